@@ -1,0 +1,123 @@
+#pragma once
+
+#include "model/Entity.h"
+#include "model/MediaTime.h"
+
+#include <QList>
+#include <QString>
+
+Q_MOC_INCLUDE("model/Project.h")
+Q_MOC_INCLUDE("model/Segment.h")
+Q_MOC_INCLUDE("model/Marker.h")
+
+namespace tarnwick {
+
+class Project;
+class Segment;
+class Marker;
+
+// One logical recording: one or more chapter files played back to back.
+class Clip : public Entity {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString studentName READ studentName WRITE setStudentName NOTIFY studentNameChanged)
+    Q_PROPERTY(qint64 trimInSeconds READ trimInSeconds WRITE setTrimInSeconds NOTIFY
+                   trimInSecondsChanged)
+    Q_PROPERTY(qint32 trimInTimescale READ trimInTimescale WRITE setTrimInTimescale NOTIFY
+                   trimInTimescaleChanged)
+    Q_PROPERTY(qint64 trimOutSeconds READ trimOutSeconds WRITE setTrimOutSeconds NOTIFY
+                   trimOutSecondsChanged)
+    Q_PROPERTY(qint32 trimOutTimescale READ trimOutTimescale WRITE setTrimOutTimescale NOTIFY
+                   trimOutTimescaleChanged)
+    Q_PROPERTY(bool watchState READ watchState WRITE setWatchState NOTIFY watchStateChanged)
+    Q_PROPERTY(qint64 order READ order WRITE setOrder NOTIFY orderChanged)
+    Q_PROPERTY(tarnwick::Project *project READ project WRITE setProject NOTIFY projectChanged)
+    Q_PROPERTY(QList<tarnwick::Segment *> segments READ segments NOTIFY segmentsChanged)
+    Q_PROPERTY(QList<tarnwick::Marker *> markers READ markers NOTIFY markersChanged)
+    Q_PROPERTY(tarnwick::MediaTime trimIn READ trimIn WRITE setTrimIn NOTIFY trimInChanged)
+    Q_PROPERTY(tarnwick::MediaTime trimOut READ trimOut WRITE setTrimOut NOTIFY trimOutChanged)
+    Q_PROPERTY(bool isReadyForPresentation READ isReadyForPresentation NOTIFY readinessChanged)
+
+public:
+    Clip(const QString &title, const QString &studentName, qint64 order, QObject *parent = nullptr);
+    ~Clip() override;
+
+    Kind kind() const override { return Kind::Clip; }
+
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    QString studentName() const { return m_studentName; }
+    void setStudentName(const QString &name);
+    qint64 trimInSeconds() const { return m_trimInSeconds; }
+    void setTrimInSeconds(qint64 value);
+    qint32 trimInTimescale() const { return m_trimInTimescale; }
+    void setTrimInTimescale(qint32 timescale);
+    qint64 trimOutSeconds() const { return m_trimOutSeconds; }
+    void setTrimOutSeconds(qint64 value);
+    qint32 trimOutTimescale() const { return m_trimOutTimescale; }
+    void setTrimOutTimescale(qint32 timescale);
+    bool watchState() const { return m_watchState; }
+    void setWatchState(bool included);
+    qint64 order() const { return m_order; }
+    void setOrder(qint64 order);
+
+    // Setting the project links both sides and unlinks the previous one.
+    Project *project() const { return m_project; }
+    void setProject(Project *project);
+
+    // Unordered: sort by Segment::chapterIndex and Marker::timecode where order matters.
+    QList<Segment *> segments() const { return m_segments; }
+    QList<Marker *> markers() const { return m_markers; }
+
+    // Stored exactly as passed: value and timescale, no conversion.
+    MediaTime trimIn() const { return MediaTime::make(m_trimInSeconds, m_trimInTimescale); }
+    void setTrimIn(const MediaTime &time);
+    MediaTime trimOut() const { return MediaTime::make(m_trimOutSeconds, m_trimOutTimescale); }
+    void setTrimOut(const MediaTime &time);
+
+    bool isReadyForPresentation() const;
+
+Q_SIGNALS:
+    void titleChanged();
+    void studentNameChanged();
+    void trimInSecondsChanged();
+    void trimInTimescaleChanged();
+    void trimOutSecondsChanged();
+    void trimOutTimescaleChanged();
+    void watchStateChanged();
+    void orderChanged();
+    void projectChanged();
+    void segmentsChanged();
+    void markersChanged();
+    void trimInChanged();
+    void trimOutChanged();
+    void readinessChanged();
+
+private:
+    friend class SqliteStore;
+    friend class Project;
+    friend class Segment;
+    friend class Marker;
+    void attach(Segment *segment);
+    void detach(Segment *segment);
+    void attach(Marker *marker);
+    void detach(Marker *marker);
+
+    QString m_title;
+    QString m_studentName;
+    qint64 m_trimInSeconds = 0;
+    qint32 m_trimInTimescale = MediaTime::kPreferredTimescale;
+    qint64 m_trimOutSeconds = 0;
+    qint32 m_trimOutTimescale = MediaTime::kPreferredTimescale;
+    bool m_watchState = true;
+    qint64 m_order = 0;
+    Project *m_project = nullptr;
+    QList<Segment *> m_segments;
+    QList<Marker *> m_markers;
+};
+
+// True when the text still holds a character once spaces (Unicode Zs) and tabs are trimmed
+// from both ends; line breaks count as content.
+bool hasVisibleText(const QString &text);
+
+} // namespace tarnwick

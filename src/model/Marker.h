@@ -1,0 +1,60 @@
+#pragma once
+
+#include "model/Entity.h"
+#include "model/MediaTime.h"
+
+#include <QString>
+
+Q_MOC_INCLUDE("model/Clip.h")
+
+namespace tarnwick {
+
+class Clip;
+
+// A timed note on a clip's own timeline.
+class Marker : public Entity {
+    Q_OBJECT
+    Q_PROPERTY(qint64 timecodeSeconds READ timecodeSeconds WRITE setTimecodeSeconds NOTIFY
+                   timecodeSecondsChanged)
+    Q_PROPERTY(qint32 timecodeTimescale READ timecodeTimescale WRITE setTimecodeTimescale NOTIFY
+                   timecodeTimescaleChanged)
+    Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteTextChanged)
+    Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged)
+    Q_PROPERTY(tarnwick::MediaTime timecode READ timecode NOTIFY timecodeChanged)
+
+public:
+    Marker(qint64 timecodeSeconds, qint32 timecodeTimescale, const QString &noteText,
+           QObject *parent = nullptr);
+    ~Marker() override;
+
+    Kind kind() const override { return Kind::Marker; }
+
+    qint64 timecodeSeconds() const { return m_timecodeSeconds; }
+    void setTimecodeSeconds(qint64 value);
+    qint32 timecodeTimescale() const { return m_timecodeTimescale; }
+    void setTimecodeTimescale(qint32 timescale);
+    QString noteText() const { return m_noteText; }
+    void setNoteText(const QString &text);
+
+    Clip *clip() const { return m_clip; }
+    void setClip(Clip *clip);
+
+    MediaTime timecode() const { return MediaTime::make(m_timecodeSeconds, m_timecodeTimescale); }
+
+Q_SIGNALS:
+    void timecodeSecondsChanged();
+    void timecodeTimescaleChanged();
+    void noteTextChanged();
+    void clipChanged();
+    void timecodeChanged();
+
+private:
+    friend class SqliteStore;
+    friend class Clip;
+    qint64 m_timecodeSeconds = 0;
+    qint32 m_timecodeTimescale = MediaTime::kPreferredTimescale;
+    QString m_noteText;
+    Clip *m_clip = nullptr;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,43 @@
+#include "model/ModelContainer.h"
+
+#include "model/ModelContext.h"
+#include "model/SqliteStore.h"
+
+namespace tarnwick {
+
+QString StoreOpenError::message() const
+{
+    return QStringLiteral("The library “%1” could not be opened. %2").arg(file, reason);
+}
+
+std::unique_ptr<ModelContainer> ModelContainer::open(const QString &storePath,
+                                                     StoreOpenError *error)
+{
+    std::unique_ptr<ModelContainer> container(new ModelContainer);
+    QString reason;
+    container->m_store = SqliteStore::open(storePath, &reason);
+    if (!container->m_store) {
+        *error = {storePath, reason};
+        return nullptr;
+    }
+    container->m_context = std::make_unique<ModelContext>(container->m_store.get());
+    if (!container->m_store->loadInto(*container->m_context, &reason)) {
+        *error = {storePath, reason};
+        return nullptr;
+    }
+    return container;
+}
+
+ModelContainer::~ModelContainer()
+{
+    // The context saves what is pending, so it goes before the file it writes to.
+    m_context.reset();
+    m_store.reset();
+}
+
+QString ModelContainer::storePath() const
+{
+    return m_store->path();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,313 @@
+#include "model/ModelContext.h"
+
+#include "model/Clip.h"
+#include "model/Marker.h"
+#include "model/Project.h"
+#include "model/Segment.h"
+#include "model/SqliteStore.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcStore)
+
+namespace tarnwick {
+
+namespace {
+int slot(Entity::Kind kind) { return static_cast<int>(kind); }
+
+Entity *parentOf(const Entity *e)
+{
+    switch (e->kind()) {
+    case Entity::Kind::Project:
+        return nullptr;
+    case Entity::Kind::Clip:
+        return static_cast<const Clip *>(e)->project();
+    case Entity::Kind::Segment:
+        return static_cast<const Segment *>(e)->clip();
+    case Entity::Kind::Marker:
+        return static_cast<const Marker *>(e)->clip();
+    }
+    return nullptr;
+}
+} // namespace
+
+void Entity::markChanged()
+{
+    if (m_context)
+        m_context->noteChanged(this);
+}
+
+ModelContext::ModelContext(SqliteStore *store, QObject *parent) : QObject(parent), m_store(store)
+{
+    m_autosave.setSingleShot(true);
+    m_autosave.setInterval(kDefaultAutosaveDelayMs);
+    connect(&m_autosave, &QTimer::timeout, this, &ModelContext::autosave);
+}
+
+ModelContext::~ModelContext()
+{
+    m_autosave.stop();
+    if (hasChanges()) {
+        QString error;
+        if (!save(&error))
+            qCCritical(lcStore) << "changes could not be saved at close:" << error;
+    }
+    // Children first, so no entity outlives the one it points to.
+    for (int k = 3; k >= 0; --k) {
+        const auto objects = m_objects[k].values();
+        for (Entity *e : objects) {
+            e->m_context = nullptr;
+            delete e;
+        }
+    }
+}
+
+void ModelContext::adopt(Entity *entity, qint64 id)
+{
+    entity->m_id = id;
+    entity->m_context = this;
+    const int k = slot(entity->kind());
+    m_objects[k].insert(id, entity);
+    m_nextId[k] = std::max(m_nextId[k], id + 1);
+    if (entity->kind() == Entity::Kind::Segment) {
+        auto *segment = static_cast<Segment *>(entity);
+        m_segmentsByPath.insert(segment->filePath(), segment);
+        connect(segment, &Segment::filePathChanged, this, [this, segment](const QString &old) {
+            m_segmentsByPath.remove(old, segment);
+            m_segmentsByPath.insert(segment->filePath(), segment);
+        });
+    }
+}
+
+void ModelContext::register_(Entity *entity)
+{
+    Q_ASSERT(!entity->m_context);
+    entity->setParent(this);
+    adopt(entity, m_nextId[slot(entity->kind())]);
+    m_inserted.insert(entity);
+    Q_EMIT inserted(entity);
+    scheduleSave();
+}
+
+void ModelContext::insert(Entity *entity)
+{
+    if (!entity || entity->m_context == this)
+        return;
+    register_(entity);
+}
+
+void ModelContext::remove(Entity *entity)
+{
+    if (!entity || entity->m_context != this)
+        return;
+    switch (entity->kind()) {
+    case Entity::Kind::Project: {
+        const auto clips = static_cast<Project *>(entity)->clips();
+        for (Clip *c : clips)
+            remove(c);
+        break;
+    }
+    case Entity::Kind::Clip: {
+        auto *clip = static_cast<Clip *>(entity);
+        const auto segments = clip->segments();
+        for (Segment *s : segments)
+            remove(s);
+        const auto markers = clip->markers();
+        for (Marker *m : markers)
+            remove(m);
+        break;
+    }
+    default:
+        break;
+    }
+    removeOne(entity);
+}
+
+void ModelContext::removeOne(Entity *entity)
+{
+    const int k = slot(entity->kind());
+    m_objects[k].remove(entity->m_id);
+    if (!m_inserted.remove(entity))
+        m_deleted.append({entity->kind(), entity->m_id});
+    m_updated.remove(entity);
+    m_held.remove(entity);
+    // Leave the parent's collection without recording a change of the deleted row.
+    entity->m_context = nullptr;
+    switch (entity->kind()) {
+    case Entity::Kind::Clip:
+        static_cast<Clip *>(entity)->setProject(nullptr);
+        break;
+    case Entity::Kind::Segment: {
+        auto *segment = static_cast<Segment *>(entity);
+        m_segmentsByPath.remove(segment->filePath(), segment);
+        disconnect(segment, &Segment::filePathChanged, this, nullptr);
+        segment->setClip(nullptr);
+        break;
+    }
+    case Entity::Kind::Marker:
+        static_cast<Marker *>(entity)->setClip(nullptr);
+        break;
+    case Entity::Kind::Project:
+        break;
+    }
+    Q_EMIT removed(entity);
+    entity->deleteLater();
+    scheduleSave();
+}
+
+QList<Segment *> ModelContext::fetchSegments(const QString &filePath) const
+{
+    return m_segmentsByPath.values(filePath);
+}
+
+QList<Project *> ModelContext::fetchProjects(const QDateTime &from, const QDateTime &to) const
+{
+    QList<Project *> result;
+    for (Entity *e : m_objects[slot(Entity::Kind::Project)]) {
+        auto *p = static_cast<Project *>(e);
+        if (p->date() >= from && p->date() < to)
+            result.append(p);
+    }
+    return result;
+}
+
+QList<Project *> ModelContext::projects() const
+{
+    QList<Project *> result;
+    result.reserve(m_objects[0].size());
+    for (Entity *e : m_objects[slot(Entity::Kind::Project)])
+        result.append(static_cast<Project *>(e));
+    return result;
+}
+
+QList<Entity *> ModelContext::objects(Entity::Kind kind) const
+{
+    return m_objects[slot(kind)].values();
+}
+
+Entity *ModelContext::object(Entity::Kind kind, qint64 persistentId) const
+{
+    return m_objects[slot(kind)].value(persistentId);
+}
+
+void ModelContext::noteChanged(Entity *entity)
+{
+    if (!m_inserted.contains(entity))
+        m_updated.insert(entity);
+    scheduleSave();
+}
+
+bool ModelContext::isHeld(const Entity *entity) const
+{
+    for (const Entity *e = entity; e; e = parentOf(e)) {
+        if (m_held.contains(e))
+            return true;
+    }
+    return false;
+}
+
+bool ModelContext::hasChanges() const
+{
+    return !m_inserted.isEmpty() || !m_updated.isEmpty() || !m_deleted.isEmpty();
+}
+
+void ModelContext::scheduleSave()
+{
+    // Not restarted by later changes: a steady stream of edits is still written every
+    // interval, so a crash loses at most one interval of work.
+    if (!m_autosave.isActive())
+        m_autosave.start();
+    if (m_hadChanges != hasChanges()) {
+        m_hadChanges = hasChanges();
+        Q_EMIT hasChangesChanged();
+    }
+}
+
+void ModelContext::autosave()
+{
+    QString error;
+    if (!save(&error)) {
+        qCWarning(lcStore) << "automatic save failed, retrying:" << error;
+        m_autosave.start(std::max(m_autosave.interval(), 2000));
+    }
+}
+
+bool ModelContext::save(QString *error)
+{
+    ChangeSet changes;
+    for (Entity *e : std::as_const(m_inserted)) {
+        if (!isHeld(e))
+            changes.inserted.append(e);
+    }
+    for (Entity *e : std::as_const(m_updated)) {
+        if (!isHeld(e))
+            changes.updated.append(e);
+    }
+    changes.deleted = m_deleted;
+    if (changes.isEmpty())
+        return true;
+
+    QString message;
+    if (!m_store->write(changes, &message)) {
+        setLastSaveError(message);
+        if (error)
+            *error = message;
+        return false;
+    }
+    for (Entity *e : std::as_const(changes.inserted))
+        m_inserted.remove(e);
+    for (Entity *e : std::as_const(changes.updated))
+        m_updated.remove(e);
+    m_deleted.clear();
+    setLastSaveError({});
+    if (m_hadChanges != hasChanges()) {
+        m_hadChanges = hasChanges();
+        Q_EMIT hasChangesChanged();
+    }
+    Q_EMIT saved();
+    return true;
+}
+
+void ModelContext::setLastSaveError(const QString &error)
+{
+    if (m_lastSaveError == error)
+        return;
+    m_lastSaveError = error;
+    Q_EMIT lastSaveErrorChanged();
+}
+
+InsertHold::~InsertHold()
+{
+    withdraw();
+}
+
+void InsertHold::insert(Entity *entity)
+{
+    if (!entity || entity->m_context)
+        return;
+    m_context->m_held.insert(entity);
+    m_objects.append(entity);
+    m_context->register_(entity);
+}
+
+void InsertHold::release()
+{
+    for (const auto &e : std::as_const(m_objects)) {
+        if (e)
+            m_context->m_held.remove(e);
+    }
+    m_objects.clear();
+    m_context->scheduleSave();
+}
+
+void InsertHold::withdraw()
+{
+    // Children before parents: each object leaves before the one that owns it.
+    for (auto it = m_objects.crbegin(); it != m_objects.crend(); ++it) {
+        if (*it && (*it)->m_context == m_context)
+            m_context->remove(*it);
+    }
+    m_objects.clear();
+}
+
+} // namespace tarnwick

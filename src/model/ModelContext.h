@@ -1,0 +1,115 @@
+#pragma once
+
+#include "model/Entity.h"
+
+#include <QPointer>
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMultiHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+namespace tarnwick {
+
+class Project;
+class Clip;
+class Segment;
+class Marker;
+class SqliteStore;
+class InsertHold;
+
+// The one context of the application: owns every stored object, tracks their changes and
+// writes them to the store file by itself, soon after each change and before it is destroyed.
+class ModelContext : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY hasChangesChanged)
+    Q_PROPERTY(QString lastSaveError READ lastSaveError NOTIFY lastSaveErrorChanged)
+
+public:
+    // The longest a change waits before automatic saving writes it.
+    static constexpr int kDefaultAutosaveDelayMs = 500;
+
+    explicit ModelContext(SqliteStore *store, QObject *parent = nullptr);
+    ~ModelContext() override;
+
+    // Takes ownership, assigns the persistent identifier; the object is written by the next
+    // save. Insert children after their parent is linked.
+    void insert(Entity *entity);
+    // Removes the object and, by cascade, its children from every query at once and from the
+    // store at the next save.
+    void remove(Entity *entity);
+
+    // Exact text match; no order.
+    QList<Segment *> fetchSegments(const QString &filePath) const;
+    // Projects whose date lies in [from, to); no order.
+    QList<Project *> fetchProjects(const QDateTime &from, const QDateTime &to) const;
+    QList<Project *> projects() const;
+    QList<Entity *> objects(Entity::Kind kind) const;
+    Entity *object(Entity::Kind kind, qint64 persistentId) const;
+
+    // Writes every pending change except held inserts; returns false with the store's
+    // message when the file could not be written (the changes stay pending).
+    bool save(QString *error = nullptr);
+    bool hasChanges() const;
+    QString lastSaveError() const { return m_lastSaveError; }
+    void setAutosaveDelay(int ms) { m_autosave.setInterval(ms); }
+    int autosaveDelay() const { return m_autosave.interval(); }
+
+Q_SIGNALS:
+    void inserted(tarnwick::Entity *entity);
+    // Emitted after the object has left its parent's collection, before it is deleted.
+    void removed(tarnwick::Entity *entity);
+    void saved();
+    void hasChangesChanged();
+    void lastSaveErrorChanged();
+
+private:
+    friend class Entity;
+    friend class SqliteStore;
+    friend class InsertHold;
+
+    void noteChanged(Entity *entity);
+    void adopt(Entity *entity, qint64 id);
+    void register_(Entity *entity);
+    void removeOne(Entity *entity);
+    bool isHeld(const Entity *entity) const;
+    void scheduleSave();
+    void autosave();
+    void setLastSaveError(const QString &error);
+
+    SqliteStore *m_store;
+    qint64 m_nextId[4] = {1, 1, 1, 1};
+    QHash<qint64, Entity *> m_objects[4];
+    QMultiHash<QString, Segment *> m_segmentsByPath;
+    QSet<Entity *> m_inserted;
+    QSet<Entity *> m_updated;
+    QList<std::pair<Entity::Kind, qint64>> m_deleted;
+    QSet<const Entity *> m_held;
+    QTimer m_autosave;
+    QString m_lastSaveError;
+    bool m_hadChanges = false;
+};
+
+// Keeps the objects inserted through it out of every save until release(); withdraw() (or
+// destruction without release) takes them out of the context as if never inserted.
+class InsertHold {
+public:
+    explicit InsertHold(ModelContext &context) : m_context(&context) {}
+    ~InsertHold();
+    InsertHold(const InsertHold &) = delete;
+    InsertHold &operator=(const InsertHold &) = delete;
+
+    void insert(Entity *entity);
+    void release();
+    void withdraw();
+    int count() const { return m_objects.size(); }
+
+private:
+    ModelContext *m_context;
+    QList<QPointer<Entity>> m_objects;
+};
+
+} // namespace tarnwick

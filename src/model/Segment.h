@@ -1,0 +1,91 @@
+#pragma once
+
+#include "model/Entity.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+Q_MOC_INCLUDE("model/Clip.h")
+
+namespace tarnwick {
+
+class Clip;
+
+// One chapter file of a clip.
+class Segment : public Entity {
+    Q_OBJECT
+    Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
+    Q_PROPERTY(QDateTime recordingStart READ recordingStart WRITE setRecordingStart NOTIFY
+                   recordingStartChanged)
+    Q_PROPERTY(QDateTime recordingEnd READ recordingEnd WRITE setRecordingEnd NOTIFY
+                   recordingEndChanged)
+    Q_PROPERTY(qint64 chapterIndex READ chapterIndex WRITE setChapterIndex NOTIFY
+                   chapterIndexChanged)
+    Q_PROPERTY(QString videoCodecType READ videoCodecType WRITE setVideoCodecType NOTIFY
+                   videoCodecTypeChanged)
+    Q_PROPERTY(double audioSampleRate READ audioSampleRate WRITE setAudioSampleRate NOTIFY
+                   audioSampleRateChanged)
+    Q_PROPERTY(qint64 audioChannelCount READ audioChannelCount WRITE setAudioChannelCount NOTIFY
+                   audioChannelCountChanged)
+    Q_PROPERTY(bool isCopied READ isCopied WRITE setIsCopied NOTIFY isCopiedChanged)
+    Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged)
+
+public:
+    Segment(const QString &filePath, const QDateTime &recordingStart,
+            const QDateTime &recordingEnd, qint64 chapterIndex, const QString &videoCodecType,
+            double audioSampleRate, qint64 audioChannelCount, QObject *parent = nullptr);
+    ~Segment() override;
+
+    Kind kind() const override { return Kind::Segment; }
+
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString &path);
+    QDateTime recordingStart() const { return m_recordingStart; }
+    void setRecordingStart(const QDateTime &start);
+    QDateTime recordingEnd() const { return m_recordingEnd; }
+    void setRecordingEnd(const QDateTime &end);
+    qint64 chapterIndex() const { return m_chapterIndex; }
+    void setChapterIndex(qint64 index);
+    QString videoCodecType() const { return m_videoCodecType; }
+    void setVideoCodecType(const QString &type);
+    double audioSampleRate() const { return m_audioSampleRate; }
+    void setAudioSampleRate(double rate);
+    qint64 audioChannelCount() const { return m_audioChannelCount; }
+    void setAudioChannelCount(qint64 count);
+    bool isCopied() const { return m_isCopied; }
+    void setIsCopied(bool copied);
+
+    Clip *clip() const { return m_clip; }
+    void setClip(Clip *clip);
+
+    // A copied file lies below the library root; a referenced one is at its absolute path.
+    Q_INVOKABLE QUrl resolvedURL(const QString &libraryRoot) const;
+    QString resolvedPath(const QString &libraryRoot) const;
+
+Q_SIGNALS:
+    void filePathChanged(const QString &previous);
+    void recordingStartChanged();
+    void recordingEndChanged();
+    void chapterIndexChanged();
+    void videoCodecTypeChanged();
+    void audioSampleRateChanged();
+    void audioChannelCountChanged();
+    void isCopiedChanged();
+    void clipChanged();
+
+private:
+    friend class SqliteStore;
+    friend class Clip;
+    QString m_filePath;
+    QDateTime m_recordingStart;
+    QDateTime m_recordingEnd;
+    qint64 m_chapterIndex = 0;
+    QString m_videoCodecType;
+    double m_audioSampleRate = 0;
+    qint64 m_audioChannelCount = 0;
+    bool m_isCopied = true;
+    Clip *m_clip = nullptr;
+};
+
+} // namespace tarnwick

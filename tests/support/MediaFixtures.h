@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace tarnwick::test {
+
+// A short generated MP4, small enough to make in a test's set-up.
+struct VideoFixture {
+    double seconds = 1.0;
+    int width = 160;
+    int height = 90;
+    int fps = 30;
+    QString videoCodec = QStringLiteral("libx264"); // empty: no video track
+    bool audio = true;
+    int sampleRate = 48000;
+    int channels = 2;
+    // Written as the container's creation_time; invalid: none.
+    QDateTime creationTime;
+    // Each frame one flat grey level (frame n has luma (n * greyStep) % 256), so a decoded
+    // frame tells its own index.
+    bool greyFrames = false;
+    int greyStep = 8;
+    // moov before the media data; the camera writes it at the end (the default).
+    bool faststart = false;
+};
+
+// Runs ffmpeg; false with its output in *error when it fails.
+bool makeVideo(const QString &path, const VideoFixture &fixture, QString *error = nullptr);
+
+// Runs a program to completion; its exit code, or -1 when it could not start.
+int runProgram(const QString &program, const QStringList &arguments, QString *output = nullptr,
+               int timeoutMs = 120000);
+
+} // namespace tarnwick::test
