@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+namespace tarnwick {
+
+// One recognised video file of a folder tree.
+struct ChapterFile {
+    QUrl url;
+    qint64 chapterIndex = 0;
+    qint64 clipNumber = 0;
+    QDateTime recordingStart;
+    QDateTime recordingEnd;
+    QString videoCodecType;
+    double audioSampleRate = 0;
+    qint64 audioChannelCount = 0;
+
+    QString path() const { return url.toLocalFile(); }
+};
+
+// One logical clip: its chapters sorted by chapterIndex.
+struct GoProClipGroup {
+    qint64 clipNumber = 0;
+    QList<ChapterFile> chapters;
+};
+
+} // namespace tarnwick
