@@ -7,7 +7,10 @@
 namespace tarnwick {
 
 namespace {
-bool isTrimmed(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
+bool isTrimmed(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
 } // namespace
 
 bool hasVisibleText(const QString &text)

@@ -21,8 +21,8 @@ class Clip : public Entity {
     Q_OBJECT
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     Q_PROPERTY(QString studentName READ studentName WRITE setStudentName NOTIFY studentNameChanged)
-    Q_PROPERTY(qint64 trimInSeconds READ trimInSeconds WRITE setTrimInSeconds NOTIFY
-                   trimInSecondsChanged)
+    Q_PROPERTY(
+        qint64 trimInSeconds READ trimInSeconds WRITE setTrimInSeconds NOTIFY trimInSecondsChanged)
     Q_PROPERTY(qint32 trimInTimescale READ trimInTimescale WRITE setTrimInTimescale NOTIFY
                    trimInTimescaleChanged)
     Q_PROPERTY(qint64 trimOutSeconds READ trimOutSeconds WRITE setTrimOutSeconds NOTIFY

@@ -20,8 +20,8 @@ void ClipListModel::setProject(Project *project)
     disconnect(m_projectClips);
     m_project = project;
     if (project)
-        m_projectClips = connect(project, &Project::clipsChanged, this,
-                                 &ClipListModel::syncWithProject);
+        m_projectClips =
+            connect(project, &Project::clipsChanged, this, &ClipListModel::syncWithProject);
     rebuild();
     Q_EMIT projectChanged();
 }

@@ -71,10 +71,9 @@ bool EntityListModel::before(const Entity *a, const Entity *b) const
 
 int EntityListModel::insertionRow(const Entity *entity) const
 {
-    const auto it = std::lower_bound(m_items.cbegin(), m_items.cend(), entity,
-                                     [this](const Entity *a, const Entity *b) {
-                                         return before(a, b);
-                                     });
+    const auto it =
+        std::lower_bound(m_items.cbegin(), m_items.cend(), entity,
+                         [this](const Entity *a, const Entity *b) { return before(a, b); });
     return static_cast<int>(it - m_items.cbegin());
 }
 

@@ -28,7 +28,10 @@ int rank(const MediaTime &t)
     return 1;
 }
 
-bool fitsInt64(i128 v) { return v >= kInt64Min && v <= kInt64Max; }
+bool fitsInt64(i128 v)
+{
+    return v >= kInt64Min && v <= kInt64Max;
+}
 
 // Rounds num/den (den > 0) to the nearest integer, halves away from zero.
 i128 roundDiv(i128 num, i128 den)
@@ -112,9 +115,18 @@ MediaTime MediaTime::fromSeconds(double seconds, qint32 preferredTimescale)
     return t;
 }
 
-MediaTime MediaTime::indefinite() { return special(Indefinite); }
-MediaTime MediaTime::positiveInfinity() { return special(PositiveInfinity); }
-MediaTime MediaTime::negativeInfinity() { return special(NegativeInfinity); }
+MediaTime MediaTime::indefinite()
+{
+    return special(Indefinite);
+}
+MediaTime MediaTime::positiveInfinity()
+{
+    return special(PositiveInfinity);
+}
+MediaTime MediaTime::negativeInfinity()
+{
+    return special(NegativeInfinity);
+}
 
 bool MediaTime::isNumeric() const
 {

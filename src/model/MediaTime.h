@@ -67,8 +67,14 @@ public:
     MediaTime operator-() const;
 };
 
-inline MediaTime mediaTimeAdd(const MediaTime &a, const MediaTime &b) { return a + b; }
-inline MediaTime mediaTimeSubtract(const MediaTime &a, const MediaTime &b) { return a - b; }
+inline MediaTime mediaTimeAdd(const MediaTime &a, const MediaTime &b)
+{
+    return a + b;
+}
+inline MediaTime mediaTimeSubtract(const MediaTime &a, const MediaTime &b)
+{
+    return a - b;
+}
 
 } // namespace tarnwick
 

@@ -13,7 +13,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcStore)
 namespace tarnwick {
 
 namespace {
-int slot(Entity::Kind kind) { return static_cast<int>(kind); }
+int slot(Entity::Kind kind)
+{
+    return static_cast<int>(kind);
+}
 
 Entity *parentOf(const Entity *e)
 {

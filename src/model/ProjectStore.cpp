@@ -8,10 +8,12 @@ namespace tarnwick {
 QUrl ProjectStore::libraryURL()
 {
     static const QUrl url = [] {
-        const QStringList movies = QStandardPaths::standardLocations(QStandardPaths::MoviesLocation);
+        const QStringList movies =
+            QStandardPaths::standardLocations(QStandardPaths::MoviesLocation);
         if (movies.isEmpty() || movies.first().isEmpty())
             return QUrl();
-        return QUrl::fromLocalFile(QDir(movies.first()).filePath(QLatin1String(kLibraryFolderName)));
+        return QUrl::fromLocalFile(
+            QDir(movies.first()).filePath(QLatin1String(kLibraryFolderName)));
     }();
     return url;
 }

@@ -7,9 +7,8 @@
 namespace tarnwick {
 
 Segment::Segment(const QString &filePath, const QDateTime &recordingStart,
-                 const QDateTime &recordingEnd, qint64 chapterIndex,
-                 const QString &videoCodecType, double audioSampleRate, qint64 audioChannelCount,
-                 QObject *parent)
+                 const QDateTime &recordingEnd, qint64 chapterIndex, const QString &videoCodecType,
+                 double audioSampleRate, qint64 audioChannelCount, QObject *parent)
     : Entity(parent), m_filePath(filePath), m_recordingStart(recordingStart.toUTC()),
       m_recordingEnd(recordingEnd.toUTC()), m_chapterIndex(chapterIndex),
       m_videoCodecType(videoCodecType), m_audioSampleRate(audioSampleRate),

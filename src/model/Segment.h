@@ -18,10 +18,10 @@ class Segment : public Entity {
     Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
     Q_PROPERTY(QDateTime recordingStart READ recordingStart WRITE setRecordingStart NOTIFY
                    recordingStartChanged)
-    Q_PROPERTY(QDateTime recordingEnd READ recordingEnd WRITE setRecordingEnd NOTIFY
-                   recordingEndChanged)
-    Q_PROPERTY(qint64 chapterIndex READ chapterIndex WRITE setChapterIndex NOTIFY
-                   chapterIndexChanged)
+    Q_PROPERTY(
+        QDateTime recordingEnd READ recordingEnd WRITE setRecordingEnd NOTIFY recordingEndChanged)
+    Q_PROPERTY(
+        qint64 chapterIndex READ chapterIndex WRITE setChapterIndex NOTIFY chapterIndexChanged)
     Q_PROPERTY(QString videoCodecType READ videoCodecType WRITE setVideoCodecType NOTIFY
                    videoCodecTypeChanged)
     Q_PROPERTY(double audioSampleRate READ audioSampleRate WRITE setAudioSampleRate NOTIFY
@@ -32,9 +32,9 @@ class Segment : public Entity {
     Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged)
 
 public:
-    Segment(const QString &filePath, const QDateTime &recordingStart,
-            const QDateTime &recordingEnd, qint64 chapterIndex, const QString &videoCodecType,
-            double audioSampleRate, qint64 audioChannelCount, QObject *parent = nullptr);
+    Segment(const QString &filePath, const QDateTime &recordingStart, const QDateTime &recordingEnd,
+            qint64 chapterIndex, const QString &videoCodecType, double audioSampleRate,
+            qint64 audioChannelCount, QObject *parent = nullptr);
     ~Segment() override;
 
     Kind kind() const override { return Kind::Segment; }

@@ -18,7 +18,10 @@ namespace tarnwick {
 
 namespace {
 
-qint64 toStored(const QDateTime &t) { return t.toMSecsSinceEpoch(); }
+qint64 toStored(const QDateTime &t)
+{
+    return t.toMSecsSinceEpoch();
+}
 
 QDateTime fromStored(const sqlite::Statement &s, int column)
 {
@@ -58,8 +61,8 @@ const char *tableName(Entity::Kind kind)
     return "";
 }
 
-constexpr Entity::Kind kKinds[] = {Entity::Kind::Project, Entity::Kind::Clip,
-                                   Entity::Kind::Segment, Entity::Kind::Marker};
+constexpr Entity::Kind kKinds[] = {Entity::Kind::Project, Entity::Kind::Clip, Entity::Kind::Segment,
+                                   Entity::Kind::Marker};
 
 // Reads the major number of a "major.minor.patch" text; 0 when it is not one.
 int majorOf(const QString &version)
@@ -105,10 +108,9 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const QString &path, QString *rea
     }
 
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(store->m_path.toUtf8().constData(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(store->m_path.toUtf8().constData(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     store->m_db.reset(raw);
     if (rc != SQLITE_OK) {
         *reason = sqlite::errorMessage(raw);
@@ -161,7 +163,8 @@ bool SqliteStore::prepare(QString *reason)
         m_version = s.text(0);
         const int major = majorOf(m_version);
         if (major <= 0) {
-            *reason = QStringLiteral("The file's library version “%1” is not valid.").arg(m_version);
+            *reason =
+                QStringLiteral("The file's library version “%1” is not valid.").arg(m_version);
             return false;
         }
         if (major > schema::kMajorVersion) {
@@ -227,8 +230,7 @@ bool SqliteStore::prepare(QString *reason)
     for (int i = 0; i < 4; ++i) {
         m_statements->insert[i] = sqlite::Statement(db, inserts[i]);
         m_statements->update[i] = sqlite::Statement(db, updates[i]);
-        const QByteArray del =
-            QByteArray("DELETE FROM ") + tableName(kKinds[i]) + " WHERE id = ?1";
+        const QByteArray del = QByteArray("DELETE FROM ") + tableName(kKinds[i]) + " WHERE id = ?1";
         m_statements->remove[i] = sqlite::Statement(db, del.constData());
         if (!m_statements->insert[i].isValid() || !m_statements->update[i].isValid() ||
             !m_statements->remove[i].isValid()) {

@@ -6,8 +6,7 @@
 
 namespace tarnwick::test {
 
-int runProgram(const QString &program, const QStringList &arguments, QString *output,
-               int timeoutMs)
+int runProgram(const QString &program, const QStringList &arguments, QString *output, int timeoutMs)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -63,8 +62,8 @@ bool makeVideo(const QString &path, const VideoFixture &f, QString *error)
         if (f.videoCodec == QLatin1String("libx264") || f.videoCodec == QLatin1String("libx265"))
             args << QStringLiteral("-preset") << QStringLiteral("ultrafast");
         if (f.videoCodec == QLatin1String("libx265"))
-            args << QStringLiteral("-tag:v") << QStringLiteral("hvc1") << QStringLiteral("-x265-params")
-                 << QStringLiteral("log-level=error");
+            args << QStringLiteral("-tag:v") << QStringLiteral("hvc1")
+                 << QStringLiteral("-x265-params") << QStringLiteral("log-level=error");
         // Every frame a key frame keeps exact-seek tests independent of the GOP.
         if (f.greyFrames)
             args << QStringLiteral("-g") << QStringLiteral("1");
