@@ -25,6 +25,11 @@ bool hasVisibleText(const QString &text)
 Clip::Clip(const QString &title, const QString &studentName, qint64 order, QObject *parent)
     : Entity(parent), m_title(title), m_studentName(studentName), m_order(order)
 {
+    connect(this, &Clip::readinessChanged, this, &Clip::presentableChanged);
+    connect(this, &Clip::watchStateChanged, this, [this] {
+        if (isReadyForPresentation())
+            Q_EMIT presentableChanged();
+    });
 }
 
 Clip::~Clip()

@@ -37,6 +37,7 @@ class Clip : public Entity {
     Q_PROPERTY(tarnwick::MediaTime trimIn READ trimIn WRITE setTrimIn NOTIFY trimInChanged)
     Q_PROPERTY(tarnwick::MediaTime trimOut READ trimOut WRITE setTrimOut NOTIFY trimOutChanged)
     Q_PROPERTY(bool isReadyForPresentation READ isReadyForPresentation NOTIFY readinessChanged)
+    Q_PROPERTY(bool isPresentable READ isPresentable NOTIFY presentableChanged)
 
 public:
     Clip(const QString &title, const QString &studentName, qint64 order, QObject *parent = nullptr);
@@ -76,6 +77,8 @@ public:
     void setTrimOut(const MediaTime &time);
 
     bool isReadyForPresentation() const;
+    // Ready and included: the presentation plays it.
+    bool isPresentable() const { return m_watchState && isReadyForPresentation(); }
 
 Q_SIGNALS:
     void titleChanged();
@@ -92,6 +95,7 @@ Q_SIGNALS:
     void trimInChanged();
     void trimOutChanged();
     void readinessChanged();
+    void presentableChanged();
 
 private:
     friend class SqliteStore;

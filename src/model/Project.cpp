@@ -44,13 +44,27 @@ void Project::attach(Clip *clip)
     if (m_clips.contains(clip))
         return;
     m_clips.append(clip);
+    connect(clip, &Clip::presentableChanged, this, &Project::recountPresentable);
+    recountPresentable();
     Q_EMIT clipsChanged();
 }
 
 void Project::detach(Clip *clip)
 {
-    if (m_clips.removeOne(clip))
-        Q_EMIT clipsChanged();
+    if (!m_clips.removeOne(clip))
+        return;
+    disconnect(clip, &Clip::presentableChanged, this, &Project::recountPresentable);
+    recountPresentable();
+    Q_EMIT clipsChanged();
+}
+
+void Project::recountPresentable()
+{
+    const bool had = hasPresentableClips();
+    m_presentableCount = int(std::count_if(m_clips.cbegin(), m_clips.cend(),
+                                           [](const Clip *c) { return c->isPresentable(); }));
+    if (had != hasPresentableClips())
+        Q_EMIT hasPresentableClipsChanged();
 }
 
 } // namespace tarnwick

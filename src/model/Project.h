@@ -21,6 +21,7 @@ class Project : public Entity {
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
     Q_PROPERTY(bool isArchived READ isArchived WRITE setIsArchived NOTIFY isArchivedChanged)
     Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips NOTIFY clipsChanged)
+    Q_PROPERTY(bool hasPresentableClips READ hasPresentableClips NOTIFY hasPresentableClipsChanged)
 
 public:
     Project(const QDateTime &date, const QString &libraryPath, QObject *parent = nullptr);
@@ -40,6 +41,8 @@ public:
 
     // Unordered: sort by Clip::order where order matters.
     QList<Clip *> clips() const { return m_clips; }
+    // At least one clip is ready and included.
+    bool hasPresentableClips() const { return m_presentableCount > 0; }
 
 Q_SIGNALS:
     void dateChanged();
@@ -47,18 +50,21 @@ Q_SIGNALS:
     void statusChanged();
     void isArchivedChanged();
     void clipsChanged();
+    void hasPresentableClipsChanged();
 
 private:
     friend class SqliteStore;
     friend class Clip;
     void attach(Clip *clip);
     void detach(Clip *clip);
+    void recountPresentable();
 
     QDateTime m_date;
     QString m_libraryPath;
     ProjectStatus m_status = ProjectStatus::Review;
     bool m_isArchived = false;
     QList<Clip *> m_clips;
+    int m_presentableCount = 0;
 };
 
 } // namespace tarnwick

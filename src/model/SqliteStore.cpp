@@ -283,7 +283,7 @@ bool SqliteStore::loadInto(ModelContext &context, QString *error)
             c->m_watchState = s.int64(7) != 0;
             if (Project *p = projects.value(s.int64(9))) {
                 c->m_project = p;
-                p->m_clips.append(c);
+                p->attach(c);
             }
             context.adopt(c, s.int64(0));
             clips.insert(c->persistentId(), c);

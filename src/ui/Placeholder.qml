@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The empty state of a column: a large symbol, a title and an optional description.
+Item {
+    id: root
+    required property string title
+    required property string symbol
+    property string description: ""
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 360)
+        spacing: 8
+
+        SymbolIcon {
+            Layout.alignment: Qt.AlignHCenter
+            symbol: root.symbol
+            size: 48
+            opacity: 0.6
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: root.title
+            font.pixelSize: 20
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            visible: root.description.length > 0
+            text: root.description
+            opacity: 0.7
+            wrapMode: Text.Wrap
+        }
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QQuickImageProvider>
+
+namespace tarnwick::ui {
+
+// Serves "image://symbol/<symbol name>" from the desktop's icon theme.
+class SymbolImageProvider : public QQuickImageProvider {
+public:
+    SymbolImageProvider();
+    QPixmap requestPixmap(const QString &id, QSize *size, const QSize &requestedSize) override;
+
+    static constexpr const char *kProviderId = "symbol";
+};
+
+} // namespace tarnwick::ui

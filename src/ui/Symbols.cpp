@@ -1,0 +1,28 @@
+#include "Symbols.h"
+
+#include <QHash>
+
+namespace tarnwick::ui {
+
+QString themeIconName(const QString &symbol)
+{
+    static const QHash<QString, QString> table{
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("video"), QStringLiteral("video-x-generic")},
+        {QStringLiteral("sdcard"), QStringLiteral("media-flash-sd-mmc")},
+        {QStringLiteral("sdcard.fill"), QStringLiteral("media-flash-sd-mmc")},
+        {QStringLiteral("archivebox"), QStringLiteral("archive-extract")},
+        {QStringLiteral("square.and.arrow.down"), QStringLiteral("document-import")},
+        {QStringLiteral("play.rectangle.fill"), QStringLiteral("media-playback-start")},
+        {QStringLiteral("eye"), QStringLiteral("view-visible")},
+        {QStringLiteral("eye.slash"), QStringLiteral("view-hidden")},
+        {QStringLiteral("trash"), QStringLiteral("edit-delete")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("emblem-ok-symbolic")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("airplayvideo"), QStringLiteral("video-display")},
+        {QStringLiteral("eject"), QStringLiteral("media-eject")},
+    };
+    return table.value(symbol, symbol);
+}
+
+} // namespace tarnwick::ui

@@ -1,0 +1,10 @@
+#include "AppPhase.h"
+
+namespace tarnwick {
+
+QString Phases::importSourceLabel(ImportSource source)
+{
+    return source == ImportSource::Card ? QStringLiteral("SD Card") : QStringLiteral("Folder");
+}
+
+} // namespace tarnwick

@@ -1,0 +1,56 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwick.Ui
+import Tarnwick.Window
+
+ApplicationWindow {
+    id: window
+    required property ContentViewState state
+
+    title: "Tarnwick"
+    width: 1280
+    height: 800
+    minimumWidth: 900
+    minimumHeight: 560
+    visible: true
+
+    header: ToolBar {
+        visible: window.state.appPhase !== Phases.Present
+        RowLayout {
+            anchors.fill: parent
+            anchors.rightMargin: 8
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                visible: window.state.appPhase === Phases.Review
+                icon.source: "image://symbol/square.and.arrow.down"
+                display: AbstractButton.IconOnly
+                text: "Import"
+                ToolTip.visible: hovered
+                ToolTip.text: "Import footage from GoPro card"
+                onClicked: window.state.appPhase = Phases.Import
+            }
+            ToolButton {
+                visible: window.state.appPhase === Phases.Review
+                enabled: window.state.canPresent
+                icon.source: "image://symbol/play.rectangle.fill"
+                display: AbstractButton.IconOnly
+                text: "Present"
+                ToolTip.visible: hovered
+                ToolTip.text: "Start presentation"
+                onClicked: window.state.appPhase = Phases.Present
+            }
+            Button {
+                visible: window.state.appPhase === Phases.Import
+                text: "Done"
+                onClicked: window.state.appPhase = Phases.Review
+            }
+        }
+    }
+
+    ContentView {
+        anchors.fill: parent
+        state: window.state
+    }
+}

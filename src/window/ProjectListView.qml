@@ -1,0 +1,69 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwick.Ui
+import Tarnwick.Window
+
+// The sidebar: one row per dive session, newest first.
+Pane {
+    id: root
+    required property ProjectListModel projects
+    required property Project selectedProject
+    signal projectSelected(Project project)
+
+    padding: 0
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Label {
+            Layout.fillWidth: true
+            Layout.margins: 12
+            text: "Dive Sessions"
+            font.bold: true
+            opacity: 0.7
+        }
+
+        ListView {
+            id: list
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: root.projects
+            currentIndex: root.projects.indexOf(root.selectedProject)
+
+            delegate: ItemDelegate {
+                id: row
+                required property Project object
+                required property int index
+                width: ListView.view.width
+                highlighted: ListView.isCurrentItem
+                onClicked: root.projectSelected(row.object)
+
+                contentItem: ColumnLayout {
+                    spacing: 2
+                    Label {
+                        text: Formats.abbreviatedDate(row.object.date)
+                        font.pixelSize: 15
+                        font.bold: true
+                    }
+                    Label {
+                        text: row.object.hasPresentableClips ? "Ready" : "In Review"
+                        font.pixelSize: 12
+                        opacity: 0.65
+                    }
+                }
+            }
+
+            Placeholder {
+                anchors.fill: parent
+                visible: list.count === 0
+                title: "No Projects"
+                symbol: "sdcard"
+                description: "Connect a GoPro or SD card to import footage."
+            }
+        }
+    }
+}
