@@ -1,0 +1,133 @@
+#include "Application.h"
+#include "ContentViewState.h"
+
+#include "model/Clip.h"
+#include "model/ModelContainer.h"
+#include "model/ModelContext.h"
+#include "model/Project.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarnwick;
+
+namespace {
+
+// Texts of every visible item in the scene that has a "text" property.
+QStringList visibleTexts(QQuickItem *item)
+{
+    QStringList texts;
+    if (!item->isVisible())
+        return texts;
+    const QVariant text = item->property("text");
+    if (text.isValid() && !text.toString().isEmpty() &&
+        item->metaObject()->indexOfProperty("font") >= 0)
+        texts << text.toString();
+    for (QQuickItem *child : item->childItems())
+        texts << visibleTexts(child);
+    return texts;
+}
+
+QQuickItem *findButton(QQuickItem *item, const QString &text)
+{
+    if (item->property("text").toString() == text && item->inherits("QQuickAbstractButton"))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findButton(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ModelContainer> m_container;
+    std::unique_ptr<ContentViewState> m_state;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    Project *m_ready = nullptr;
+
+    void screenshot(const QString &name)
+    {
+        const QString folder = QStringLiteral(TW_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        m_window->grabWindow().save(folder + QLatin1Char('/') + name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        prepareApplication(*qGuiApp);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        StoreOpenError error;
+        m_container = ModelContainer::open(m_dir.filePath("metadata.sqlite"), &error);
+        QVERIFY(m_container);
+        ModelContext *ctx = m_container->mainContext();
+        auto addSession = [&](QDate day, bool presentable) {
+            auto *p = new Project(QDateTime(day, QTime(0, 0)), day.toString(Qt::ISODate));
+            ctx->insert(p);
+            auto *clip = new Clip(QStringLiteral("Mask clearing"),
+                                  presentable ? QStringLiteral("Ana") : QString(), 0);
+            clip->setProject(p);
+            ctx->insert(clip);
+            return p;
+        };
+        addSession(QDate(2025, 3, 12), false);
+        m_ready = addSession(QDate(2025, 3, 14), true);
+
+        m_state = std::make_unique<ContentViewState>(ctx, QUrl::fromLocalFile(m_dir.path()));
+        m_engine = makeEngine();
+        QVERIFY(showMainWindow(*m_engine, m_state.get()));
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanupTestCase()
+    {
+        m_engine.reset();
+        m_state.reset();
+        m_container.reset();
+    }
+
+    void showsTheEmptyReviewLayout()
+    {
+        QCOMPARE(m_window->title(), QStringLiteral("Tarnwick"));
+        QTRY_VERIFY(visibleTexts(m_window->contentItem()).contains("No Dive Session Selected"));
+        const QStringList texts = visibleTexts(m_window->contentItem());
+        QVERIFY(texts.contains("No Clip Selected"));
+        // Newest first, each with its status word.
+        const qsizetype newer = texts.indexOf("14 Mar 2025");
+        const qsizetype older = texts.indexOf("12 Mar 2025");
+        QVERIFY2(newer >= 0 && older > newer, qPrintable(texts.join(" | ")));
+        QCOMPARE(texts.at(newer + 1), QStringLiteral("Ready"));
+        QCOMPARE(texts.at(older + 1), QStringLiteral("In Review"));
+        QQuickItem *present = findButton(m_window->contentItem(), "Present");
+        QVERIFY(present);
+        QVERIFY(!present->isEnabled());
+        screenshot("main-window-empty.png");
+    }
+
+    void selectingASessionShowsItsClips()
+    {
+        m_state->setSelectedProject(m_ready);
+        QTRY_VERIFY(!visibleTexts(m_window->contentItem()).contains("No Dive Session Selected"));
+        QVERIFY(visibleTexts(m_window->contentItem()).contains("Mask clearing"));
+        QQuickItem *present = findButton(m_window->contentItem(), "Present");
+        QTRY_VERIFY(present->isEnabled());
+        screenshot("main-window-session.png");
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
