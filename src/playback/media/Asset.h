@@ -20,7 +20,7 @@ struct FormatDescription {
     quint32 mediaSubtype = 0; // four-character code, most significant byte first
     double sampleRate = 0;    // audio only
     qint64 channelsPerFrame = 0;
-    QSize dimensions;         // video only
+    QSize dimensions; // video only
 };
 
 struct AssetTrack {
@@ -46,6 +46,21 @@ template <typename T> struct Loaded {
     bool ok() const { return value.has_value(); }
 };
 
+// Everything one header read yields.
+struct AssetHeader {
+    MediaTime duration;
+    QList<AssetTrack> tracks;
+    QList<MetadataItem> commonMetadata;
+    qint64 fileSize = 0;
+    qint64 bytesRead = 0; // by the read that made this header
+};
+
+// Process-wide counters of header reads, for measurements.
+struct InspectionStatistics {
+    quint64 headerReads = 0;
+    quint64 bytesRead = 0;
+};
+
 // A media file opened for inspection. The header is read once, off the main thread, and
 // cached; every load answers on the thread that awaits it.
 class Asset {
@@ -57,6 +72,13 @@ public:
     QCoro::Task<Loaded<MediaTime>> loadDuration() const;
     QCoro::Task<Loaded<QList<AssetTrack>>> loadTracks(MediaType type) const;
     QCoro::Task<Loaded<QList<MetadataItem>>> loadCommonMetadata() const;
+    // All of the above from the one cached read.
+    QCoro::Task<Loaded<AssetHeader>> loadHeader() const;
+
+    // Reads a file's header on the calling thread, uncached. Blocks on file I/O: never call it
+    // on the main thread.
+    static Loaded<AssetHeader> readHeader(const QString &path);
+    static InspectionStatistics statistics();
 
     ~Asset();
 
