@@ -17,6 +17,8 @@ struct ChapterFile {
     QString videoCodecType;
     double audioSampleRate = 0;
     qint64 audioChannelCount = 0;
+    // Bytes on disk when the file was grouped; 0 when its attributes could not be read.
+    qint64 fileSize = 0;
 
     QString path() const { return url.toLocalFile(); }
 };

@@ -1,0 +1,140 @@
+#include "import/GoProGrouper.h"
+#include "import/FileAttributes.h"
+#include "import/GoProGrouping.h"
+#include "import/GroupingLog.h"
+#include "playback/media/Asset.h"
+#include "playback/media/InspectionPool.h"
+
+#include <QCoroFuture>
+#include <memory>
+#include <vector>
+
+namespace tarnwick {
+
+namespace {
+
+struct LoadRequest {
+    QUrl url;
+    qint64 chapterIndex = 0;
+    qint64 clipNumber = 0;
+};
+
+using ChapterSink = std::shared_ptr<QList<ChapterFile>>;
+
+QCoro::Task<> loadInto(LoadRequest request, ChapterSink sink)
+{
+    // Awaitables are named first throughout: GCC 12 destroys temporaries passed as arguments
+    // inside a co_await expression twice.
+    QCoro::Task<std::optional<ChapterFile>> load =
+        GoProGrouper::loadMetadata(request.url, request.chapterIndex, request.clipNumber);
+    std::optional<ChapterFile> chapter = co_await load;
+    if (chapter)
+        sink->append(std::move(*chapter));
+}
+
+// One concurrent load per file; the chapters in the order their loads finish.
+QCoro::Task<QList<ChapterFile>> loadAll(QList<LoadRequest> requests)
+{
+    const ChapterSink sink = std::make_shared<QList<ChapterFile>>();
+    std::vector<QCoro::Task<>> loads;
+    loads.reserve(size_t(requests.size()));
+    for (const LoadRequest &request : requests)
+        loads.push_back(loadInto(request, sink));
+    for (QCoro::Task<> &load : loads)
+        co_await load;
+    co_return *sink;
+}
+
+QString firstCodecOf(const media::Loaded<QList<media::AssetTrack>> &tracks)
+{
+    if (!tracks.ok() || tracks.value->isEmpty())
+        return {};
+    const media::AssetTrack &track = tracks.value->first();
+    if (track.formatDescriptions.isEmpty() || track.formatDescriptions.first().mediaSubtype == 0)
+        return {};
+    return GoProGrouper::fourCCToString(track.formatDescriptions.first().mediaSubtype);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<ChapterFile>> GoProGrouper::loadMetadata(QUrl file, qint64 chapterIndex,
+                                                                   qint64 clipNumber)
+{
+    const QString path = file.toLocalFile();
+    const std::shared_ptr<media::Asset> asset = media::Asset::open(path);
+
+    const media::Loaded<MediaTime> duration = co_await asset->loadDuration();
+    if (!duration.ok()) {
+        qCDebug(lcGrouping) << "Skipping" << path << duration.error;
+        co_return std::nullopt;
+    }
+    if (!isUsableDuration(*duration.value)) {
+        qCDebug(lcGrouping) << "Skipping" << path << "with duration" << duration.value->toString();
+        co_return std::nullopt;
+    }
+
+    QDateTime metadataDate;
+    const media::Loaded<QList<media::MetadataItem>> metadata = co_await asset->loadCommonMetadata();
+    if (metadata.ok()) {
+        for (const media::MetadataItem &item : *metadata.value) {
+            if (item.commonKey != QLatin1String(media::kCommonKeyCreationDate))
+                continue;
+            if (item.value.metaType().id() == QMetaType::QDateTime)
+                metadataDate = item.value.toDateTime();
+            break;
+        }
+    }
+
+    const QFuture<FileAttributes> attributesRead =
+        media::runOnInspectionPool([path] { return readFileAttributes(path); });
+    const FileAttributes attributes = co_await attributesRead;
+
+    ChapterFile chapter;
+    chapter.url = file;
+    chapter.chapterIndex = chapterIndex;
+    chapter.clipNumber = clipNumber;
+    chapter.recordingStart = recordingStartFrom(metadataDate, attributes.created,
+                                                attributes.modified, QDateTime::currentDateTime());
+    chapter.recordingEnd = recordingEndFrom(chapter.recordingStart, duration.value->seconds());
+    chapter.fileSize = attributes.size;
+
+    const media::Loaded<QList<media::AssetTrack>> video =
+        co_await asset->loadTracks(media::MediaType::Video);
+    chapter.videoCodecType = firstCodecOf(video);
+
+    const media::Loaded<QList<media::AssetTrack>> audio =
+        co_await asset->loadTracks(media::MediaType::Audio);
+    if (audio.ok() && !audio.value->isEmpty() &&
+        !audio.value->first().formatDescriptions.isEmpty()) {
+        const media::FormatDescription &format = audio.value->first().formatDescriptions.first();
+        chapter.audioSampleRate = format.sampleRate;
+        chapter.audioChannelCount = format.channelsPerFrame;
+    }
+    co_return chapter;
+}
+
+QCoro::Task<QList<GoProClipGroup>> GoProGrouper::groupClips(QUrl root)
+{
+    const QFuture<QList<QUrl>> walk =
+        media::runOnInspectionPool([root] { return enumerateMP4Files(root); });
+    const QList<QUrl> candidates = co_await walk;
+    if (candidates.isEmpty())
+        co_return QList<GoProClipGroup>{};
+
+    QList<LoadRequest> goProFiles;
+    QList<LoadRequest> otherFiles;
+    for (const QUrl &url : candidates) {
+        if (const std::optional<GoProName> name = parseGoProName(url.fileName()))
+            goProFiles.append({url, name->chapterIndex, name->clipNumber});
+        else
+            otherFiles.append({url, 0, 0});
+    }
+
+    QCoro::Task<QList<ChapterFile>> goProLoads = loadAll(goProFiles);
+    const QList<ChapterFile> goProChapters = co_await goProLoads;
+    QCoro::Task<QList<ChapterFile>> otherLoads = loadAll(otherFiles);
+    const QList<ChapterFile> otherChapters = co_await otherLoads;
+    co_return groupChapters(goProChapters, otherChapters);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "import/ChapterFile.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace tarnwick {
+
+// Turns a folder tree of MP4 files into logical clips: GoPro chapters by their names, other
+// files by the gaps between their recordings. Keeps no state; every call reads the tree anew.
+class GoProGrouper {
+public:
+    // Never fails: unreadable folders and files only make the list shorter. Sorted by clip
+    // number, each group's chapters by chapter index. The file system and media reads run on
+    // the inspection threads; the awaiting thread (which needs an event loop) only collects.
+    static QCoro::Task<QList<GoProClipGroup>> groupClips(QUrl root);
+
+    // Regular files named *.mp4 (any case) below root, hidden items and symbolic links
+    // skipped. Walk order: a folder's files, then its subfolders, each by name. Blocks on the
+    // file system.
+    static QList<QUrl> enumerateMP4Files(const QUrl &root);
+
+    // The file as a chapter, or none when its duration cannot be read or is not positive.
+    static QCoro::Task<std::optional<ChapterFile>> loadMetadata(QUrl file, qint64 chapterIndex,
+                                                                qint64 clipNumber);
+
+    // Numbers files outside the name scheme from startingClip on: a new clip wherever more
+    // than 2 s pass between one file's end and the next one's start.
+    static QList<ChapterFile> assignClipNumbers(QList<ChapterFile> files, qint64 startingClip);
+
+    // The four characters of a code (most significant byte first), trimmed; its decimal value
+    // when they are not ASCII text.
+    static QString fourCCToString(quint32 code);
+};
+
+} // namespace tarnwick

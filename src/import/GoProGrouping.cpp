@@ -1,0 +1,116 @@
+#include "import/GoProGrouping.h"
+#include "import/GoProGrouper.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace tarnwick {
+
+std::optional<GoProName> parseGoProName(const QString &fileName)
+{
+    static const QRegularExpression scheme(QStringLiteral("^G[HX](\\d{2})(\\d{4})\\.MP4$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!scheme.isValid())
+        return std::nullopt;
+    const QRegularExpressionMatch match = scheme.match(fileName);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool chapterOk = false;
+    bool clipOk = false;
+    const qint64 chapter = match.captured(1).toLongLong(&chapterOk, 10);
+    const qint64 clip = match.captured(2).toLongLong(&clipOk, 10);
+    if (!chapterOk || !clipOk)
+        return std::nullopt;
+    return GoProName{chapter, clip};
+}
+
+bool isUsableDuration(const MediaTime &duration)
+{
+    return duration.isNumeric() && duration.seconds() > 0;
+}
+
+QDateTime recordingStartFrom(const QDateTime &metadataDate, const QDateTime &fileCreated,
+                             const QDateTime &fileModified, const QDateTime &now)
+{
+    for (const QDateTime *candidate : {&metadataDate, &fileCreated, &fileModified})
+        if (candidate->isValid())
+            return *candidate;
+    return now;
+}
+
+QDateTime recordingEndFrom(const QDateTime &start, double seconds)
+{
+    if (!std::isfinite(seconds))
+        return start;
+    return start.addMSecs(std::llround(seconds * 1000.0));
+}
+
+QList<ChapterFile> GoProGrouper::assignClipNumbers(QList<ChapterFile> files, qint64 startingClip)
+{
+    std::stable_sort(files.begin(), files.end(), [](const ChapterFile &a, const ChapterFile &b) {
+        return a.recordingStart < b.recordingStart;
+    });
+    qint64 clip = startingClip;
+    qint64 chapter = 1;
+    std::optional<QDateTime> previousEnd;
+    for (ChapterFile &file : files) {
+        if (previousEnd && previousEnd->msecsTo(file.recordingStart) > 2000) {
+            ++clip;
+            chapter = 1;
+        }
+        file.chapterIndex = chapter;
+        file.clipNumber = clip;
+        ++chapter;
+        previousEnd = file.recordingEnd;
+    }
+    return files;
+}
+
+QString GoProGrouper::fourCCToString(quint32 code)
+{
+    const char bytes[4] = {char((code >> 24) & 0xff), char((code >> 16) & 0xff),
+                           char((code >> 8) & 0xff), char(code & 0xff)};
+    for (char byte : bytes)
+        if (static_cast<unsigned char>(byte) > 127)
+            return QString::number(code);
+    QString text = QString::fromLatin1(bytes, 4);
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (first < last && blank(text.at(first)))
+        ++first;
+    while (last > first && blank(text.at(last - 1)))
+        --last;
+    return text.mid(first, last - first);
+}
+
+QList<GoProClipGroup> groupChapters(const QList<ChapterFile> &goProChapters,
+                                    const QList<ChapterFile> &otherChapters)
+{
+    qint64 highestGoProClip = 0;
+    for (const ChapterFile &chapter : goProChapters)
+        highestGoProClip = std::max(highestGoProClip, chapter.clipNumber);
+
+    QList<ChapterFile> joined = goProChapters;
+    joined += GoProGrouper::assignClipNumbers(otherChapters, highestGoProClip + 1);
+
+    // std::map keeps the clips ascending and each clip's chapters in joined order.
+    std::map<qint64, QList<ChapterFile>> byClip;
+    for (const ChapterFile &chapter : joined)
+        byClip[chapter.clipNumber].append(chapter);
+
+    QList<GoProClipGroup> groups;
+    groups.reserve(qsizetype(byClip.size()));
+    for (auto &[clipNumber, chapters] : byClip) {
+        std::stable_sort(chapters.begin(), chapters.end(),
+                         [](const ChapterFile &a, const ChapterFile &b) {
+                             return a.chapterIndex < b.chapterIndex;
+                         });
+        groups.append(GoProClipGroup{clipNumber, chapters});
+    }
+    return groups;
+}
+
+} // namespace tarnwick

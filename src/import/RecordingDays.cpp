@@ -1,0 +1,36 @@
+#include "import/RecordingDays.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace tarnwick {
+
+RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups)
+{
+    RecordingDays result;
+    QSet<QDate> seen;
+    for (const GoProClipGroup &group : groups) {
+        for (const ChapterFile &chapter : group.chapters) {
+            const QDate date = chapter.recordingStart.toLocalTime().date();
+            if (!date.isValid())
+                continue;
+            const QDateTime dayStart = date.startOfDay();
+            if (!seen.contains(date)) {
+                seen.insert(date);
+                if (dayStart.isValid())
+                    result.days.append(dayStart);
+            }
+            if (dayStart.isValid())
+                result.sizes[dayStart] += qMax<qint64>(0, chapter.fileSize);
+        }
+    }
+    std::sort(result.days.begin(), result.days.end());
+    return result;
+}
+
+QString dayKey(const QDateTime &day)
+{
+    return day.toLocalTime().date().toString(Qt::ISODate);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "import/ChapterFile.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+
+namespace tarnwick {
+
+// The recording days of grouped footage in the local time zone, each as local midnight.
+struct RecordingDays {
+    QList<QDateTime> days;         // ascending, no duplicates
+    QMap<QDateTime, qint64> sizes; // bytes of the chapters that began on each day
+};
+
+// Every chapter counts on the day it began, so a clip across midnight adds to both days.
+RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups);
+
+// The "yyyy-MM-dd" key of a day.
+QString dayKey(const QDateTime &day);
+
+} // namespace tarnwick

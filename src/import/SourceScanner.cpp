@@ -1,0 +1,111 @@
+#include "import/SourceScanner.h"
+#include "import/GoProGrouper.h"
+
+#include <QDir>
+#include <QPointer>
+
+namespace tarnwick {
+
+SourceScanner::SourceScanner(QObject *parent)
+    : SourceScanner(Grouping(&GoProGrouper::groupClips), parent)
+{
+}
+
+SourceScanner::SourceScanner(Grouping grouping, QObject *parent)
+    : QObject(parent), m_grouping(std::move(grouping))
+{
+}
+
+QVariantList SourceScanner::availableDateList() const
+{
+    QVariantList list;
+    list.reserve(m_days.days.size());
+    for (const QDateTime &day : m_days.days)
+        list.append(day);
+    return list;
+}
+
+QVariantMap SourceScanner::sizesByDateMap() const
+{
+    QVariantMap map;
+    for (auto it = m_days.sizes.cbegin(); it != m_days.sizes.cend(); ++it)
+        map.insert(dayKey(it.key()), QVariant::fromValue<qint64>(it.value()));
+    return map;
+}
+
+void SourceScanner::setSelectedDate(const QDateTime &day)
+{
+    const QDateTime start = day.isValid() ? day.toLocalTime().date().startOfDay() : QDateTime();
+    if (start == m_selectedDate)
+        return;
+    m_selectedDate = start;
+    Q_EMIT selectedDateChanged();
+}
+
+qint64 SourceScanner::sizeOnDate(const QDateTime &day) const
+{
+    if (!day.isValid())
+        return 0;
+    return m_days.sizes.value(day.toLocalTime().date().startOfDay(), 0);
+}
+
+QUrl SourceScanner::cardScanRoot(const QUrl &cardURL)
+{
+    if (!cardURL.isLocalFile())
+        return {};
+    return QUrl::fromLocalFile(QDir(cardURL.toLocalFile()).filePath(QStringLiteral("DCIM")));
+}
+
+void SourceScanner::scan(const QUrl &root)
+{
+    const quint64 generation = ++m_generation;
+    setResults({});
+    setSelectedDate({});
+    if (m_root != root) {
+        m_root = root;
+        Q_EMIT rootChanged();
+    }
+    if (root.isEmpty()) {
+        setScanning(false);
+        return;
+    }
+    setScanning(true);
+    runScan(generation, root);
+}
+
+QCoro::Task<> SourceScanner::runScan(quint64 generation, QUrl root)
+{
+    QPointer<SourceScanner> self(this);
+    // Named before awaiting: GCC 12 destroys argument temporaries of a co_await twice.
+    QCoro::Task<QList<GoProClipGroup>> grouping = m_grouping(root);
+    const QList<GoProClipGroup> groups = co_await grouping;
+    if (!self || self->m_generation != generation)
+        co_return; // superseded, or the screen is gone
+    RecordingDays days = recordingDaysOf(groups);
+    const QDateTime first = days.days.isEmpty() ? QDateTime() : days.days.first();
+    setResults(std::move(days));
+    setSelectedDate(first);
+    setScanning(false);
+    Q_EMIT scanFinished();
+}
+
+void SourceScanner::setScanning(bool scanning)
+{
+    if (m_isScanning == scanning)
+        return;
+    m_isScanning = scanning;
+    Q_EMIT isScanningChanged();
+}
+
+void SourceScanner::setResults(RecordingDays days)
+{
+    const bool datesChanged = days.days != m_days.days;
+    const bool sizesChanged = days.sizes != m_days.sizes;
+    m_days = std::move(days);
+    if (datesChanged)
+        Q_EMIT availableDatesChanged();
+    if (sizesChanged)
+        Q_EMIT sizesByDateChanged();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "import/ChapterFile.h"
+#include "import/RecordingDays.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+
+namespace tarnwick {
+
+// Lists the recording days below a card or folder with the footage size of each day. The
+// grouping runs off the main thread; the results are assigned on the thread that owns the
+// scanner. A scan started while another runs supersedes it: the older results are dropped.
+class SourceScanner : public QObject {
+    Q_OBJECT
+    // Local midnights (QDateTime), oldest first.
+    Q_PROPERTY(QVariantList availableDates READ availableDateList NOTIFY availableDatesChanged)
+    // Bytes per day, keyed "yyyy-MM-dd".
+    Q_PROPERTY(QVariantMap sizesByDate READ sizesByDateMap NOTIFY sizesByDateChanged)
+    // The day an import uses, as local midnight; invalid for none. Setting any time of a day
+    // selects that day.
+    Q_PROPERTY(
+        QDateTime selectedDate READ selectedDate WRITE setSelectedDate NOTIFY selectedDateChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    // The folder the current results come from (empty for none); hand it to the import.
+    Q_PROPERTY(QUrl root READ root NOTIFY rootChanged)
+
+public:
+    using Grouping = std::function<QCoro::Task<QList<GoProClipGroup>>(QUrl)>;
+
+    explicit SourceScanner(QObject *parent = nullptr);
+    // With another grouping in place of GoProGrouper::groupClips.
+    SourceScanner(Grouping grouping, QObject *parent = nullptr);
+
+    // The results typed for C++; the properties carry the same for QML.
+    QList<QDateTime> availableDates() const { return m_days.days; }
+    QMap<QDateTime, qint64> sizes() const { return m_days.sizes; }
+    const RecordingDays &recordingDays() const { return m_days; }
+    QVariantList availableDateList() const;
+    QVariantMap sizesByDateMap() const;
+    QDateTime selectedDate() const { return m_selectedDate; }
+    void setSelectedDate(const QDateTime &day);
+    bool isScanning() const { return m_isScanning; }
+    QUrl root() const { return m_root; }
+
+    // Bytes recorded on a day (any time within it), 0 for a day not found.
+    Q_INVOKABLE qint64 sizeOnDate(const QDateTime &day) const;
+
+    // Clears the results at once, then scans root; an empty root leaves them empty.
+    Q_INVOKABLE void scan(const QUrl &root);
+    // The folder a card's footage is scanned in: DCIM at its root; empty without a card.
+    Q_INVOKABLE static QUrl cardScanRoot(const QUrl &cardURL);
+
+Q_SIGNALS:
+    void availableDatesChanged();
+    void sizesByDateChanged();
+    void selectedDateChanged();
+    void isScanningChanged();
+    void rootChanged();
+    // The results of the current scan are in place.
+    void scanFinished();
+
+private:
+    QCoro::Task<> runScan(quint64 generation, QUrl root);
+    void setScanning(bool scanning);
+    void setResults(RecordingDays days);
+
+    Grouping m_grouping;
+    quint64 m_generation = 0;
+    RecordingDays m_days;
+    QDateTime m_selectedDate;
+    QUrl m_root;
+    bool m_isScanning = false;
+};
+
+} // namespace tarnwick
