@@ -88,6 +88,15 @@ struct HeldGrouping {
     }
 };
 
+// Every value isScanning takes, in order.
+std::shared_ptr<QList<bool>> scanningStates(SourceScanner &scanner)
+{
+    auto states = std::make_shared<QList<bool>>();
+    QObject::connect(&scanner, &SourceScanner::isScanningChanged, &scanner,
+                     [states, &scanner] { states->append(scanner.isScanning()); });
+    return states;
+}
+
 Groups oneChapterOn(const QDateTime &start, qint64 size)
 {
     return {GoProClipGroup{1, {chapterAt(start, size)}}};
@@ -155,16 +164,14 @@ private Q_SLOTS:
         const auto size = [&](const char *path) { return QFileInfo(card.filePath(path)).size(); };
 
         SourceScanner scanner;
-        QSignalSpy scanning(&scanner, &SourceScanner::isScanningChanged);
+        const auto states = scanningStates(scanner);
         QSignalSpy finished(&scanner, &SourceScanner::scanFinished);
         const QUrl root = SourceScanner::cardScanRoot(QUrl::fromLocalFile(card.path()));
         QCOMPARE(root.toLocalFile(), card.filePath("DCIM"));
         scanner.scan(root);
-        QVERIFY(scanner.isScanning());
         QCOMPARE(scanner.root(), root);
         QTRY_COMPARE(finished.size(), 1);
-        QVERIFY(!scanner.isScanning());
-        QCOMPARE(scanning.size(), 2);
+        QCOMPARE(*states, (QList<bool>{true, false}));
 
         QCOMPARE(describe(scanner),
                  QStringLiteral("2024-03-12=%1, 2024-03-14=%2, 2024-03-15=%3")
@@ -207,11 +214,11 @@ private Q_SLOTS:
                               ? SourceScanner::cardScanRoot(QUrl::fromLocalFile(card.path()))
                               : QUrl::fromLocalFile(card.path());
         SourceScanner scanner;
+        const auto states = scanningStates(scanner);
         QSignalSpy finished(&scanner, &SourceScanner::scanFinished);
         scanner.scan(root);
-        QVERIFY(scanner.isScanning());
         QTRY_COMPARE(finished.size(), 1);
-        QVERIFY(!scanner.isScanning());
+        QCOMPARE(*states, (QList<bool>{true, false}));
         QVERIFY(scanner.recordingDays().days.isEmpty());
         QVERIFY(scanner.sizesByDateMap().isEmpty());
         QVERIFY(!scanner.selectedDate().isValid());
