@@ -1,0 +1,126 @@
+#include "cli/LibraryJson.h"
+
+#include "model/Clip.h"
+#include "model/Marker.h"
+#include "model/ModelContext.h"
+#include "model/Project.h"
+#include "model/Segment.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tarnwick::cli {
+
+namespace {
+
+QJsonObject timeJson(qint64 value, qint32 timescale)
+{
+    return QJsonObject{{QStringLiteral("value"), value}, {QStringLiteral("timescale"), timescale}};
+}
+
+QJsonObject segmentJson(const Segment &s)
+{
+    return QJsonObject{
+        {QStringLiteral("filePath"), s.filePath()},
+        {QStringLiteral("isCopied"), s.isCopied()},
+        {QStringLiteral("chapterIndex"), s.chapterIndex()},
+        {QStringLiteral("recordingStart"), timestampJson(s.recordingStart())},
+        {QStringLiteral("recordingEnd"), timestampJson(s.recordingEnd())},
+        {QStringLiteral("videoCodecType"), s.videoCodecType()},
+        {QStringLiteral("audioSampleRate"), s.audioSampleRate()},
+        {QStringLiteral("audioChannelCount"), s.audioChannelCount()},
+    };
+}
+
+QJsonObject clipJson(const Clip &clip)
+{
+    QList<Segment *> segments = clip.segments();
+    std::stable_sort(segments.begin(), segments.end(),
+                     [](Segment *a, Segment *b) { return a->chapterIndex() < b->chapterIndex(); });
+    QList<Marker *> markers = clip.markers();
+    std::stable_sort(markers.begin(), markers.end(),
+                     [](Marker *a, Marker *b) { return a->timecode() < b->timecode(); });
+    QJsonArray segmentList, markerList;
+    for (Segment *s : std::as_const(segments))
+        segmentList.append(segmentJson(*s));
+    for (Marker *m : std::as_const(markers))
+        markerList.append(QJsonObject{
+            {QStringLiteral("timecode"), timeJson(m->timecodeSeconds(), m->timecodeTimescale())},
+            {QStringLiteral("noteText"), m->noteText()},
+        });
+    return QJsonObject{
+        {QStringLiteral("id"), clip.persistentId()},
+        {QStringLiteral("order"), clip.order()},
+        {QStringLiteral("title"), clip.title()},
+        {QStringLiteral("studentName"), clip.studentName()},
+        {QStringLiteral("trimIn"), timeJson(clip.trimInSeconds(), clip.trimInTimescale())},
+        {QStringLiteral("trimOut"), timeJson(clip.trimOutSeconds(), clip.trimOutTimescale())},
+        {QStringLiteral("watchState"), clip.watchState()},
+        {QStringLiteral("segments"), segmentList},
+        {QStringLiteral("markers"), markerList},
+    };
+}
+
+} // namespace
+
+QString timestampJson(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QJsonArray groupsJson(const QList<GoProClipGroup> &groups)
+{
+    QJsonArray list;
+    for (const GoProClipGroup &group : groups) {
+        QJsonArray chapters;
+        for (const ChapterFile &c : group.chapters)
+            chapters.append(QJsonObject{
+                {QStringLiteral("path"), QFileInfo(c.path()).absoluteFilePath()},
+                {QStringLiteral("chapterIndex"), c.chapterIndex},
+                {QStringLiteral("clipNumber"), c.clipNumber},
+                {QStringLiteral("recordingStart"), timestampJson(c.recordingStart)},
+                {QStringLiteral("recordingEnd"), timestampJson(c.recordingEnd)},
+                {QStringLiteral("videoCodecType"), c.videoCodecType},
+                {QStringLiteral("audioSampleRate"), c.audioSampleRate},
+                {QStringLiteral("audioChannelCount"), c.audioChannelCount},
+            });
+        list.append(QJsonObject{{QStringLiteral("clipNumber"), group.clipNumber},
+                                {QStringLiteral("chapters"), chapters}});
+    }
+    return list;
+}
+
+QJsonObject sessionJson(const Project &project)
+{
+    QList<Clip *> clips = project.clips();
+    std::stable_sort(clips.begin(), clips.end(),
+                     [](Clip *a, Clip *b) { return a->order() < b->order(); });
+    QJsonArray clipList;
+    for (Clip *c : std::as_const(clips))
+        clipList.append(clipJson(*c));
+    return QJsonObject{
+        {QStringLiteral("id"), project.persistentId()},
+        {QStringLiteral("date"), timestampJson(project.date())},
+        {QStringLiteral("libraryPath"), project.libraryPath()},
+        {QStringLiteral("status"), project.statusText()},
+        {QStringLiteral("isArchived"), project.isArchived()},
+        {QStringLiteral("clips"), clipList},
+    };
+}
+
+QJsonArray sessionsJson(const ModelContext &context)
+{
+    QList<Project *> projects = context.projects();
+    std::stable_sort(projects.begin(), projects.end(), [](Project *a, Project *b) {
+        if (a->date() != b->date())
+            return a->date() > b->date();
+        return a->persistentId() < b->persistentId();
+    });
+    QJsonArray list;
+    for (Project *p : std::as_const(projects))
+        list.append(sessionJson(*p));
+    return list;
+}
+
+} // namespace tarnwick::cli

@@ -1,0 +1,360 @@
+#include "import/MediaImporter.h"
+
+#include "import/DurableCopy.h"
+#include "import/GoProGrouper.h"
+#include "import/ImportLogging.h"
+#include "model/Clip.h"
+#include "model/MediaTime.h"
+#include "model/ModelContext.h"
+#include "model/Project.h"
+#include "model/Segment.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QLocale>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace tarnwick {
+
+namespace {
+
+// Resolution of the progress a copy reports from its worker.
+constexpr int kProgressSteps = 1 << 20;
+constexpr double kLastStepBeforeDone = 1.0 - 1e-6;
+
+QCoro::Task<QList<GoProClipGroup>> groupWithGoProGrouper(QUrl root)
+{
+    co_return co_await GoProGrouper::groupClips(std::move(root));
+}
+
+} // namespace
+
+// The state of one import call, kept in its coroutine frame so that it outlives the importer
+// if that goes away mid-import.
+struct MediaImporter::Run {
+    QUrl sourceFolder;
+    QDateTime day;
+    QPointer<ModelContext> context;
+    QString libraryRoot;
+    bool copyFiles = false;
+    QPointer<MediaImporter> importer;
+    std::shared_ptr<std::atomic<bool>> cancelled;
+    QThreadPool *pool = nullptr;
+    std::unique_ptr<InsertHold> hold;
+    QStringList copiedFiles;
+    qint64 imported = 0;
+
+    // Removes what this call put on disk and in the context.
+    void rollBack()
+    {
+        for (const QString &path : std::as_const(copiedFiles))
+            removeFileQuietly(path);
+        copiedFiles.clear();
+        if (context && hold)
+            hold->withdraw();
+        hold.reset();
+    }
+};
+
+MediaImporter::MediaImporter(QObject *parent) : MediaImporter(groupWithGoProGrouper, parent) {}
+
+MediaImporter::MediaImporter(Grouping grouping, QObject *parent)
+    : QObject(parent), m_grouping(std::move(grouping)),
+      m_cancelled(std::make_shared<std::atomic<bool>>(false))
+{
+    m_copyPool.setMaxThreadCount(1);
+    m_copyPool.setObjectName(QStringLiteral("tarnwick.import.copy"));
+}
+
+MediaImporter::~MediaImporter()
+{
+    // A running copy stops at its next block and removes its temporary file; the pool waits.
+    m_cancelled->store(true);
+    m_copyPool.waitForDone();
+}
+
+void MediaImporter::setError(const QString &error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    Q_EMIT errorChanged();
+}
+
+void MediaImporter::setProgress(double progress)
+{
+    if (m_progress == progress)
+        return;
+    m_progress = progress;
+    Q_EMIT progressChanged();
+}
+
+void MediaImporter::setImporting(bool importing)
+{
+    if (m_isImporting == importing)
+        return;
+    m_isImporting = importing;
+    Q_EMIT isImportingChanged();
+}
+
+void MediaImporter::setLastImportedClipCount(qint64 count)
+{
+    if (m_lastImportedClipCount == count)
+        return;
+    m_lastImportedClipCount = count;
+    Q_EMIT lastImportedClipCountChanged();
+}
+
+QString MediaImporter::folderName(const QDateTime &day)
+{
+    return QLocale::c().toString(day.toLocalTime().date(), QStringLiteral("yyyy-MM-dd"));
+}
+
+Project *MediaImporter::findOrCreateProject(const QDateTime &day, const QString &folderName,
+                                            ModelContext &context, InsertHold *hold)
+{
+    const QDate date = day.toLocalTime().date();
+    const QDateTime start = date.startOfDay(Qt::LocalTime);
+    const QDateTime end = date.addDays(1).startOfDay(Qt::LocalTime);
+    QList<Project *> found = context.fetchProjects(start, end);
+    if (!found.isEmpty()) {
+        // The store has no order; the oldest session of the day is the stable choice.
+        return *std::min_element(found.cbegin(), found.cend(), [](Project *a, Project *b) {
+            return a->persistentId() < b->persistentId();
+        });
+    }
+    auto *project = new Project(start, folderName);
+    if (hold)
+        hold->insert(project);
+    else
+        context.insert(project);
+    return project;
+}
+
+QString MediaImporter::copiedFilePath(const QString &folderName, const ChapterFile &chapter)
+{
+    return folderName + QLatin1Char('/') + QFileInfo(chapter.path()).fileName();
+}
+
+QString MediaImporter::referencedFilePath(const ChapterFile &chapter)
+{
+    return QFileInfo(chapter.path()).absoluteFilePath();
+}
+
+qint64 MediaImporter::outPointUnits(const GoProClipGroup &group)
+{
+    // Timestamps hold milliseconds: ms × 600 / 1000 in integers is the exact product,
+    // truncated toward zero.
+    qint64 totalMs = 0;
+    for (const ChapterFile &chapter : group.chapters)
+        totalMs += chapter.recordingStart.msecsTo(chapter.recordingEnd);
+    return totalMs * MediaTime::kPreferredTimescale / 1000;
+}
+
+bool MediaImporter::isRecordedOn(const GoProClipGroup &group, const QDateTime &day)
+{
+    const QDate date = day.toLocalTime().date();
+    return std::any_of(group.chapters.cbegin(), group.chapters.cend(), [&](const ChapterFile &c) {
+        return c.recordingStart.isValid() && c.recordingStart.toLocalTime().date() == date;
+    });
+}
+
+QCoro::Task<ImportResult> MediaImporter::importClips(QUrl sourceFolder, QDateTime day,
+                                                     ModelContext *context, QUrl libraryRoot,
+                                                     bool copyFiles)
+{
+    if (m_isImporting || !context) {
+        ImportResult ignored;
+        ignored.ignored = m_isImporting;
+        if (!context) {
+            ignored.ok = false;
+            ignored.error = QString::fromLocal8Bit(std::strerror(EINVAL));
+        }
+        co_return ignored;
+    }
+    setImporting(true);
+    setProgress(0);
+    setError(QString());
+    setLastImportedClipCount(0);
+
+    Run run;
+    run.sourceFolder = std::move(sourceFolder);
+    run.day = std::move(day);
+    run.context = context;
+    run.libraryRoot = libraryRoot.toLocalFile();
+    run.copyFiles = copyFiles;
+    run.importer = this;
+    run.cancelled = m_cancelled;
+    run.pool = &m_copyPool;
+    run.hold = std::make_unique<InsertHold>(*context);
+
+    ImportResult result = co_await runImport(run);
+    if (!result.ok)
+        run.rollBack();
+    else if (run.context && run.hold)
+        run.hold->release();
+    result.importedClipCount = run.imported;
+    if (run.importer) {
+        if (!result.ok)
+            qCInfo(lcImport) << "import failed:" << result.error;
+        run.importer->setImporting(false);
+    }
+    co_return result;
+}
+
+QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
+{
+    const auto gone = [&run] {
+        return ImportResult{false, QString::fromLocal8Bit(std::strerror(ECANCELED)), false, 0};
+    };
+    const auto failure = [](const QString &message) {
+        return ImportResult{false, message, false, 0};
+    };
+
+    Grouping grouping = m_grouping;
+    const QList<GoProClipGroup> groups = co_await grouping(run.sourceFolder);
+    if (!run.importer || !run.context)
+        co_return gone();
+
+    QList<GoProClipGroup> dayGroups;
+    for (const GoProClipGroup &group : groups) {
+        if (!group.chapters.isEmpty() && isRecordedOn(group, run.day))
+            dayGroups.append(group);
+    }
+    const qsizetype n = dayGroups.size();
+    if (n == 0) {
+        setProgress(1);
+        co_return ImportResult{};
+    }
+
+    const QString name = folderName(run.day);
+    const QString sessionFolder = QDir(run.libraryRoot).filePath(name);
+    if (run.copyFiles) {
+        QString error;
+        if (!makeFolderDurably(sessionFolder, &error))
+            co_return failure(error);
+        removeStaleTemporaryFiles(sessionFolder);
+    }
+    Project *project = findOrCreateProject(run.day, name, *run.context, run.hold.get());
+    QPointer<Project> projectGuard(project);
+
+    for (qsizetype i = 0; i < n; ++i) {
+        const GoProClipGroup &group = dayGroups.at(i);
+        const double groupDone = double(i + 1) / double(n);
+        const QString key = run.copyFiles ? copiedFilePath(name, group.chapters.first())
+                                          : referencedFilePath(group.chapters.first());
+        if (!run.context->fetchSegments(key).isEmpty()) {
+            setProgress(groupDone);
+            continue;
+        }
+
+        auto *clip = new Clip(QString(), QString(), project->clips().size());
+        clip->setProject(project);
+        run.hold->insert(clip);
+        QPointer<Clip> clipGuard(clip);
+        ++run.imported;
+        setLastImportedClipCount(run.imported);
+
+        qint64 groupBytes = 0;
+        QList<qint64> chapterBytes;
+        for (const ChapterFile &chapter : group.chapters) {
+            chapterBytes.append(
+                run.copyFiles ? std::max<qint64>(0, QFileInfo(chapter.path()).size()) : 0);
+            groupBytes += chapterBytes.last();
+        }
+        qint64 bytesBefore = 0;
+
+        for (qsizetype c = 0; c < group.chapters.size(); ++c) {
+            const ChapterFile &chapter = group.chapters.at(c);
+            QString filePath;
+            if (run.copyFiles) {
+                const QString fileName = QFileInfo(chapter.path()).fileName();
+                const QString destination = QDir(sessionFolder).filePath(fileName);
+                DurableCopyResult copy;
+                if (run.copiedFiles.contains(destination)) {
+                    // Two source files of one name: the second must not take the first's place.
+                    copy.error =
+                        QStringLiteral("“%1” could not be copied to “%2”: %3")
+                            .arg(fileName, name, QString::fromLocal8Bit(std::strerror(EEXIST)));
+                } else {
+                    QFutureWatcher<DurableCopyResult> watcher;
+                    const qint64 fileBytes = chapterBytes.at(c);
+                    const double base = double(i) / double(n);
+                    connect(&watcher, &QFutureWatcherBase::progressValueChanged, this,
+                            [this, base, n, bytesBefore, fileBytes, groupBytes](int step) {
+                                if (groupBytes <= 0)
+                                    return;
+                                const double done =
+                                    bytesBefore + double(fileBytes) * step / kProgressSteps;
+                                // Only the end of the group reads (i + 1) / n.
+                                const double within =
+                                    std::min(kLastStepBeforeDone, done / double(groupBytes));
+                                setProgress(std::max(m_progress, base + within / double(n)));
+                            });
+                    const DurableCopyRequest request{chapter.path(), sessionFolder, fileName};
+                    const auto cancelled = run.cancelled;
+                    QFuture<DurableCopyResult> future = QtConcurrent::run(
+                        run.pool, [request, cancelled](QPromise<DurableCopyResult> &promise) {
+                            promise.setProgressRange(0, kProgressSteps);
+                            promise.addResult(copyFileDurably(
+                                request,
+                                [&promise](qint64 done, qint64 total) {
+                                    promise.setProgressValue(
+                                        total > 0 ? int(done * kProgressSteps / total)
+                                                  : kProgressSteps);
+                                },
+                                cancelled.get()));
+                        });
+                    watcher.setFuture(future);
+                    copy = co_await future;
+                    if (!run.importer || !run.context) {
+                        if (copy.status == DurableCopyResult::Status::Copied)
+                            run.copiedFiles.append(destination);
+                        co_return gone();
+                    }
+                }
+                switch (copy.status) {
+                case DurableCopyResult::Status::Copied:
+                    run.copiedFiles.append(destination);
+                    break;
+                case DurableCopyResult::Status::AlreadyPresent:
+                    qCInfo(lcImport) << "kept the identical" << destination
+                                     << "of an earlier interrupted import";
+                    break;
+                case DurableCopyResult::Status::Cancelled:
+                    co_return gone();
+                case DurableCopyResult::Status::Failed:
+                    co_return failure(copy.error);
+                }
+                filePath = copiedFilePath(name, chapter);
+            } else {
+                filePath = referencedFilePath(chapter);
+            }
+            if (!clipGuard || !projectGuard)
+                co_return gone();
+
+            auto *segment = new Segment(filePath, chapter.recordingStart, chapter.recordingEnd,
+                                        chapter.chapterIndex, chapter.videoCodecType,
+                                        chapter.audioSampleRate, chapter.audioChannelCount);
+            segment->setIsCopied(run.copyFiles);
+            segment->setClip(clip);
+            run.hold->insert(segment);
+            bytesBefore += chapterBytes.at(c);
+        }
+
+        clip->setTrimOutSeconds(outPointUnits(group));
+        clip->setTrimOutTimescale(MediaTime::kPreferredTimescale);
+        setProgress(groupDone);
+    }
+    setProgress(1);
+    co_return ImportResult{};
+}
+
+} // namespace tarnwick

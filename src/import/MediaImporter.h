@@ -1,0 +1,105 @@
+#pragma once
+
+#include "import/ChapterFile.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace tarnwick {
+
+class InsertHold;
+class ModelContext;
+class Project;
+
+// What an import call ended with.
+struct ImportResult {
+    bool ok = true;
+    // The failure's own description when not ok.
+    QString error;
+    // Another import was running: nothing was done.
+    bool ignored = false;
+    qint64 importedClipCount = 0;
+};
+
+// Brings one recording day of a card or folder into the library: finds or creates the day's
+// session, and for each clip of that day that is not yet in the library creates a Clip with a
+// Segment per chapter file, copying the files into the session folder or referencing them in
+// place. The caller saves the store after a successful import.
+class MediaImporter : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool isImporting READ isImporting NOTIFY isImportingChanged)
+    Q_PROPERTY(
+        qint64 lastImportedClipCount READ lastImportedClipCount NOTIFY lastImportedClipCountChanged)
+    // Empty for none; cleared when an import starts, set by the screen that shows it.
+    Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
+
+public:
+    using Grouping = std::function<QCoro::Task<QList<GoProClipGroup>>(QUrl)>;
+
+    explicit MediaImporter(QObject *parent = nullptr);
+    // With another grouping in place of GoProGrouper::groupClips.
+    explicit MediaImporter(Grouping grouping, QObject *parent = nullptr);
+    ~MediaImporter() override;
+
+    double progress() const { return m_progress; }
+    bool isImporting() const { return m_isImporting; }
+    qint64 lastImportedClipCount() const { return m_lastImportedClipCount; }
+    QString error() const { return m_error; }
+    void setError(const QString &error);
+
+    // Runs on the main thread; file copies run on a worker one at a time. Returns at once,
+    // ignored, while another import runs. On failure every file this call copied is removed
+    // and its Clip, Segment and new Project objects are withdrawn from the context.
+    QCoro::Task<ImportResult> importClips(QUrl sourceFolder, QDateTime day, ModelContext *context,
+                                          QUrl libraryRoot, bool copyFiles);
+
+    // "yyyy-MM-dd" of the day in the system's time zone.
+    static QString folderName(const QDateTime &day);
+    // The session whose date lies on the day, or a new one inserted into the context (through
+    // the hold when one is given).
+    static Project *findOrCreateProject(const QDateTime &day, const QString &folderName,
+                                        ModelContext &context, InsertHold *hold = nullptr);
+    // The keys under which a chapter's segment is stored and recognised.
+    static QString copiedFilePath(const QString &folderName, const ChapterFile &chapter);
+    static QString referencedFilePath(const ChapterFile &chapter);
+    // The whole length of a group at timescale 600, truncated toward zero.
+    static qint64 outPointUnits(const GoProClipGroup &group);
+    // Whether a chapter of the group began on the day, in the system's time zone.
+    static bool isRecordedOn(const GoProClipGroup &group, const QDateTime &day);
+
+Q_SIGNALS:
+    void progressChanged();
+    void isImportingChanged();
+    void lastImportedClipCountChanged();
+    void errorChanged();
+
+private:
+    struct Run;
+    QCoro::Task<ImportResult> runImport(Run &run);
+    void setProgress(double progress);
+    void setImporting(bool importing);
+    void setLastImportedClipCount(qint64 count);
+
+    Grouping m_grouping;
+    double m_progress = 0;
+    bool m_isImporting = false;
+    qint64 m_lastImportedClipCount = 0;
+    QString m_error;
+    // Copies run here, one at a time; a pending one stops at its next block when the
+    // importer goes.
+    QThreadPool m_copyPool;
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+};
+
+} // namespace tarnwick
