@@ -1,0 +1,5 @@
+#include "playback/media/MediaLog.h"
+
+namespace tarnwick::media {
+Q_LOGGING_CATEGORY(lcMedia, "tarnwick.playback", QtInfoMsg)
+}

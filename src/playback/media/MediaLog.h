@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace tarnwick::media {
+Q_DECLARE_LOGGING_CATEGORY(lcMedia)
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QScreen>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+namespace tarnwick::media {
+
+class MpvClient;
+
+// Where sound and the presentation go: the audio outputs the sound server lists (network
+// receivers included where it discovers them) and the screens the fullscreen presentation
+// can use. The chosen audio output is applied to every player and remembered.
+class OutputPicker : public QObject {
+    Q_OBJECT
+    // Each entry a map with "name" (what currentAudioDevice takes) and "description".
+    Q_PROPERTY(QVariantList audioDevices READ audioDevices NOTIFY audioDevicesChanged)
+    Q_PROPERTY(QString currentAudioDevice READ currentAudioDevice WRITE setCurrentAudioDevice NOTIFY
+                   currentAudioDeviceChanged)
+    Q_PROPERTY(QList<QScreen *> screens READ screens NOTIFY screensChanged)
+    Q_PROPERTY(QScreen *presentationScreen READ presentationScreen WRITE setPresentationScreen
+                   NOTIFY presentationScreenChanged)
+
+public:
+    struct AudioDevice {
+        QString name;
+        QString description;
+    };
+
+    explicit OutputPicker(QObject *parent = nullptr);
+    ~OutputPicker() override;
+
+    QList<AudioDevice> audioDeviceList() const { return m_devices; }
+    QVariantList audioDevices() const;
+    QString currentAudioDevice() const { return m_current; }
+    void setCurrentAudioDevice(const QString &name);
+
+    QList<QScreen *> screens() const;
+    // The chosen screen while it is connected, else the primary screen.
+    QScreen *presentationScreen() const;
+    void setPresentationScreen(QScreen *screen);
+
+Q_SIGNALS:
+    void audioDevicesChanged();
+    void currentAudioDeviceChanged();
+    void screensChanged();
+    void presentationScreenChanged();
+
+private:
+    void watchScreens();
+
+    std::unique_ptr<MpvClient> m_client;
+    QList<AudioDevice> m_devices;
+    QString m_current;
+    QString m_presentationScreenName;
+};
+
+} // namespace tarnwick::media

@@ -1,0 +1,47 @@
+#include "playback/media/PlaybackSetup.h"
+
+#include <QQuickWindow>
+#include <clocale>
+#include <cstring>
+
+namespace tarnwick::media {
+
+namespace {
+QString g_audioDriver;
+bool g_hardwareDecoding = true;
+} // namespace
+
+void initializePlayback()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    ensureNumericLocale();
+}
+
+void ensureNumericLocale()
+{
+    const char *current = std::setlocale(LC_NUMERIC, nullptr);
+    if (!current || std::strcmp(current, "C") != 0)
+        std::setlocale(LC_NUMERIC, "C");
+}
+
+void setAudioDriver(const QString &driver)
+{
+    g_audioDriver = driver;
+}
+
+QString audioDriver()
+{
+    return g_audioDriver;
+}
+
+void setHardwareDecodingEnabled(bool enabled)
+{
+    g_hardwareDecoding = enabled;
+}
+
+bool hardwareDecodingEnabled()
+{
+    return g_hardwareDecoding;
+}
+
+} // namespace tarnwick::media

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace tarnwick::media {
+
+// Call once after the application object exists and before the first window: selects the
+// OpenGL scene graph the video view renders with and the numeric locale mpv needs.
+void initializePlayback();
+
+// mpv refuses to start under a locale that writes decimal commas; Qt resets the locale when
+// its application object is made.
+void ensureNumericLocale();
+
+// Process-wide choices every player made afterwards takes.
+// The audio driver: empty for the system's sound server, "null" to play silently (tests).
+void setAudioDriver(const QString &driver);
+QString audioDriver();
+// Hardware decoding where the machine offers it (on by default).
+void setHardwareDecodingEnabled(bool enabled);
+bool hardwareDecodingEnabled();
+
+} // namespace tarnwick::media

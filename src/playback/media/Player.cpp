@@ -1,0 +1,755 @@
+#include "playback/media/Player.h"
+
+#include "playback/media/AudioDeviceSetting.h"
+#include "playback/media/MediaLog.h"
+#include "playback/media/MpvClient.h"
+#include "playback/media/MpvNames.h"
+#include "playback/media/PlaybackSetup.h"
+#include "playback/media/TimeBoundaries.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QVariantMap>
+#include <algorithm>
+#include <cmath>
+#include <mpv/client.h>
+
+namespace tarnwick::media {
+
+namespace {
+
+enum ObservedProperty : quint64 {
+    kTimePosId = 1,
+    kPauseId,
+    kSpeedId,
+    kPlayDirId,
+    kVolumeId,
+    kDurationId,
+    kEofReachedId,
+};
+
+QList<Player *> &livePlayers()
+{
+    static QList<Player *> players;
+    return players;
+}
+
+QString &audioDeviceForAll()
+{
+    static QString device;
+    return device;
+}
+
+MpvOptions playerOptions(VideoOutput output)
+{
+    using namespace mpv;
+    MpvOptions options{
+        {option::kConfig, value::kNo},
+        {option::kLoadScripts, value::kNo},
+        {option::kOsc, value::kNo},
+        {option::kInputDefaultBindings, value::kNo},
+        {option::kInputVoKeyboard, value::kNo},
+        {option::kTerminal, value::kNo},
+        {option::kYtdl, value::kNo},
+        {option::kSubAuto, value::kNo},
+        {option::kAudioFileAuto, value::kNo},
+        {option::kForceWindow, value::kNo},
+        {option::kIdle, value::kYes},
+        {option::kHrSeek, value::kYes},
+        {option::kKeepOpen, value::kYes},
+        {property::kPause, value::kYes},
+        {option::kVo, output == VideoOutput::Render ? value::kVoRender : value::kVoNull},
+        {option::kHwdec, output == VideoOutput::Render && hardwareDecodingEnabled()
+                             ? value::kHwdecAutoSafe
+                             : value::kNo},
+    };
+    if (!audioDriver().isEmpty())
+        options.append({option::kAo, audioDriver().toUtf8()});
+    if (audioDeviceForAll().isEmpty())
+        audioDeviceForAll() = rememberedAudioDevice();
+    options.append({property::kAudioDevice, audioDeviceForAll().toUtf8()});
+    const QString client = QCoreApplication::applicationName();
+    if (!client.isEmpty())
+        options.append({option::kAudioClientName, client.toUtf8()});
+    return options;
+}
+
+MediaTime timeFromSeconds(double seconds)
+{
+    return MediaTime::fromSeconds(seconds, MediaTime::kPreferredTimescale);
+}
+
+QByteArray secondsArgument(const MediaTime &time)
+{
+    return QByteArray::number(time.seconds(), 'f', 9);
+}
+
+} // namespace
+
+Player::Player(VideoOutput output, QObject *parent) : QObject(parent), m_output(output)
+{
+    start();
+}
+
+Player::Player(PlayerItemPtr item, VideoOutput output, QObject *parent)
+    : QObject(parent), m_output(output)
+{
+    start();
+    if (item)
+        setQueue({std::move(item)});
+}
+
+void Player::start()
+{
+    livePlayers().append(this);
+    m_client = std::make_unique<MpvClient>(playerOptions(m_output));
+    if (!m_client->isValid()) {
+        m_error = m_client->errorString();
+        return;
+    }
+    m_client->setEventHandler([this](const mpv_event &event) { handleEvent(event); });
+    using namespace mpv::property;
+    m_client->observe(kTimePosId, kTimePos, MPV_FORMAT_DOUBLE);
+    m_client->observe(kPauseId, kPause, MPV_FORMAT_FLAG);
+    m_client->observe(kSpeedId, kSpeed, MPV_FORMAT_DOUBLE);
+    m_client->observe(kPlayDirId, kPlayDir, MPV_FORMAT_STRING);
+    m_client->observe(kVolumeId, kVolume, MPV_FORMAT_DOUBLE);
+    m_client->observe(kDurationId, kDuration, MPV_FORMAT_DOUBLE);
+    m_client->observe(kEofReachedId, kEofReached, MPV_FORMAT_FLAG);
+}
+
+Player::~Player()
+{
+    livePlayers().removeAll(this);
+    // A renderer may keep the handle a little longer; the sound stops now.
+    if (m_client && m_client->isValid())
+        m_client->command({mpv::command::kStop});
+    m_client.reset();
+}
+
+std::shared_ptr<MpvCore> Player::core() const
+{
+    return m_client ? m_client->core() : nullptr;
+}
+
+void Player::setAudioDeviceForAll(const QString &device)
+{
+    audioDeviceForAll() = device;
+    for (Player *player : livePlayers())
+        player->m_client->setProperty(mpv::property::kAudioDevice, device.toUtf8());
+}
+
+// ---- transport
+
+void Player::play()
+{
+    setRate(1.0);
+}
+
+void Player::pause()
+{
+    setRate(0.0);
+}
+
+double Player::rate() const
+{
+    if (m_paused)
+        return 0.0;
+    return m_backward ? -m_speed : m_speed;
+}
+
+void Player::setRate(double rate)
+{
+    if (!std::isfinite(rate))
+        return;
+    if (rate == 0.0) {
+        m_client->setFlag(mpv::property::kPause, true);
+        updateRate(true, m_speed, m_backward);
+        return;
+    }
+    const bool backward = rate < 0;
+    const double speed = std::abs(rate);
+    if (backward != m_backward)
+        m_client->setProperty(mpv::property::kPlayDir,
+                              backward ? mpv::value::kBackward : mpv::value::kForward);
+    if (speed != m_speed)
+        m_client->setProperty(mpv::property::kSpeed, speed);
+    m_client->setFlag(mpv::property::kPause, false);
+    updateRate(false, speed, backward);
+}
+
+void Player::updateRate(bool paused, double speed, bool backward)
+{
+    const double before = rate();
+    m_paused = paused;
+    m_speed = speed;
+    m_backward = backward;
+    if (rate() == before)
+        return;
+    Q_EMIT rateChanged();
+    if ((before == 0.0) != (rate() == 0.0)) {
+        Q_EMIT isPlayingChanged();
+        updatePeriodicTimers();
+        firePeriodic();
+    }
+}
+
+void Player::setVolume(double volume)
+{
+    if (!std::isfinite(volume))
+        return;
+    volume = std::clamp(volume, 0.0, 1.0);
+    m_client->setProperty(mpv::property::kVolume, volume * 100.0);
+    if (volume != m_volume) {
+        m_volume = volume;
+        Q_EMIT volumeChanged();
+    }
+}
+
+MediaTime Player::currentTime() const
+{
+    return m_seek ? m_seek->target : m_time;
+}
+
+// ---- items
+
+PlayerItemPtr Player::currentItem() const
+{
+    return m_entries.isEmpty() ? nullptr : m_entries.first().item;
+}
+
+QList<PlayerItemPtr> Player::queuedItems() const
+{
+    QList<PlayerItemPtr> items;
+    for (const Entry &entry : m_entries)
+        items.append(entry.item);
+    return items;
+}
+
+void Player::replaceCurrentItem(PlayerItemPtr item)
+{
+    setQueue(item ? QList<PlayerItemPtr>{item} : QList<PlayerItemPtr>{});
+}
+
+void Player::setQueue(const QList<PlayerItemPtr> &items)
+{
+    const PlayerItemPtr before = currentItem();
+    finishSeek(false);
+    QList<Entry> entries;
+    for (const PlayerItemPtr &item : items) {
+        if (!item)
+            continue;
+        Entry entry;
+        entry.item = item;
+        entry.key = m_nextEntryKey++;
+        entries.append(entry);
+    }
+    m_entries = entries;
+    m_replacePending = true;
+    resetPlaybackState();
+    if (m_entries.isEmpty())
+        m_client->command({mpv::command::kStop});
+    else
+        scheduleLoads();
+    if (currentItem() != before)
+        Q_EMIT currentItemChanged();
+}
+
+void Player::appendToQueue(const PlayerItemPtr &item)
+{
+    if (!item)
+        return;
+    Entry entry;
+    entry.item = item;
+    entry.key = m_nextEntryKey++;
+    m_entries.append(entry);
+    if (m_entries.size() == 1) {
+        m_replacePending = true;
+        resetPlaybackState();
+        Q_EMIT currentItemChanged();
+    }
+    scheduleLoads();
+}
+
+void Player::resetPlaybackState()
+{
+    m_playingMpvId = 0;
+    m_unmatchedStartId = 0;
+    m_fileLoaded = false;
+    m_eofReached = false;
+    const MediaTime start = m_entries.isEmpty() || !m_entries.first().start.isNumeric()
+                                ? MediaTime::zero()
+                                : m_entries.first().start;
+    setTime(start, true);
+    if (m_duration.isValid()) {
+        m_duration = MediaTime::invalid();
+        Q_EMIT durationChanged();
+    }
+}
+
+void Player::scheduleLoads()
+{
+    if (m_loadsScheduled)
+        return;
+    m_loadsScheduled = true;
+    // A seek right after the item is given becomes the entry's start option.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_loadsScheduled = false;
+            issueLoads();
+        },
+        Qt::QueuedConnection);
+}
+
+void Player::issueLoads()
+{
+    if (!m_client->isValid())
+        return;
+    if (rendersVideo() && m_client->core()->renderContextCount() == 0)
+        return; // mpv needs the render context before the first file
+    for (Entry &entry : m_entries) {
+        if (entry.issued)
+            continue;
+        entry.issued = true;
+        const char *mode = m_replacePending ? mpv::command::kReplace : mpv::command::kAppend;
+        m_replacePending = false;
+        const QString options = entry.item->loadOptions(entry.start).join(QLatin1Char(','));
+        const quint64 key = entry.key;
+        const PlayerItemPtr item = entry.item;
+        m_client->command(
+            {mpv::command::kLoadfile, entry.item->url().toUtf8(), mode, options.toUtf8()},
+            [this, key, item](int error, const QVariant &result) {
+                if (error < 0) {
+                    const QString message =
+                        QStringLiteral("could not load %1: %2")
+                            .arg(item->url(), QString::fromUtf8(mpv_error_string(error)));
+                    m_error = message;
+                    Q_EMIT errorStringChanged();
+                    Q_EMIT failed(item, message);
+                    return;
+                }
+                const qint64 mpvId =
+                    result.toMap().value(QLatin1String(mpv::kPlaylistEntryId)).toLongLong();
+                for (Entry &entry : m_entries) {
+                    if (entry.key != key)
+                        continue;
+                    entry.mpvId = mpvId;
+                    if (m_unmatchedStartId == mpvId) {
+                        m_unmatchedStartId = 0;
+                        handleStartFile(mpvId);
+                    }
+                    return;
+                }
+            });
+    }
+}
+
+void Player::attachRenderer()
+{
+    scheduleLoads();
+}
+
+bool Player::currentEntryIsPlaying() const
+{
+    return !m_entries.isEmpty() && m_playingMpvId != 0 && m_entries.first().mpvId == m_playingMpvId;
+}
+
+MediaTime Player::itemEnd() const
+{
+    const PlayerItemPtr item = currentItem();
+    if (item && item->forwardPlaybackEndTime().isNumeric() &&
+        (!m_duration.isNumeric() || item->forwardPlaybackEndTime() < m_duration))
+        return item->forwardPlaybackEndTime();
+    return m_duration;
+}
+
+// ---- seeking
+
+void Player::seek(const MediaTime &time, SeekCompletion completion)
+{
+    finishSeek(false);
+    if (m_entries.isEmpty() || !time.isNumeric() || !m_client->isValid()) {
+        if (completion)
+            QMetaObject::invokeMethod(
+                this, [completion] { completion(false); }, Qt::QueuedConnection);
+        return;
+    }
+    PendingSeek seek;
+    seek.target = time < MediaTime::zero() ? MediaTime::zero() : time;
+    seek.completion = std::move(completion);
+    seek.serial = ++m_seekSerial;
+    Entry &entry = m_entries.first();
+    if (!entry.issued) {
+        entry.start = seek.target;
+        seek.phase = SeekPhase::AwaitingStart;
+    } else if (!currentEntryIsPlaying() || !m_fileLoaded) {
+        seek.phase = SeekPhase::AwaitingLoad;
+    } else {
+        seek.phase = SeekPhase::AwaitingReply;
+    }
+    m_seek = std::move(seek);
+    Q_EMIT currentTimeChanged();
+    if (m_seek->phase == SeekPhase::AwaitingReply)
+        issueSeek();
+}
+
+void Player::issueSeek()
+{
+    m_seek->phase = SeekPhase::AwaitingReply;
+    const quint64 serial = m_seek->serial;
+    m_client->command(
+        {mpv::command::kSeek, secondsArgument(m_seek->target), mpv::command::kAbsoluteExact},
+        [this, serial](int error, const QVariant &) {
+            if (!m_seek || m_seek->serial != serial)
+                return;
+            if (error < 0) {
+                qCWarning(lcMedia) << "seek failed:" << mpv_error_string(error);
+                finishSeek(false);
+                return;
+            }
+            m_seek->phase = SeekPhase::AwaitingSeek;
+        });
+}
+
+void Player::finishSeek(bool finished)
+{
+    if (!m_seek)
+        return;
+    SeekCompletion completion = std::move(m_seek->completion);
+    m_seek.reset();
+    if (finished) {
+        setTime(m_mpvTime.isNumeric() ? m_mpvTime : m_time, true);
+        firePeriodic();
+    }
+    if (completion)
+        completion(finished);
+}
+
+// ---- events
+
+void Player::handleEvent(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE:
+        handleProperty(event);
+        break;
+    case MPV_EVENT_START_FILE:
+        handleStartFile(static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id);
+        break;
+    case MPV_EVENT_END_FILE:
+        handleEndFile(event);
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        handleFileLoaded();
+        break;
+    case MPV_EVENT_SEEK:
+        handleSeekStarted();
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        handlePlaybackRestart();
+        break;
+    case MPV_EVENT_SHUTDOWN:
+        m_error = QStringLiteral("the player shut down");
+        Q_EMIT errorStringChanged();
+        break;
+    default:
+        break;
+    }
+}
+
+void Player::handleProperty(const mpv_event &event)
+{
+    const auto *property = static_cast<const mpv_event_property *>(event.data);
+    const bool present = property->format != MPV_FORMAT_NONE && property->data;
+    switch (event.reply_userdata) {
+    case kTimePosId:
+        if (!present || !currentEntryIsPlaying())
+            return;
+        m_mpvTime = timeFromSeconds(*static_cast<double *>(property->data));
+        if (!m_seek)
+            setTime(m_mpvTime, false);
+        return;
+    case kPauseId:
+        if (present)
+            updateRate(*static_cast<int *>(property->data) != 0, m_speed, m_backward);
+        return;
+    case kSpeedId:
+        if (present)
+            updateRate(m_paused, *static_cast<double *>(property->data), m_backward);
+        return;
+    case kPlayDirId:
+        if (present)
+            updateRate(m_paused, m_speed,
+                       qstrcmp(*static_cast<char **>(property->data), mpv::value::kBackward) == 0);
+        return;
+    case kVolumeId:
+        if (present) {
+            const double volume =
+                std::clamp(*static_cast<double *>(property->data) / 100.0, 0.0, 1.0);
+            if (volume != m_volume) {
+                m_volume = volume;
+                Q_EMIT volumeChanged();
+            }
+        }
+        return;
+    case kDurationId: {
+        if (!currentEntryIsPlaying())
+            return;
+        const MediaTime duration = present ? timeFromSeconds(*static_cast<double *>(property->data))
+                                           : MediaTime::invalid();
+        if (duration != m_duration || duration.isValid() != m_duration.isValid()) {
+            m_duration = duration;
+            Q_EMIT durationChanged();
+        }
+        return;
+    }
+    case kEofReachedId:
+        if (currentEntryIsPlaying())
+            handleEofReached(present && *static_cast<int *>(property->data) != 0);
+        return;
+    default:
+        return;
+    }
+}
+
+void Player::handleStartFile(qint64 mpvId)
+{
+    int index = -1;
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].mpvId == mpvId)
+            index = i;
+    if (index < 0) {
+        // Its load may not have been answered yet.
+        m_unmatchedStartId = mpvId;
+        return;
+    }
+    const bool advanced = index > 0;
+    if (advanced) {
+        finishSeek(false);
+        m_entries.remove(0, index);
+    }
+    m_playingMpvId = mpvId;
+    m_fileLoaded = false;
+    m_eofReached = false;
+    if (advanced) {
+        const MediaTime start =
+            m_entries.first().start.isNumeric() ? m_entries.first().start : MediaTime::zero();
+        setTime(start, true);
+        if (m_duration.isValid()) {
+            m_duration = MediaTime::invalid();
+            Q_EMIT durationChanged();
+        }
+        Q_EMIT currentItemChanged();
+        firePeriodic();
+    }
+}
+
+void Player::handleFileLoaded()
+{
+    if (!currentEntryIsPlaying())
+        return;
+    m_fileLoaded = true;
+    if (m_seek && m_seek->phase == SeekPhase::AwaitingLoad)
+        issueSeek();
+}
+
+void Player::handleSeekStarted()
+{
+    if (m_seek && m_seek->phase == SeekPhase::AwaitingSeek)
+        m_seek->phase = SeekPhase::AwaitingRestart;
+}
+
+void Player::handlePlaybackRestart()
+{
+    if (!m_seek || !currentEntryIsPlaying() || !m_fileLoaded)
+        return;
+    if (m_seek->phase == SeekPhase::AwaitingRestart || m_seek->phase == SeekPhase::AwaitingStart)
+        finishSeek(true);
+}
+
+void Player::handleEndFile(const mpv_event &event)
+{
+    const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+    if (end->playlist_entry_id == m_playingMpvId) {
+        m_fileLoaded = false;
+        m_playingMpvId = 0;
+    }
+    for (Entry &entry : m_entries) {
+        if (entry.mpvId != end->playlist_entry_id)
+            continue;
+        if (end->reason == MPV_END_FILE_REASON_EOF) {
+            if (&entry == &m_entries.first())
+                fireBoundaries(m_time, itemEnd());
+            reportEnd(entry);
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            const QString message = QString::fromUtf8(mpv_error_string(end->error));
+            m_error = message;
+            const PlayerItemPtr item = entry.item;
+            qCWarning(lcMedia).noquote() << "cannot play" << item->url() << ":" << message;
+            Q_EMIT errorStringChanged();
+            Q_EMIT failed(item, message);
+        }
+        return;
+    }
+}
+
+void Player::handleEofReached(bool reached)
+{
+    if (reached == m_eofReached)
+        return;
+    m_eofReached = reached;
+    if (m_entries.isEmpty())
+        return;
+    Entry &entry = m_entries.first();
+    if (!reached) {
+        entry.endReported = false;
+        return;
+    }
+    if (m_backward)
+        return; // the start of the item, reached playing backwards
+    fireBoundaries(m_time, itemEnd());
+    if (!m_entries.isEmpty())
+        reportEnd(m_entries.first());
+}
+
+void Player::reportEnd(Entry &entry)
+{
+    if (entry.endReported)
+        return;
+    entry.endReported = true;
+    const PlayerItemPtr item = entry.item;
+    QPointer<Player> alive(this);
+    Q_EMIT item->playedToEnd();
+    if (alive)
+        Q_EMIT playedToEnd(item);
+}
+
+void Player::setTime(const MediaTime &time, bool jumped)
+{
+    const MediaTime before = m_time;
+    if (time == before)
+        return;
+    m_time = time;
+    QPointer<Player> alive(this);
+    Q_EMIT currentTimeChanged();
+    if (!alive || jumped || m_paused)
+        return;
+    fireBoundaries(before, time);
+}
+
+// ---- time observers
+
+TimeObserverToken Player::addPeriodicTimeObserver(const MediaTime &interval, QObject *context,
+                                                  PeriodicCallback callback)
+{
+    if (!interval.isNumeric() || interval <= MediaTime::zero() || !callback)
+        return {};
+    const quint64 id = m_nextObserverId++;
+    PeriodicObserver observer;
+    observer.context = context;
+    observer.hasContext = context != nullptr;
+    observer.callback = std::move(callback);
+    observer.timer = new QTimer(this);
+    observer.timer->setTimerType(Qt::PreciseTimer);
+    observer.timer->setInterval(std::max(1, int(std::lround(interval.seconds() * 1000.0))));
+    connect(observer.timer, &QTimer::timeout, this, [this, id] {
+        auto it = m_periodic.find(id);
+        if (it == m_periodic.end())
+            return;
+        if (observerGone(it->second.context, it->second.hasContext)) {
+            removeTimeObserver({id});
+            return;
+        }
+        PeriodicCallback callback = it->second.callback;
+        callback(currentTime());
+    });
+    if (context)
+        connect(context, &QObject::destroyed, this, [this, id] { removeTimeObserver({id}); });
+    if (isPlaying())
+        observer.timer->start();
+    m_periodic.emplace(id, std::move(observer));
+    return {id};
+}
+
+TimeObserverToken Player::addBoundaryTimeObserver(const QList<MediaTime> &times, QObject *context,
+                                                  BoundaryCallback callback)
+{
+    if (times.isEmpty() || !callback)
+        return {};
+    const quint64 id = m_nextObserverId++;
+    BoundaryObserver observer;
+    observer.context = context;
+    observer.hasContext = context != nullptr;
+    observer.times = times;
+    observer.callback = std::move(callback);
+    if (context)
+        connect(context, &QObject::destroyed, this, [this, id] { removeTimeObserver({id}); });
+    m_boundary.emplace(id, std::move(observer));
+    return {id};
+}
+
+void Player::removeTimeObserver(TimeObserverToken token)
+{
+    if (auto it = m_periodic.find(token.id); it != m_periodic.end()) {
+        it->second.timer->deleteLater();
+        m_periodic.erase(it);
+    }
+    m_boundary.erase(token.id);
+}
+
+bool Player::observerGone(const QPointer<QObject> &context, bool hasContext) const
+{
+    return hasContext && !context;
+}
+
+void Player::updatePeriodicTimers()
+{
+    for (auto &[id, observer] : m_periodic) {
+        if (isPlaying() && !observer.timer->isActive())
+            observer.timer->start();
+        else if (!isPlaying())
+            observer.timer->stop();
+    }
+}
+
+void Player::firePeriodic()
+{
+    QList<quint64> ids;
+    for (const auto &[id, observer] : m_periodic)
+        ids.append(id);
+    QPointer<Player> alive(this);
+    for (quint64 id : ids) {
+        auto it = m_periodic.find(id);
+        if (it == m_periodic.end() || observerGone(it->second.context, it->second.hasContext))
+            continue;
+        PeriodicCallback callback = it->second.callback;
+        callback(currentTime());
+        if (!alive)
+            return;
+    }
+}
+
+void Player::fireBoundaries(const MediaTime &from, const MediaTime &to)
+{
+    QList<QPair<quint64, int>> calls;
+    for (const auto &[id, observer] : m_boundary) {
+        const int crossed = crossedBoundaries(observer.times, from, to).size();
+        if (crossed > 0)
+            calls.append({id, crossed});
+    }
+    QPointer<Player> alive(this);
+    for (const auto &[id, count] : calls) {
+        for (int i = 0; i < count; ++i) {
+            auto it = m_boundary.find(id);
+            if (it == m_boundary.end() || observerGone(it->second.context, it->second.hasContext))
+                break;
+            BoundaryCallback callback = it->second.callback;
+            callback();
+            if (!alive)
+                return;
+        }
+    }
+}
+
+} // namespace tarnwick::media

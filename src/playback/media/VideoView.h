@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickFramebufferObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace tarnwick::media {
+
+class Player;
+
+// Draws a player's video with mpv's OpenGL render API (the scene graph must use OpenGL:
+// see initializePlayback). Given another player it swaps to that one. It has no controls;
+// screens draw their own over it. The player must render video (VideoOutput::Render).
+class VideoView : public QQuickFramebufferObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tarnwick::media::Player *player READ player WRITE setPlayer NOTIFY playerChanged)
+
+public:
+    explicit VideoView(QQuickItem *parent = nullptr);
+    ~VideoView() override;
+
+    Player *player() const { return m_player; }
+    void setPlayer(Player *player);
+
+    Renderer *createRenderer() const override;
+
+Q_SIGNALS:
+    void playerChanged();
+
+private:
+    QPointer<Player> m_player;
+    QMetaObject::Connection m_playerGone;
+};
+
+} // namespace tarnwick::media
