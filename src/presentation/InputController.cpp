@@ -1,0 +1,230 @@
+#include "presentation/InputController.h"
+
+#include "presentation/ApplicationEventMonitor.h"
+#include "presentation/KeyBindings.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace tarnwick {
+
+namespace {
+
+// The window a key event is meant for: its receiver, or the window of the receiving item.
+QWindow *windowOf(QObject *receiver)
+{
+    if (receiver->isWindowType())
+        return static_cast<QWindow *>(receiver);
+    if (auto *item = qobject_cast<QQuickItem *>(receiver))
+        return item->window();
+    return nullptr;
+}
+
+bool isPointerActivity(const QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove)
+        return true; // moves and drags alike
+    const auto button = static_cast<const QMouseEvent *>(event)->button();
+    return button == Qt::LeftButton || button == Qt::RightButton;
+}
+
+} // namespace
+
+InputController::InputController(PresentationCommands *controller, QObject *parent)
+    : QObject(parent), m_controller(controller)
+{
+    for (QTimer *task : {&m_fwdTapTask, &m_backTapTask}) {
+        task->setSingleShot(true);
+        task->setTimerType(Qt::PreciseTimer);
+        task->setInterval(MultiPressCounter::window);
+    }
+    m_cursorHideTask.setSingleShot(true);
+    m_cursorHideTask.setInterval(cursorHideDelay);
+
+    // Member timers: stopping one cancels its decision, and none fires once this is gone.
+    connect(&m_fwdTapTask, &QTimer::timeout, this, [this] {
+        decide(m_fwdTapCount.windowElapsed(), &PresentationCommands::playOrPause,
+               &PresentationCommands::nextMarker);
+    });
+    connect(&m_backTapTask, &QTimer::timeout, this, [this] {
+        decide(m_backTapCount.windowElapsed(), &PresentationCommands::playOrPauseBackward,
+               &PresentationCommands::previousMarker);
+    });
+    connect(&m_cursorHideTask, &QTimer::timeout, this, &InputController::hideCursor);
+}
+
+InputController::~InputController()
+{
+    uninstall();
+}
+
+void InputController::install(QWindow *window)
+{
+    uninstall();
+    if (!window)
+        return;
+    // A window delivers mouse moves without any button held on its own; nothing to enable.
+    const QPointer<InputController> self(this);
+    const QPointer<QWindow> target(window);
+    m_keyMonitor = std::make_unique<ApplicationEventMonitor>(
+        QList<QEvent::Type>{QEvent::ShortcutOverride, QEvent::KeyPress},
+        [self, target](QObject *receiver, QEvent *event) {
+            return self && target && self->filterKeyEvent(target, receiver, event);
+        });
+    m_mouseMonitor = std::make_unique<ApplicationEventMonitor>(
+        QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove},
+        [self](QObject *receiver, QEvent *event) {
+            // Items get the window's mouse events once more; count each event once.
+            if (self && receiver->isWindowType() && isPointerActivity(event))
+                self->handleMouseActivity();
+            return false;
+        });
+    scheduleCursorHide();
+}
+
+void InputController::uninstall()
+{
+    m_keyMonitor.reset();
+    m_mouseMonitor.reset();
+    m_fwdTapTask.stop();
+    m_fwdTapCount.reset();
+    m_backTapTask.stop();
+    m_backTapCount.reset();
+    m_cursorHideTask.stop();
+    if (m_cursorHidden) {
+        QGuiApplication::restoreOverrideCursor();
+        m_cursorHidden = false;
+    }
+}
+
+bool InputController::filterKeyEvent(QWindow *window, QObject *receiver, QEvent *event)
+{
+    const auto &key = *static_cast<QKeyEvent *>(event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Shortcuts of the window (and its menus) would otherwise see our keys before the key
+        // press is delivered; claiming them delivers the press, which is handled below.
+        if (windowOf(receiver) != window || !m_controller ||
+            keyCommandFor(key.key(), key.modifiers()) == KeyCommand::None)
+            return false;
+        event->accept();
+        return true;
+    }
+    // The window passes the press on to its items, which this must not see a second time.
+    if (receiver != window)
+        return false;
+    return handleKey(key);
+}
+
+bool InputController::handleKey(const QKeyEvent &event)
+{
+    PresentationCommands *controller = m_controller;
+    if (!controller)
+        return false;
+    // Auto-repeated presses count like separate ones. Commands run last: one may end the
+    // presentation and, with it, this object.
+    switch (keyCommandFor(event.key(), event.modifiers())) {
+    case KeyCommand::None:
+        return false;
+    case KeyCommand::PlayOrPause:
+        start(&PresentationCommands::playOrPause);
+        break;
+    case KeyCommand::Stop:
+        controller->stop();
+        break;
+    case KeyCommand::ForwardTap:
+        handleForwardTap();
+        break;
+    case KeyCommand::BackTap:
+        handleBackTap();
+        break;
+    case KeyCommand::SeekForward:
+        controller->seekForward();
+        break;
+    case KeyCommand::SeekBack:
+        controller->seekBack();
+        break;
+    case KeyCommand::NextClip:
+        start(&PresentationCommands::nextClip);
+        break;
+    case KeyCommand::GoToPreviousClip:
+        start(&PresentationCommands::goToPreviousClip);
+        break;
+    }
+    return true;
+}
+
+void InputController::handleForwardTap()
+{
+    handleTap(m_fwdTapCount, m_fwdTapTask, &PresentationCommands::nextClip);
+}
+
+void InputController::handleBackTap()
+{
+    handleTap(m_backTapCount, m_backTapTask, &PresentationCommands::seekToStartOrPreviousClip);
+}
+
+void InputController::handleTap(MultiPressCounter &count, QTimer &task, Command triple)
+{
+    // A press within the window replaces the pending decision.
+    task.stop();
+    if (count.press() == MultiPressCounter::Outcome::TriplePress) {
+        start(triple); // the wait stays cancelled
+        return;
+    }
+    task.start();
+}
+
+void InputController::decide(MultiPressCounter::Outcome outcome, Command single, Command twice)
+{
+    switch (outcome) {
+    case MultiPressCounter::Outcome::SinglePress:
+        start(single);
+        break;
+    case MultiPressCounter::Outcome::DoublePress:
+        start(twice);
+        break;
+    case MultiPressCounter::Outcome::None:
+    case MultiPressCounter::Outcome::TriplePress:
+        break;
+    }
+}
+
+void InputController::handleMouseActivity()
+{
+    if (m_cursorHidden) {
+        QGuiApplication::restoreOverrideCursor();
+        m_cursorHidden = false;
+    }
+    if (m_controller)
+        m_controller->setIsCursorVisible(true);
+    scheduleCursorHide();
+}
+
+void InputController::scheduleCursorHide()
+{
+    m_cursorHideTask.start(); // restarts a pending wait
+}
+
+void InputController::hideCursor()
+{
+    if (m_cursorHidden)
+        return;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    m_cursorHidden = true;
+    if (m_controller)
+        m_controller->setIsCursorVisible(false);
+}
+
+void InputController::start(Command command)
+{
+    // Started, not awaited: the handler returns at once and the command runs on by itself,
+    // so several commands can be under way together.
+    if (PresentationCommands *controller = m_controller) {
+        QCoro::Task<> running = (controller->*command)();
+    }
+}
+
+} // namespace tarnwick

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "presentation/MultiPressCounter.h"
+#include "presentation/PresentationCommands.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
+#include <memory>
+
+class QKeyEvent;
+
+namespace tarnwick {
+
+class ApplicationEventMonitor;
+
+// Turns key presses in the presentation window into presentation commands, one clicker button
+// meaning different things when pressed once, twice or three times in quick succession. Also
+// hides the mouse pointer while the mouse rests, and shows it on the next mouse activity in any
+// window of the application. The controller is held weakly: once it is gone, keys pass on
+// untouched and mouse activity only manages the pointer.
+class InputController : public QObject {
+    Q_OBJECT
+
+public:
+    // The pointer hides after this long without mouse movement or clicks.
+    static constexpr std::chrono::milliseconds cursorHideDelay{3000};
+
+    explicit InputController(PresentationCommands *controller, QObject *parent = nullptr);
+    // Uninstalls, so the pointer is never left hidden.
+    ~InputController() override;
+
+    PresentationCommands *controller() const { return m_controller; }
+
+    // Handles key presses of `window` (events of other windows pass on), watches mouse activity
+    // of every window, and starts the wait to hide the pointer. Replaces an earlier
+    // installation; a null window only uninstalls.
+    Q_INVOKABLE void install(QWindow *window);
+    // Stops watching, drops undecided multi-press sequences and shows the pointer again if it
+    // was hidden.
+    Q_INVOKABLE void uninstall();
+
+private:
+    using Command = QCoro::Task<> (PresentationCommands::*)();
+
+    bool filterKeyEvent(QWindow *window, QObject *receiver, QEvent *event);
+    bool handleKey(const QKeyEvent &event);
+    void handleForwardTap();
+    void handleBackTap();
+    void handleTap(MultiPressCounter &count, QTimer &task, Command triple);
+    void decide(MultiPressCounter::Outcome outcome, Command single, Command twice);
+    void handleMouseActivity();
+    void scheduleCursorHide();
+    void hideCursor();
+    void start(Command command);
+
+    std::unique_ptr<ApplicationEventMonitor> m_keyMonitor;
+    std::unique_ptr<ApplicationEventMonitor> m_mouseMonitor;
+    bool m_cursorHidden = false;
+    QTimer m_cursorHideTask;
+    QPointer<PresentationCommands> m_controller;
+    MultiPressCounter m_fwdTapCount;
+    MultiPressCounter m_backTapCount;
+    QTimer m_fwdTapTask;
+    QTimer m_backTapTask;
+};
+
+} // namespace tarnwick
