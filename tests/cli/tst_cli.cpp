@@ -1,0 +1,244 @@
+#include "CliRunner.h"
+#include "MediaFixtures.h"
+#include "ScratchFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarnwick::test;
+
+namespace {
+
+QDateTime utc(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs);
+}
+
+} // namespace
+
+// tarnwick-cli as a script sees it: JSON on standard output, a description and status 1 on
+// failure. Times are written in UTC; days are local (the child runs in Central European time).
+class TestCli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_card;
+    QString m_tz = QString::fromLatin1(kCentralEuropeanTime);
+
+    QString footage(const QString &name) { return m_card + QStringLiteral("/100GOPRO/") + name; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(QFileInfo(cliPath()).isExecutable(), qPrintable(cliPath()));
+        m_card = m_dir.filePath(QStringLiteral("card/DCIM"));
+        const struct {
+            const char *name;
+            const char *created;
+            double seconds;
+        } files[] = {
+            {"GX010042.MP4", "2025-03-14T10:00:00.000Z", 2.0},
+            {"GX020042.MP4", "2025-03-14T10:00:02.000Z", 1.0},
+            // 23:30 UTC is already the 13th of March in Central European time.
+            {"GX010043.MP4", "2025-03-12T23:30:00.000Z", 1.0},
+        };
+        for (const auto &f : files) {
+            VideoFixture fixture;
+            fixture.seconds = f.seconds;
+            fixture.creationTime = utc(f.created);
+            QString error;
+            QVERIFY2(makeVideo(footage(QString::fromLatin1(f.name)), fixture, &error),
+                     qPrintable(error));
+        }
+    }
+
+    void group()
+    {
+        const CliRun r = runCli({QStringLiteral("group"), m_card}, m_tz);
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray groups = r.json().array();
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(groups.at(0)[QStringLiteral("clipNumber")].toInteger(), 42);
+        QCOMPARE(groups.at(1)[QStringLiteral("clipNumber")].toInteger(), 43);
+        const QJsonArray chapters = groups.at(0)[QStringLiteral("chapters")].toArray();
+        QCOMPARE(chapters.size(), 2);
+        const QJsonObject first = chapters.at(0).toObject();
+        QCOMPARE(first[QStringLiteral("path")].toString(), footage(QStringLiteral("GX010042.MP4")));
+        QCOMPARE(first[QStringLiteral("chapterIndex")].toInteger(), 1);
+        QCOMPARE(first[QStringLiteral("clipNumber")].toInteger(), 42);
+        QCOMPARE(first[QStringLiteral("recordingStart")].toString(),
+                 QStringLiteral("2025-03-14T10:00:00.000Z"));
+        const QDateTime end =
+            utc(first[QStringLiteral("recordingEnd")].toString().toLatin1().constData());
+        QVERIFY(first[QStringLiteral("recordingEnd")].toString().endsWith(QLatin1Char('Z')));
+        QVERIFY(end > utc("2025-03-14T10:00:01.900Z") && end < utc("2025-03-14T10:00:02.200Z"));
+        QCOMPARE(first[QStringLiteral("videoCodecType")].toString(), QStringLiteral("avc1"));
+        QCOMPARE(first[QStringLiteral("audioSampleRate")].toDouble(), 48000.0);
+        QCOMPARE(first[QStringLiteral("audioChannelCount")].toInteger(), 2);
+        QCOMPARE(chapters.at(1)[QStringLiteral("chapterIndex")].toInteger(), 2);
+    }
+
+    void scan()
+    {
+        const CliRun r = runCli({QStringLiteral("scan"), m_card}, m_tz);
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject o = r.json().object();
+        const QJsonArray days = o[QStringLiteral("days")].toArray();
+        QCOMPARE(days.size(), 2);
+        QCOMPARE(days.at(0)[QStringLiteral("day")].toString(), QStringLiteral("2025-03-13"));
+        QCOMPARE(days.at(0)[QStringLiteral("bytes")].toInteger(),
+                 QFileInfo(footage(QStringLiteral("GX010043.MP4"))).size());
+        QCOMPARE(days.at(1)[QStringLiteral("day")].toString(), QStringLiteral("2025-03-14"));
+        QCOMPARE(days.at(1)[QStringLiteral("bytes")].toInteger(),
+                 QFileInfo(footage(QStringLiteral("GX010042.MP4"))).size() +
+                     QFileInfo(footage(QStringLiteral("GX020042.MP4"))).size());
+        QCOMPARE(o[QStringLiteral("selectedDay")].toString(), QStringLiteral("2025-03-13"));
+
+        const QString empty = m_dir.filePath(QStringLiteral("empty"));
+        QVERIFY(QDir().mkpath(empty));
+        const CliRun none = runCli({QStringLiteral("scan"), empty}, m_tz);
+        QCOMPARE(none.exitCode, 0);
+        QCOMPARE(none.json().object()[QStringLiteral("days")].toArray().size(), 0);
+        QVERIFY(none.json().object()[QStringLiteral("selectedDay")].isNull());
+    }
+
+    void importAndList()
+    {
+        const QString library = m_dir.filePath(QStringLiteral("library"));
+        CliRun r = runCli({QStringLiteral("import"), m_card, QStringLiteral("--day"),
+                           QStringLiteral("2025-03-14"), QStringLiteral("--library"), library},
+                          m_tz);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(r.json().object(),
+                 (QJsonObject{{QStringLiteral("session"), QStringLiteral("2025-03-14")},
+                              {QStringLiteral("importedClipCount"), 1}}));
+        QVERIFY(sameContent(footage(QStringLiteral("GX020042.MP4")),
+                            library + QStringLiteral("/2025-03-14/GX020042.MP4")));
+
+        r = runCli({QStringLiteral("import"), m_card, QStringLiteral("--day"),
+                    QStringLiteral("2025-03-14"), QStringLiteral("--reference"),
+                    QStringLiteral("--library"), library},
+                   m_tz);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(r.json().object()[QStringLiteral("importedClipCount")].toInteger(), 1);
+        r = runCli({QStringLiteral("import"), m_card, QStringLiteral("--day"),
+                    QStringLiteral("2025-03-13"), QStringLiteral("--library"), library},
+                   m_tz);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+
+        r = runCli({QStringLiteral("list"), QStringLiteral("--library"), library}, m_tz);
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject o = r.json().object();
+        QCOMPARE(o[QStringLiteral("library")].toString(), library);
+        const QJsonArray sessions = o[QStringLiteral("sessions")].toArray();
+        QCOMPARE(sessions.size(), 2);
+        // Newest first; the date is local midnight written in UTC.
+        const QJsonObject s = sessions.at(0).toObject();
+        QCOMPARE(s[QStringLiteral("date")].toString(), QStringLiteral("2025-03-13T23:00:00.000Z"));
+        QCOMPARE(s[QStringLiteral("libraryPath")].toString(), QStringLiteral("2025-03-14"));
+        QCOMPARE(s[QStringLiteral("status")].toString(), QStringLiteral("review"));
+        QCOMPARE(s[QStringLiteral("isArchived")].toBool(), false);
+        QCOMPARE(sessions.at(1)[QStringLiteral("libraryPath")].toString(),
+                 QStringLiteral("2025-03-13"));
+        const QJsonArray clips = s[QStringLiteral("clips")].toArray();
+        QCOMPARE(clips.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject c = clips.at(i).toObject();
+            QCOMPARE(c[QStringLiteral("order")].toInteger(), i);
+            QCOMPARE(c[QStringLiteral("title")].toString(), QString());
+            QCOMPARE(c[QStringLiteral("watchState")].toBool(), true);
+            QCOMPARE(
+                c[QStringLiteral("trimIn")].toObject(),
+                (QJsonObject{{QStringLiteral("value"), 0}, {QStringLiteral("timescale"), 600}}));
+            // About 3 s of footage.
+            const qint64 out = c[QStringLiteral("trimOut")][QStringLiteral("value")].toInteger();
+            QVERIFY2(out > 1700 && out < 1900, qPrintable(QString::number(out)));
+            QCOMPARE(c[QStringLiteral("markers")].toArray().size(), 0);
+            const QJsonArray segments = c[QStringLiteral("segments")].toArray();
+            QCOMPARE(segments.size(), 2);
+            QCOMPARE(segments.at(0)[QStringLiteral("chapterIndex")].toInteger(), 1);
+            QCOMPARE(segments.at(1)[QStringLiteral("chapterIndex")].toInteger(), 2);
+            QCOMPARE(segments.at(0)[QStringLiteral("recordingStart")].toString(),
+                     QStringLiteral("2025-03-14T10:00:00.000Z"));
+        }
+        QCOMPARE(clips.at(0)[QStringLiteral("segments")][0][QStringLiteral("filePath")].toString(),
+                 QStringLiteral("2025-03-14/GX010042.MP4"));
+        QCOMPARE(clips.at(0)[QStringLiteral("segments")][0][QStringLiteral("isCopied")].toBool(),
+                 true);
+        QCOMPARE(clips.at(1)[QStringLiteral("segments")][0][QStringLiteral("filePath")].toString(),
+                 footage(QStringLiteral("GX010042.MP4")));
+        QCOMPARE(clips.at(1)[QStringLiteral("segments")][0][QStringLiteral("isCopied")].toBool(),
+                 false);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QString lib = m_dir.filePath(QStringLiteral("faillib"));
+        QTest::newRow("no command") << QStringList{} << QStringLiteral("usage");
+        QTest::newRow("unknown command")
+            << QStringList{QStringLiteral("copy"), m_card} << QStringLiteral("usage");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("list"), QStringLiteral("--force")}
+            << QStringLiteral("--force");
+        QTest::newRow("missing folder")
+            << QStringList{QStringLiteral("group"), m_dir.filePath(QStringLiteral("nothing"))}
+            << QStringLiteral("is not a folder");
+        QTest::newRow("no day") << QStringList{QStringLiteral("import"), m_card,
+                                               QStringLiteral("--library"), lib}
+                                << QStringLiteral("--day");
+        QTest::newRow("bad day") << QStringList{QStringLiteral("import"),
+                                                m_card,
+                                                QStringLiteral("--day"),
+                                                QStringLiteral("14.3.2025"),
+                                                QStringLiteral("--library"),
+                                                lib}
+                                 << QStringLiteral("14.3.2025");
+        QTest::newRow("day without value")
+            << QStringList{QStringLiteral("import"), m_card, QStringLiteral("--day")}
+            << QStringLiteral("--day");
+    }
+    void failures()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const CliRun r = runCli(arguments);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+    }
+
+    // The import's own failure: its description, status 1, nothing saved.
+    void failedImport()
+    {
+        const QString library = m_dir.filePath(QStringLiteral("blocked"));
+        QVERIFY(writeRandomFile(library + QStringLiteral("/2025-03-14"), 10, 1));
+        CliRun r = runCli({QStringLiteral("import"), m_card, QStringLiteral("--day"),
+                           QStringLiteral("2025-03-14"), QStringLiteral("--library"), library},
+                          m_tz);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(QString::fromUtf8(r.err).trimmed(),
+                 QStringLiteral("The folder “2025-03-14” could not be created: Not a directory"));
+        r = runCli({QStringLiteral("list"), QStringLiteral("--library"), library});
+        QCOMPARE(r.json().object()[QStringLiteral("sessions")].toArray().size(), 0);
+    }
+
+    void listingCreatesNoLibrary()
+    {
+        const QString library = m_dir.filePath(QStringLiteral("never"));
+        const CliRun r = runCli({QStringLiteral("list"), QStringLiteral("--library"), library});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.json().object()[QStringLiteral("sessions")].toArray().size(), 0);
+        QVERIFY(!QFileInfo::exists(library));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
