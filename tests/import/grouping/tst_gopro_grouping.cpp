@@ -280,8 +280,7 @@ private Q_SLOTS:
             GoProGrouper::enumerateMP4Files(QUrl::fromLocalFile(root.filePath("none"))).isEmpty());
         QVERIFY(GoProGrouper::enumerateMP4Files(QUrl::fromLocalFile(root.filePath("DCIM/clip.Mp4")))
                     .isEmpty());
-        QVERIFY(GoProGrouper::enumerateMP4Files(QUrl(QStringLiteral("https://example.invalid/")))
-                    .isEmpty());
+        QVERIFY(GoProGrouper::enumerateMP4Files(QUrl(QStringLiteral("qrc:/DCIM"))).isEmpty());
     }
 
     void groupsChaptersOfACard()
