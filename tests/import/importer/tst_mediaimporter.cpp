@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -472,6 +473,31 @@ private Q_SLOTS:
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(importer.lastImportedClipCount(), 1);
         QCOMPARE(importing.count(), 2);
+    }
+
+    // The importer going away mid-copy: the copy stops, and the call leaves nothing behind.
+    void importerDestroyedMidCopy()
+    {
+        m_groups = {groupOf(1, {chapter(QStringLiteral("GX010001.MP4"), 1, 1,
+                                        localTime(2025, 3, 14, 9, 0, 0), 1000, 1000),
+                                chapter(QStringLiteral("GX020001.MP4"), 2, 1,
+                                        localTime(2025, 3, 14, 9, 0, 1), 1000, 512 << 20)})};
+        auto *importer = new MediaImporter(fixedGrouping(&m_groups));
+        // Deleted as soon as the big chapter's bytes start to flow.
+        connect(importer, &MediaImporter::progressChanged, this, [importer] {
+            if (importer->progress() > 0.01)
+                QTimer::singleShot(0, importer, [importer] { delete importer; });
+        });
+        QPointer<MediaImporter> guard(importer);
+        const ImportResult r =
+            QCoro::waitFor(importer->importClips(QUrl::fromLocalFile(m_card), march(14), context(),
+                                                 QUrl::fromLocalFile(m_library), true));
+        QVERIFY(!guard);
+        QVERIFY(!r.ok);
+        const QString folder = session(QStringLiteral("2025-03-14"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(context()->objects(Entity::Kind::Clip).size(), 0);
+        QCOMPARE(context()->projects().size(), 0);
     }
 
     void errorIsClearedWhenAnImportStarts()
