@@ -17,6 +17,7 @@ inline constexpr const char *kIdle = "idle";
 inline constexpr const char *kVo = "vo";
 inline constexpr const char *kAo = "ao";
 inline constexpr const char *kHwdec = "hwdec";
+inline constexpr const char *kGpuHwdecInterop = "gpu-hwdec-interop";
 inline constexpr const char *kSubAuto = "sub-auto";
 inline constexpr const char *kAudioFileAuto = "audio-file-auto";
 inline constexpr const char *kAudioClientName = "audio-client-name";
@@ -36,6 +37,7 @@ inline constexpr const char *kPlayDir = "play-dir";
 inline constexpr const char *kVolume = "volume";
 inline constexpr const char *kDuration = "duration";
 inline constexpr const char *kEofReached = "eof-reached";
+inline constexpr const char *kVid = "vid";
 inline constexpr const char *kAudioDevice = "audio-device";
 inline constexpr const char *kAudioDeviceList = "audio-device-list";
 } // namespace property

@@ -26,6 +26,7 @@ enum ObservedProperty : quint64 {
     kVolumeId,
     kDurationId,
     kEofReachedId,
+    kVidId,
 };
 
 QList<Player *> &livePlayers()
@@ -63,6 +64,8 @@ MpvOptions playerOptions(VideoOutput output)
                              ? value::kHwdecAutoSafe
                              : value::kNo},
     };
+    if (!hardwareDecodingEnabled())
+        options.append(qMakePair(QByteArray(option::kGpuHwdecInterop), QByteArray(value::kNo)));
     if (!audioDriver().isEmpty())
         options.append({option::kAo, audioDriver().toUtf8()});
     if (audioDeviceForAll().isEmpty())
@@ -116,6 +119,7 @@ void Player::start()
     m_client->observe(kVolumeId, kVolume, MPV_FORMAT_DOUBLE);
     m_client->observe(kDurationId, kDuration, MPV_FORMAT_DOUBLE);
     m_client->observe(kEofReachedId, kEofReached, MPV_FORMAT_FLAG);
+    m_client->observe(kVidId, mpv::property::kVid, MPV_FORMAT_STRING);
 }
 
 Player::~Player()
@@ -347,6 +351,8 @@ void Player::issueLoads()
 
 void Player::attachRenderer()
 {
+    if (currentEntryIsPlaying() && m_fileLoaded && !m_videoTrack.isEmpty())
+        m_client->setProperty(mpv::property::kVid, m_videoTrack);
     scheduleLoads();
 }
 
@@ -467,7 +473,8 @@ void Player::handleProperty(const mpv_event &event)
         if (!present || !currentEntryIsPlaying())
             return;
         m_mpvTime = timeFromSeconds(*static_cast<double *>(property->data));
-        if (!m_seek)
+        // While a seek runs the time is its target; at the end, the end.
+        if (!m_seek && !(m_eofReached && !m_backward))
             setTime(m_mpvTime, false);
         return;
     case kPauseId:
@@ -504,6 +511,13 @@ void Player::handleProperty(const mpv_event &event)
         }
         return;
     }
+    case kVidId:
+        if (present && currentEntryIsPlaying()) {
+            const QByteArray track(*static_cast<char **>(property->data));
+            if (track != mpv::value::kNo)
+                m_videoTrack = track;
+        }
+        return;
     case kEofReachedId:
         if (currentEntryIsPlaying())
             handleEofReached(present && *static_cast<int *>(property->data) != 0);
@@ -532,6 +546,7 @@ void Player::handleStartFile(qint64 mpvId)
     m_playingMpvId = mpvId;
     m_fileLoaded = false;
     m_eofReached = false;
+    m_videoTrack.clear();
     if (advanced) {
         const MediaTime start =
             m_entries.first().start.isNumeric() ? m_entries.first().start : MediaTime::zero();
@@ -608,7 +623,11 @@ void Player::handleEofReached(bool reached)
     }
     if (m_backward)
         return; // the start of the item, reached playing backwards
-    fireBoundaries(m_time, itemEnd());
+    // At the end the position is the end, whether or not sound ran to it.
+    const MediaTime end = itemEnd();
+    fireBoundaries(m_time, end);
+    if (end.isNumeric())
+        setTime(end, true);
     if (!m_entries.isEmpty())
         reportEnd(m_entries.first());
 }

@@ -205,6 +205,9 @@ private:
     bool m_backward = false;
     double m_volume = 1.0;
     bool m_eofReached = false;
+    // The video track mpv chose for the current entry; freeing a render context turns
+    // video off, and a new one turns it back on.
+    QByteArray m_videoTrack;
 
     std::optional<PendingSeek> m_seek;
     quint64 m_seekSerial = 0;
