@@ -200,7 +200,7 @@ QCoro::Task<ImportResult> MediaImporter::importClips(QUrl sourceFolder, QDateTim
         run.rollBack();
     else if (run.context && run.hold)
         run.hold->release();
-    result.importedClipCount = run.imported;
+    result.importedClipCount = result.ok ? run.imported : 0;
     if (run.importer) {
         if (!result.ok)
             qCInfo(lcImport) << "import failed:" << result.error;
@@ -211,7 +211,7 @@ QCoro::Task<ImportResult> MediaImporter::importClips(QUrl sourceFolder, QDateTim
 
 QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
 {
-    const auto gone = [&run] {
+    const auto gone = [] {
         return ImportResult{false, QString::fromLocal8Bit(std::strerror(ECANCELED)), false, 0};
     };
     const auto failure = [](const QString &message) {
@@ -237,6 +237,11 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
     const QString name = folderName(run.day);
     const QString sessionFolder = QDir(run.libraryRoot).filePath(name);
     if (run.copyFiles) {
+        // Without a library root the session folder would land in the working folder.
+        if (!QDir::isAbsolutePath(run.libraryRoot))
+            co_return failure(
+                QStringLiteral("The library folder “%1” is not a full path: %2")
+                    .arg(run.libraryRoot, QString::fromLocal8Bit(std::strerror(ENOENT))));
         QString error;
         if (!makeFolderDurably(sessionFolder, &error))
             co_return failure(error);

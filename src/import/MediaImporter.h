@@ -28,6 +28,7 @@ struct ImportResult {
     QString error;
     // Another import was running: nothing was done.
     bool ignored = false;
+    // Clips created; 0 after a failure, whose clips were withdrawn.
     qint64 importedClipCount = 0;
 };
 

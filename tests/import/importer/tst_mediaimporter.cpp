@@ -521,6 +521,19 @@ private Q_SLOTS:
         QCOMPARE(context()->projects().size(), 0);
     }
 
+    // No Movies folder means no library root: nothing may land in the working folder.
+    void noLibraryRoot()
+    {
+        m_groups = {groupOf(1, {chapter(QStringLiteral("GX010001.MP4"), 1, 1,
+                                        localTime(2025, 3, 14, 9, 0, 0), 1000)})};
+        MediaImporter importer(fixedGrouping(&m_groups));
+        const ImportResult r = QCoro::waitFor(
+            importer.importClips(QUrl::fromLocalFile(m_card), march(14), context(), QUrl(), true));
+        QVERIFY(!r.ok);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("2025-03-14")));
+        QCOMPARE(context()->projects().size(), 0);
+    }
+
     // A full disk: a small tmpfs as the library.
     void fullDisk()
     {
