@@ -308,7 +308,7 @@ DurableCopyResult Copier::copyThroughTemporary(int sourceFd, const struct stat &
     if (::renameat2(m_dir.get(), tmpName.constData(), m_dir.get(), finalName.constData(),
                     RENAME_NOREPLACE) != 0) {
         int error = errno;
-        if (error == EINVAL) {
+        if (error == EINVAL || error == ENOSYS) {
             // A file system without no-replace renames: check, then rename.
             struct stat st {};
             if (::fstatat(m_dir.get(), finalName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
