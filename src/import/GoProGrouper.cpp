@@ -1,7 +1,7 @@
 #include "import/GoProGrouper.h"
 #include "import/FileAttributes.h"
 #include "import/GoProGrouping.h"
-#include "import/GroupingLog.h"
+#include "import/ImportLogging.h"
 #include "playback/media/Asset.h"
 #include "playback/media/InspectionPool.h"
 
@@ -65,11 +65,11 @@ QCoro::Task<std::optional<ChapterFile>> GoProGrouper::loadMetadata(QUrl file, qi
 
     const media::Loaded<MediaTime> duration = co_await asset->loadDuration();
     if (!duration.ok()) {
-        qCDebug(lcGrouping) << "Skipping" << path << duration.error;
+        qCDebug(lcImport) << "Skipping" << path << duration.error;
         co_return std::nullopt;
     }
     if (!isUsableDuration(*duration.value)) {
-        qCDebug(lcGrouping) << "Skipping" << path << "with duration" << duration.value->toString();
+        qCDebug(lcImport) << "Skipping" << path << "with duration" << duration.value->toString();
         co_return std::nullopt;
     }
 

@@ -1,3 +1,4 @@
 #include "import/ImportLogging.h"
 
-Q_LOGGING_CATEGORY(lcImport, "tarnwick.import")
+// Dropped files are reported at debug level, off unless asked for.
+Q_LOGGING_CATEGORY(lcImport, "tarnwick.import", QtInfoMsg)
