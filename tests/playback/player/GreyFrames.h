@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <cmath>
 
@@ -22,15 +23,15 @@ inline constexpr int kGreyStep = 4; // frame n has level (4 n) % 256: 64 distinc
 // rendered level equals the coded one.
 inline bool makeGreyVideo(const QString &path, double seconds, int fps = 30, bool audio = true,
                           const QString &codec = QStringLiteral("libx264"),
-                          QString *error = nullptr)
+                          QString *error = nullptr, QSize size = QSize(64, 36))
 {
     if (QFile::exists(path))
         return true;
     VideoFixture fixture;
     fixture.seconds = seconds;
     fixture.fps = fps;
-    fixture.width = 64;
-    fixture.height = 36;
+    fixture.width = size.width();
+    fixture.height = size.height();
     fixture.audio = audio;
     fixture.videoCodec = codec;
     fixture.greyFrames = true;
