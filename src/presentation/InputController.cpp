@@ -170,11 +170,11 @@ void InputController::handleTap(MultiPressCounter &count, QTimer &task, Command 
 {
     // A press within the window replaces the pending decision.
     task.stop();
-    if (count.press() == MultiPressCounter::Outcome::TriplePress) {
+    const MultiPressCounter::Outcome outcome = count.press();
+    if (count.isPending())
+        task.start();
+    if (outcome == MultiPressCounter::Outcome::TriplePress)
         start(triple); // the wait stays cancelled
-        return;
-    }
-    task.start();
 }
 
 void InputController::decide(MultiPressCounter::Outcome outcome, Command single, Command twice)
