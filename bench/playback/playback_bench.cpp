@@ -1,0 +1,202 @@
+// Start-up and seek figures of clip playback on 1080p footage, decoded in software:
+// buildItem to the first rendered frame for a single-file clip and for a three-chapter
+// composition, and exact-seek latency to random times.
+
+#include "MediaFixtures.h"
+#include "model/Clip.h"
+#include "model/Segment.h"
+#include "playback/ClipCompositionBuilder.h"
+#include "playback/media/PlaybackSetup.h"
+#include "playback/media/Player.h"
+#include "playback/media/SoftwareRenderer.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+using namespace tarnwick;
+
+namespace {
+
+constexpr int kRuns = 10;
+constexpr int kSeeks = 40;
+const QSize kRenderSize(480, 270);
+
+bool makeChapter(const QString &path, double seconds)
+{
+    QString output;
+    const int rc = test::runProgram(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-hide_banner"),
+         QStringLiteral("-loglevel"),
+         QStringLiteral("error"),
+         QStringLiteral("-y"),
+         QStringLiteral("-f"),
+         QStringLiteral("lavfi"),
+         QStringLiteral("-i"),
+         QStringLiteral("testsrc2=s=1920x1080:r=30:d=%1").arg(seconds),
+         QStringLiteral("-f"),
+         QStringLiteral("lavfi"),
+         QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
+         QStringLiteral("-c:v"),
+         QStringLiteral("libx264"),
+         QStringLiteral("-preset"),
+         QStringLiteral("ultrafast"),
+         QStringLiteral("-g"),
+         QStringLiteral("30"),
+         QStringLiteral("-pix_fmt"),
+         QStringLiteral("yuv420p"),
+         QStringLiteral("-c:a"),
+         QStringLiteral("aac"),
+         path},
+        &output);
+    if (rc != 0)
+        std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(output));
+    return rc == 0;
+}
+
+Clip *makeClip(QObject *owner, const QStringList &paths, double trimIn, double trimOut,
+               double chapterSeconds)
+{
+    auto *clip = new Clip(QStringLiteral("Bench"), QStringLiteral("Student"), 0, owner);
+    QDateTime start(QDate(2026, 6, 1), QTime(9, 0), Qt::UTC);
+    for (int i = 0; i < paths.size(); ++i) {
+        const QDateTime end = start.addMSecs(qint64(chapterSeconds * 1000));
+        auto *segment =
+            new Segment(paths[i], start, end, i + 1, QStringLiteral("avc1"), 48000, 2, owner);
+        segment->setIsCopied(false);
+        segment->setClip(clip);
+        start = end;
+    }
+    clip->setTrimIn(MediaTime::fromSeconds(trimIn));
+    clip->setTrimOut(MediaTime::fromSeconds(trimOut));
+    return clip;
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+struct Figures {
+    QList<double> values;
+    void add(double ms) { values.append(ms); }
+    double at(double fraction) const
+    {
+        QList<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.isEmpty() ? 0
+                                : sorted[std::min<qsizetype>(sorted.size() - 1,
+                                                             qsizetype(fraction * sorted.size()))];
+    }
+    void print(const char *what) const
+    {
+        std::printf("%-58s median %6.1f ms  p90 %6.1f ms  min %6.1f ms  max %6.1f ms  (n=%lld)\n",
+                    what, at(0.5), at(0.9), at(0), at(1.0), static_cast<long long>(values.size()));
+    }
+};
+
+// buildItem, then a rendering player sought to the item's start, until its first frame.
+void measureStart(const char *what, Clip *clip)
+{
+    Figures build, firstFrame;
+    for (int run = 0; run < kRuns; ++run) {
+        ClipCompositionBuilder builder(QString{});
+        QElapsedTimer timer;
+        timer.start();
+        const auto item = QCoro::waitFor(builder.buildItem(clip, clip->markers()));
+        build.add(timer.nsecsElapsed() / 1e6);
+        if (!item) {
+            std::fprintf(stderr, "%s: the clip did not build\n", what);
+            return;
+        }
+        media::Player player(item->item, media::VideoOutput::Render);
+        media::SoftwareRenderer renderer(&player, kRenderSize);
+        player.seek(item->seekTo);
+        if (!waitFor([&] { return renderer.frameCount() > 0; })) {
+            std::fprintf(stderr, "%s: no frame\n", what);
+            return;
+        }
+        firstFrame.add(timer.nsecsElapsed() / 1e6);
+    }
+    build.print(qPrintable(QStringLiteral("%1: buildItem").arg(QLatin1String(what))));
+    firstFrame.print(
+        qPrintable(QStringLiteral("%1: buildItem to first frame").arg(QLatin1String(what))));
+}
+
+void measureSeeks(const char *what, Clip *clip)
+{
+    ClipCompositionBuilder builder(QString{});
+    const auto item = QCoro::waitFor(builder.buildItem(clip, clip->markers()));
+    if (!item)
+        return;
+    media::Player player(item->item, media::VideoOutput::Render);
+    media::SoftwareRenderer renderer(&player, kRenderSize);
+    bool ready = false;
+    player.seek(item->seekTo, [&](bool) { ready = true; });
+    waitFor([&] { return ready; });
+    QRandomGenerator random(20260601);
+    const double length = item->duration.seconds();
+    Figures latency;
+    for (int i = 0; i < kSeeks; ++i) {
+        const MediaTime target = MediaTime::fromSeconds(random.bounded(length - 0.1));
+        bool done = false;
+        QElapsedTimer timer;
+        timer.start();
+        player.seek(target, [&](bool) { done = true; });
+        if (!waitFor([&] { return done; }))
+            return;
+        latency.add(timer.nsecsElapsed() / 1e6);
+    }
+    latency.print(
+        qPrintable(QStringLiteral("%1: exact seek, random times").arg(QLatin1String(what))));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    media::ensureNumericLocale();
+    media::setAudioDriver(QStringLiteral("null"));
+    media::setHardwareDecodingEnabled(false);
+    QLoggingCategory::setFilterRules(QStringLiteral("ClipCompositionBuilder.info=false"));
+
+    QTemporaryDir dir;
+    const QString single = dir.filePath(QStringLiteral("single.mp4"));
+    QStringList chapters;
+    std::printf("Making 1080p30 fixtures (x264, 1 s GOP, AAC)...\n");
+    if (!makeChapter(single, 12))
+        return 1;
+    for (int i = 1; i <= 3; ++i) {
+        chapters << dir.filePath(QStringLiteral("chapter%1.mp4").arg(i));
+        if (!makeChapter(chapters.last(), 6))
+            return 1;
+    }
+    QObject owner;
+    Clip *singleClip = makeClip(&owner, {single}, 3.5, 10.0, 12);
+    Clip *chapterClip = makeClip(&owner, chapters, 3.5, 16.0, 6);
+    std::printf(
+        "Software decoding, frames rendered in memory at %dx%d, sound to the null output.\n\n",
+        kRenderSize.width(), kRenderSize.height());
+    measureStart("single file (trim 3.5-10 s)", singleClip);
+    measureStart("three-chapter composition (trim 3.5-16 s)", chapterClip);
+    measureSeeks("single file", singleClip);
+    measureSeeks("three-chapter composition", chapterClip);
+    return 0;
+}
