@@ -178,6 +178,13 @@ void Player::setRate(double rate)
                               backward ? mpv::value::kBackward : mpv::value::kForward);
     if (speed != m_speed)
         m_client->setProperty(mpv::property::kSpeed, speed);
+    if (backward)
+        m_atEnd = false;
+    else if (m_atEnd) {
+        // At the end there is nothing ahead to play: stay paused there.
+        updateRate(true, speed, backward);
+        return;
+    }
     m_client->setFlag(mpv::property::kPause, false);
     updateRate(false, speed, backward);
 }
@@ -281,6 +288,7 @@ void Player::resetPlaybackState()
     m_unmatchedStartId = 0;
     m_fileLoaded = false;
     m_eofReached = false;
+    m_atEnd = false;
     const MediaTime start = m_entries.isEmpty() || !m_entries.first().start.isNumeric()
                                 ? MediaTime::zero()
                                 : m_entries.first().start;
@@ -381,6 +389,7 @@ void Player::seek(const MediaTime &time, SeekCompletion completion)
                 this, [completion] { completion(false); }, Qt::QueuedConnection);
         return;
     }
+    m_atEnd = false; // mpv reports the end again if the seek lands there
     PendingSeek seek;
     seek.target = time < MediaTime::zero() ? MediaTime::zero() : time;
     seek.completion = std::move(completion);
@@ -474,7 +483,7 @@ void Player::handleProperty(const mpv_event &event)
             return;
         m_mpvTime = timeFromSeconds(*static_cast<double *>(property->data));
         // While a seek runs the time is its target; at the end, the end.
-        if (!m_seek && !(m_eofReached && !m_backward))
+        if (!m_seek && !m_atEnd)
             setTime(m_mpvTime, false);
         return;
     case kPauseId:
@@ -546,6 +555,7 @@ void Player::handleStartFile(qint64 mpvId)
     m_playingMpvId = mpvId;
     m_fileLoaded = false;
     m_eofReached = false;
+    m_atEnd = false;
     m_videoTrack.clear();
     if (advanced) {
         const MediaTime start =
@@ -614,6 +624,7 @@ void Player::handleEofReached(bool reached)
     if (reached == m_eofReached)
         return;
     m_eofReached = reached;
+    m_atEnd = reached && !m_backward;
     if (m_entries.isEmpty())
         return;
     Entry &entry = m_entries.first();

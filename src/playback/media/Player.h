@@ -205,6 +205,7 @@ private:
     bool m_backward = false;
     double m_volume = 1.0;
     bool m_eofReached = false;
+    bool m_atEnd = false; // reached playing forwards: play() has nothing left to play
     // The video track mpv chose for the current entry; freeing a render context turns
     // video off, and a new one turns it back on.
     QByteArray m_videoTrack;

@@ -191,6 +191,36 @@ private Q_SLOTS:
         QCOMPARE(ended.size(), 2);
     }
 
+    void playAtTheEndStaysAtTheEnd()
+    {
+        Rig rig(m_grey, MediaTime::fromSeconds(1.0));
+        QSignalSpy ended(rig.player.get(), &Player::playedToEnd);
+        QVERIFY(rig.seek(0.8));
+        rig.player->play();
+        QVERIFY(ended.wait(5000));
+        QTRY_VERIFY(!rig.player->isPlaying());
+        rig.player->play();
+        QVERIFY(!rig.player->isPlaying());
+        QTest::qWait(300);
+        QVERIFY(!rig.player->isPlaying());
+        QCOMPARE(rig.player->currentTime(), MediaTime::fromSeconds(1.0));
+        QCOMPARE(ended.size(), 1);
+        // A seek back and play right away plays.
+        rig.player->seek(MediaTime::fromSeconds(0.9));
+        rig.player->play();
+        QVERIFY(rig.player->isPlaying());
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(ended.size(), 2);
+        // Backwards from the end is fine.
+        rig.player->setRate(-1.0);
+        QVERIFY(rig.player->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.player->currentTime() < MediaTime::fromSeconds(0.9), 5000);
+        rig.player->pause();
+        rig.player->play();
+        QVERIFY(rig.player->isPlaying());
+        QVERIFY(ended.wait(5000));
+    }
+
     void playsToTheEndOfTheFile()
     {
         Rig rig(m_silent);

@@ -97,6 +97,28 @@ private Q_SLOTS:
         QVERIFY(!view->player());
     }
 
+    void lastFrameStaysOnScreenAtTheEnd()
+    {
+        QQuickWindow window;
+        window.resize(64, 36);
+        auto *view = new VideoView(window.contentItem());
+        view->setSize(QSizeF(64, 36));
+        auto item = PlayerItem::create(Asset::open(m_grey));
+        item->setForwardPlaybackEndTime(MediaTime::fromSeconds(1.0));
+        Player player(item, VideoOutput::Render);
+        view->setPlayer(&player);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy ended(&player, &Player::playedToEnd);
+        player.seek(MediaTime::fromSeconds(0.8));
+        player.play();
+        QVERIFY(ended.wait(5000));
+        QTest::qWait(300);
+        const int shown = frameIndex(window.grabWindow());
+        QVERIFY2(indexDistance(shown, expectedIndex(1.0 - oneFrame())) <= 1,
+                 qPrintable(QString::number(shown)));
+    }
+
     void drawsTheRightWayUp()
     {
         QQuickWindow window;
