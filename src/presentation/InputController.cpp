@@ -23,6 +23,19 @@ QWindow *windowOf(QObject *receiver)
     return nullptr;
 }
 
+// Qt Quick draws popups (menus, dialogs, the output picker) inside the window they belong to.
+// While one has the focus its keys are its own, as another window's would be.
+bool focusIsInPopup(QWindow *window)
+{
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+    for (QQuickItem *item = quickWindow ? quickWindow->activeFocusItem() : nullptr; item;
+         item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem"))
+            return true;
+    }
+    return false;
+}
+
 bool isPointerActivity(const QEvent *event)
 {
     if (event->type() == QEvent::MouseMove)
@@ -104,16 +117,16 @@ bool InputController::filterKeyEvent(QWindow *window, QObject *receiver, QEvent 
 {
     const auto &key = *static_cast<QKeyEvent *>(event);
     if (event->type() == QEvent::ShortcutOverride) {
-        // Shortcuts of the window (and its menus) would otherwise see our keys before the key
-        // press is delivered; claiming them delivers the press, which is handled below.
-        if (windowOf(receiver) != window || !m_controller ||
+        // Shortcuts of the window would otherwise see our keys before the key press is
+        // delivered; claiming them delivers the press, which is handled below.
+        if (windowOf(receiver) != window || !m_controller || focusIsInPopup(window) ||
             keyCommandFor(key.key(), key.modifiers()) == KeyCommand::None)
             return false;
         event->accept();
         return true;
     }
     // The window passes the press on to its items, which this must not see a second time.
-    if (receiver != window)
+    if (receiver != window || focusIsInPopup(window))
         return false;
     return handleKey(key);
 }
