@@ -1,5 +1,6 @@
 #include "playback/media/Composition.h"
 
+#include "playback/media/LocalFilePath.h"
 #include "playback/media/MpvNames.h"
 
 #include <algorithm>
@@ -73,8 +74,9 @@ void CompositionTrack::insertTimeRange(const TimeRange &sourceRange, const Asset
                     .arg(describe(sourceRange.start), describe(trackStart + sourceTrack.duration))
                     .toStdString());
     }
-    m_owner->place(m_mediaType, asset.path(), sourceRange, at);
-    m_segments.append({asset.path(), sourceTrack.trackID, sourceRange, at});
+    const QString path = localFilePath(asset.path());
+    m_owner->place(m_mediaType, path, sourceRange, at);
+    m_segments.append({path, sourceTrack.trackID, sourceRange, at});
 }
 
 Composition::Composition() = default;

@@ -2,6 +2,7 @@
 
 #include "playback/media/Asset.h"
 #include "playback/media/Composition.h"
+#include "playback/media/LocalFilePath.h"
 #include "playback/media/MpvNames.h"
 
 namespace tarnwick::media {
@@ -45,7 +46,7 @@ QString PlayerItem::url() const
 {
     if (m_composition)
         return m_composition->timelineUrl();
-    return m_asset ? m_asset->path() : QString();
+    return m_asset ? localFilePath(m_asset->path()) : QString();
 }
 
 QStringList PlayerItem::loadOptions(const MediaTime &start) const

@@ -391,6 +391,26 @@ private Q_SLOTS:
         QVERIFY(!player.errorString().isEmpty());
     }
 
+    // Names are files, never protocols or timelines.
+    void namesAreAlwaysFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("lavfi source") << QStringLiteral("av://lavfi:color=c=white:d=1");
+        QTest::newRow("timeline") << QStringLiteral("edl://%1,0,1");
+    }
+    void namesAreAlwaysFiles()
+    {
+        QFETCH(QString, name);
+        if (name.contains(QLatin1String("%1")))
+            name = name.arg(m_grey);
+        auto item = PlayerItem::create(Asset::open(name));
+        QVERIFY(item->url().startsWith(QLatin1Char('/')));
+        Player player(item);
+        QSignalSpy failed(&player, &Player::failed);
+        QVERIFY(failed.wait(5000));
+        QVERIFY(!player.duration().isValid());
+    }
+
     void replaceCurrentItemPlaysTheNewOne()
     {
         Rig rig(m_grey);
