@@ -1,0 +1,242 @@
+#pragma once
+
+#include "model/Clip.h"
+#include "model/MediaTime.h"
+#include "playback/ClipPlaybackItem.h"
+#include "playback/media/Player.h"
+#include "presentation/NoteEntries.h"
+#include "presentation/PresentationCommands.h"
+#include "presentation/PresentationNavigation.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+
+namespace tarnwick {
+
+class ClipCompositionBuilder;
+
+using ClipPlaybackItemPtr = std::shared_ptr<const ClipPlaybackItem>;
+
+// What the screen shows. The clip belongs to the title card and playing states, the item to
+// playing only.
+struct PresentationState {
+    PresentationStateKind kind = PresentationStateKind::None;
+    QPointer<Clip> clip;
+    ClipPlaybackItemPtr playbackItem;
+};
+
+// Drives the fullscreen debrief: walks its clips in order, a title card first, then the
+// clip's trimmed range with its notes, then the next clip, and the end card after the last.
+// Writes nothing to the store.
+//
+// Commands that build an item may overlap (two quick presses of Down): the latest request
+// wins, and a build that finishes after a newer request or after stop is dropped.
+class PresentationController : public PresentationCommands {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips WRITE setClips NOTIFY clipsChanged)
+    Q_PROPERTY(QUrl libraryRoot READ libraryRoot WRITE setLibraryRoot NOTIFY libraryRootChanged)
+    Q_PROPERTY(tarnwick::PresentationStateNs::PresentationStateKind state READ stateKind NOTIFY
+                   stateChanged)
+    Q_PROPERTY(tarnwick::Clip *currentClip READ currentClip NOTIFY stateChanged)
+    Q_PROPERTY(int currentClipIndex READ currentClipIndex NOTIFY currentClipIndexChanged)
+    Q_PROPERTY(QList<qint64> skippedClips READ skippedClips NOTIFY skippedClipsChanged)
+    Q_PROPERTY(int prefetchedIndex READ prefetchedIndex NOTIFY prefetchChanged)
+    Q_PROPERTY(bool hasPrefetchedItem READ hasPrefetchedItem NOTIFY prefetchChanged)
+    Q_PROPERTY(QString currentNoteText READ currentNoteText NOTIFY currentNoteTextChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
+    Q_PROPERTY(double playbackProgress READ playbackProgress NOTIFY playbackProgressChanged)
+    Q_PROPERTY(double playbackDuration READ playbackDuration NOTIFY playbackDurationChanged)
+    Q_PROPERTY(QList<double> markerFractions READ markerFractions NOTIFY markerFractionsChanged)
+    Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged)
+
+public:
+    // A build of one clip's item; null when the clip cannot be played.
+    using ItemBuild = std::function<QCoro::Task<ClipPlaybackItemPtr>(Clip *clip)>;
+
+    struct Options {
+        // Render for the screen's video view; None or a software renderer in tests.
+        media::VideoOutput videoOutput = media::VideoOutput::Render;
+        // Replaces the composition builder (tests that hold builds back).
+        ItemBuild buildItem;
+    };
+
+    // For QML: set clips and libraryRoot before start.
+    explicit PresentationController(QObject *parent = nullptr);
+    PresentationController(const QList<Clip *> &clips, const QUrl &libraryRoot,
+                           QObject *parent = nullptr);
+    PresentationController(const QList<Clip *> &clips, const QUrl &libraryRoot, Options options,
+                           QObject *parent = nullptr);
+    ~PresentationController() override;
+
+    // Fixed once the presentation has started.
+    QList<Clip *> clips() const;
+    void setClips(const QList<Clip *> &clips);
+    QUrl libraryRoot() const { return m_libraryRoot; }
+    void setLibraryRoot(const QUrl &root);
+
+    const PresentationState &state() const { return m_state; }
+    PresentationStateKind stateKind() const { return m_state.kind; }
+    Clip *currentClip() const { return m_state.clip; }
+    int currentClipIndex() const { return m_currentClipIndex; }
+    // Persistent identifiers of the clips whose item could not be built, ascending.
+    QList<qint64> skippedClips() const;
+    Q_INVOKABLE bool isSkipped(tarnwick::Clip *clip) const;
+    int prefetchedIndex() const { return m_prefetchedIndex; }
+    bool hasPrefetchedItem() const { return m_prefetchedItem != nullptr; }
+    ClipPlaybackItemPtr prefetchedItem() const { return m_prefetchedItem; }
+    ClipPlaybackItemPtr preparedItem() const { return m_preparedItem; }
+    ClipPlaybackItemPtr currentPlaybackItem() const { return m_currentPlaybackItem; }
+    // Empty while no note is shown.
+    QString currentNoteText() const { return m_currentNoteText; }
+    bool isPlaying() const { return m_isPlaying; }
+    double playbackProgress() const { return m_playbackProgress; }
+    double playbackDuration() const { return m_playbackDuration; }
+    QList<double> markerFractions() const { return m_markerFractions; }
+    QList<NoteEntry> noteEntries() const { return m_noteEntries; }
+    MediaTime lastTriggeredNoteTime() const { return m_lastTriggeredNoteTime; }
+    // The player of the clip that plays; null in every other state.
+    media::Player *player() const { return m_player; }
+    // True while a title card (or the clip of the end card) is being built for the latest
+    // request; the state still shows what came before.
+    bool isBuilding() const;
+
+    // Called by stop, after the state is cleared.
+    void setOnStop(std::function<void()> onStop) { m_onStop = std::move(onStop); }
+
+    // The commands. Those that build an item may suspend; callers start them without waiting.
+    QCoro::Task<> start();
+    QCoro::Task<> advance();
+    QCoro::Task<> playOrPause() override;
+    QCoro::Task<> nextClip() override;
+    QCoro::Task<> previousClip();
+    QCoro::Task<> goToPreviousClip() override;
+    QCoro::Task<> seekToStartOrPreviousClip() override;
+    QCoro::Task<> playOrPauseBackward() override;
+    QCoro::Task<> previousMarker() override;
+    QCoro::Task<> nextMarker() override;
+    void seekForward() override;
+    void seekBack() override;
+    void stop() override;
+    void togglePause();
+    // A position within the trimmed range, 0 to 1 (values outside are limited to it).
+    Q_INVOKABLE void seek(double fraction);
+
+    // The same commands for QML, started without waiting.
+    Q_INVOKABLE void requestStart();
+    Q_INVOKABLE void requestAdvance();
+    Q_INVOKABLE void requestPlayOrPause();
+    Q_INVOKABLE void requestNextClip();
+    Q_INVOKABLE void requestGoToPreviousClip();
+    Q_INVOKABLE void requestSeekToStartOrPreviousClip();
+    Q_INVOKABLE void requestPlayOrPauseBackward();
+    Q_INVOKABLE void requestPreviousMarker();
+    Q_INVOKABLE void requestNextMarker();
+    Q_INVOKABLE void requestSeekForward() { seekForward(); }
+    Q_INVOKABLE void requestSeekBack() { seekBack(); }
+    Q_INVOKABLE void requestStop() { stop(); }
+
+Q_SIGNALS:
+    void clipsChanged();
+    void libraryRootChanged();
+    void stateChanged();
+    void currentClipIndexChanged();
+    void skippedClipsChanged();
+    void prefetchChanged();
+    void currentNoteTextChanged();
+    void isPlayingChanged();
+    void playbackProgressChanged();
+    void playbackDurationChanged();
+    void markerFractionsChanged();
+    void playerChanged();
+    // Each time a note is shown, also when it is the text already on screen.
+    void noteShown(const QString &text);
+    // The presentation was stopped; the screen takes itself down.
+    void stopped();
+
+private:
+    QCoro::Task<> navigate(NavigationCommand command);
+    QCoro::Task<> enterTitleCard(int index);
+    void prefetchNext(int index);
+    QCoro::Task<> runPrefetch(int index, int next);
+    QCoro::Task<ClipPlaybackItemPtr> build(Clip *clip);
+    void startPlaying(Clip *clip, const ClipPlaybackItemPtr &item, bool paused);
+    void teardownPlayback();
+    QCoro::Task<> restartOrGoBack();
+    void seekInCurrentPlayer(double fraction, const ClipPlaybackItemPtr &item);
+    QCoro::Task<> seekFromEnded(double fraction);
+
+    void buildNoteEntries(Clip *clip, const ClipPlaybackItem &item);
+    void registerBoundaryObserver(const QList<MediaTime> &times);
+    void registerPeriodicObserver();
+    void registerProgressObserver();
+    void registerEndObserver(const media::PlayerItemPtr &item);
+    void removeEndObserver();
+    void handleBoundaryCrossed();
+    void handlePeriodicTick();
+    void handleProgressTick(const ClipPlaybackItemPtr &item);
+    void handlePlaybackFailed(const media::PlayerItemPtr &item);
+    void showNote(const QString &text);
+
+    // The offset of the chapter that plays (the first one when none matches).
+    MediaTime currentChapterOffset(const ClipPlaybackItem &item) const;
+    bool hasPlayingItem() const;
+
+    quint64 newRequest();
+    void setState(PresentationState state);
+    void setCurrentClipIndex(int index);
+    void setPrefetch(int index, ClipPlaybackItemPtr item);
+    void setCurrentNoteText(const QString &text);
+    void setIsPlaying(bool playing);
+    void setPlaybackProgress(double progress);
+    void setPlaybackDuration(double duration);
+    void setMarkerFractions(const QList<double> &fractions);
+    void insertSkipped(qint64 clipId);
+
+    Options m_options;
+    QList<QPointer<Clip>> m_clips;
+    QList<qint64> m_clipIds;
+    QUrl m_libraryRoot;
+    std::shared_ptr<ClipCompositionBuilder> m_builder;
+    bool m_started = false;
+
+    PresentationState m_state;
+    std::function<void()> m_onStop;
+    ClipPlaybackItemPtr m_prefetchedItem;
+    int m_prefetchedIndex = -1;
+    QSet<qint64> m_skippedClips;
+    QString m_currentNoteText;
+    bool m_isPlaying = false;
+    double m_playbackProgress = 0;
+    double m_playbackDuration = 0;
+    QList<double> m_markerFractions;
+
+    QPointer<media::Player> m_player;
+    int m_currentClipIndex = 0;
+    ClipPlaybackItemPtr m_preparedItem;
+    media::TimeObserverToken m_boundaryObserverToken;
+    media::TimeObserverToken m_periodicObserverToken;
+    media::TimeObserverToken m_progressObserverToken;
+    QMetaObject::Connection m_endObserverToken;
+    QMetaObject::Connection m_failureObserver;
+    QMetaObject::Connection m_pausedPositionObserver;
+    QList<NoteEntry> m_noteEntries;
+    QTimer m_noteDismissTask;
+    MediaTime m_lastTriggeredNoteTime;
+    ClipPlaybackItemPtr m_currentPlaybackItem;
+
+    // Each command that moves to another card or clip takes a new number; a build whose
+    // request is no longer the latest is dropped.
+    quint64 m_latestRequest = 0;
+    quint64 m_buildingRequest = 0;
+    // Changes with every stop, so that a prefetch under way then is dropped too.
+    quint64 m_generation = 0;
+};
+
+} // namespace tarnwick
