@@ -48,18 +48,19 @@ void fill(ModelContext &ctx, int sessions)
         auto *p = new Project(date, date.toString(QStringLiteral("yyyy-MM-dd")));
         ctx.insert(p);
         for (int c = 0; c < 20; ++c) {
-            auto *clip = new Clip(QStringLiteral("Clip %1").arg(c), QStringLiteral("Student %1").arg(c), c);
+            auto *clip =
+                new Clip(QStringLiteral("Clip %1").arg(c), QStringLiteral("Student %1").arg(c), c);
             clip->setProject(p);
             clip->setTrimOut(MediaTime::make(433800, 600));
             ctx.insert(clip);
             for (int g = 0; g < 3; ++g) {
-                auto *seg = new Segment(
-                    QStringLiteral("%1/GX%2%3.MP4")
-                        .arg(p->libraryPath())
-                        .arg(g + 1, 2, 10, QLatin1Char('0'))
-                        .arg(c, 4, 10, QLatin1Char('0')),
-                    date.addSecs(600 * c + 531 * g), date.addSecs(600 * c + 531 * (g + 1)), g + 1,
-                    QStringLiteral("hvc1"), 48000, 2);
+                auto *seg = new Segment(QStringLiteral("%1/GX%2%3.MP4")
+                                            .arg(p->libraryPath())
+                                            .arg(g + 1, 2, 10, QLatin1Char('0'))
+                                            .arg(c, 4, 10, QLatin1Char('0')),
+                                        date.addSecs(600 * c + 531 * g),
+                                        date.addSecs(600 * c + 531 * (g + 1)), g + 1,
+                                        QStringLiteral("hvc1"), 48000, 2);
                 seg->setClip(clip);
                 ctx.insert(seg);
             }
@@ -75,20 +76,26 @@ void fill(ModelContext &ctx, int sessions)
 
 } // namespace
 
-int measure(const QString &path)
+std::unique_ptr<ModelContainer> openOrReport(const QString &path)
 {
     StoreOpenError error;
+    auto container = ModelContainer::open(path, &error);
+    if (!container)
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+    return container;
+}
+
+int measure(const QString &path)
+{
     std::vector<double> opens;
     std::vector<double> saves;
     long peak = 0;
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
         timer.start();
-        auto container = ModelContainer::open(path, &error);
-        if (!container) {
-            std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        auto container = openOrReport(path);
+        if (!container)
             return 1;
-        }
         ProjectListModel projects(container->mainContext());
         opens.push_back(timer.nsecsElapsed() / 1e6);
         peak = std::max(peak, peakRssKb());
@@ -120,20 +127,17 @@ int main(int argc, char **argv)
     const QString path = QDir(folder).filePath(QStringLiteral("metadata.sqlite"));
     QFile::remove(path);
 
-    StoreOpenError error;
     {
         QElapsedTimer timer;
         timer.start();
-        auto container = ModelContainer::open(path, &error);
-        if (!container) {
-            std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        auto container = openOrReport(path);
+        if (!container)
             return 1;
-        }
         fill(*container->mainContext(), sessions);
         container->mainContext()->save();
-        std::printf("fill: %d sessions x 20 clips x 3 segments x 5 markers in %.0f ms, file %.1f MB\n",
-                    sessions, double(timer.elapsed()),
-                    QFileInfo(path).size() / 1048576.0);
+        std::printf(
+            "fill: %d sessions x 20 clips x 3 segments x 5 markers in %.0f ms, file %.1f MB\n",
+            sessions, double(timer.elapsed()), QFileInfo(path).size() / 1048576.0);
     }
     std::fflush(stdout);
     return QProcess::execute(QCoreApplication::applicationFilePath(),

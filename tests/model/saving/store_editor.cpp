@@ -8,6 +8,8 @@
 #include "model/Project.h"
 #include "model/TerminationSignals.h"
 
+#include "MonotonicClock.h"
+
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -18,13 +20,6 @@
 using namespace tarnwick;
 
 namespace {
-
-qint64 monotonicMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 Clip *firstClip(ModelContext &ctx)
 {

@@ -1,3 +1,4 @@
+#include "MonotonicClock.h"
 #include "StoreProbe.h"
 
 #include "model/Clip.h"
@@ -16,13 +17,6 @@
 using namespace tarnwick;
 
 namespace {
-
-qint64 monotonicMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // How long an edit may be pending: the autosave interval plus room for a loaded machine.
 constexpr qint64 kSaveWindowMs = ModelContext::kDefaultAutosaveDelayMs + 500;
