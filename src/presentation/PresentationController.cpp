@@ -74,6 +74,8 @@ PresentationController::PresentationController(const QList<Clip *> &clips, const
 
 PresentationController::~PresentationController()
 {
+    // Screens may already be going away with it: tell them nothing more.
+    blockSignals(true);
     ++m_generation;
     teardownPlayback();
 }

@@ -628,8 +628,11 @@ private Q_SLOTS:
         Clip *clip = library.addClip(QStringLiteral("A"), {m_footage.longer}, 3, 13);
         Rig rig({clip}, library);
         QVERIFY(finish(rig->start()));
-        rig->seek(at / 10.0);
+        // From 0.2 s in, so that every row sees the volume change.
+        rig->seek(0.02);
         QVERIFY(rig->player());
+        QTRY_VERIFY(qAbs(rig->player()->volume() - 0.2) < 0.01);
+        rig->seek(at / 10.0);
         QTRY_VERIFY(qAbs(rig->player()->volume() - volume) < 0.01);
         QTRY_VERIFY(qAbs(rig->playbackProgress() - at / 10.0) < 0.001);
     }
