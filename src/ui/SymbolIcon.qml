@@ -5,8 +5,12 @@ Image {
     id: root
     required property string symbol
     property int size: 32
+    // Paints the symbol in this colour; transparent keeps the theme's colours.
+    property color tint: "transparent"
 
-    source: symbol.length > 0 ? "image://symbol/" + symbol : ""
+    source: symbol.length > 0
+            ? "image://symbol/" + symbol + (tint.a > 0 ? "?tint=" + tint.toString().substring(1) : "")
+            : ""
     sourceSize: Qt.size(size, size)
     width: size
     height: size

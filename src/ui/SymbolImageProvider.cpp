@@ -2,7 +2,10 @@
 
 #include "Symbols.h"
 
+#include <QColor>
 #include <QIcon>
+#include <QPainter>
+#include <QUrlQuery>
 
 namespace tarnwick::ui {
 
@@ -13,8 +16,22 @@ QPixmap SymbolImageProvider::requestPixmap(const QString &id, QSize *size,
 {
     const QSize wanted =
         requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(32, 32);
-    const QIcon icon = QIcon::fromTheme(themeIconName(id));
+    // "<symbol>?tint=<hex colour>" paints the symbol in one colour, keeping its shape.
+    QString symbol = id;
+    QColor tint;
+    if (const qsizetype query = id.indexOf(QLatin1Char('?')); query >= 0) {
+        symbol = id.left(query);
+        const QString hex = QUrlQuery(id.mid(query + 1)).queryItemValue(QStringLiteral("tint"));
+        if (!hex.isEmpty())
+            tint = QColor::fromString(QLatin1Char('#') + hex);
+    }
+    const QIcon icon = QIcon::fromTheme(themeIconName(symbol));
     QPixmap pixmap = icon.pixmap(wanted);
+    if (tint.isValid() && !pixmap.isNull()) {
+        QPainter painter(&pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), tint);
+    }
     if (size)
         *size = pixmap.size();
     return pixmap;

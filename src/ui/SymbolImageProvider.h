@@ -4,7 +4,8 @@
 
 namespace tarnwick::ui {
 
-// Serves "image://symbol/<symbol name>" from the desktop's icon theme.
+// Serves "image://symbol/<symbol name>" from the desktop's icon theme, optionally painted in
+// one colour: "image://symbol/<symbol name>?tint=<#rrggbb or #aarrggbb without the #>".
 class SymbolImageProvider : public QQuickImageProvider {
 public:
     SymbolImageProvider();

@@ -21,6 +21,17 @@ QString themeIconName(const QString &symbol)
         {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning")},
         {QStringLiteral("airplayvideo"), QStringLiteral("video-display")},
         {QStringLiteral("eject"), QStringLiteral("media-eject")},
+        {QStringLiteral("gobackward.10"), QStringLiteral("media-seek-backward")},
+        {QStringLiteral("goforward.10"), QStringLiteral("media-seek-forward")},
+        {QStringLiteral("play.fill"), QStringLiteral("media-playback-start")},
+        {QStringLiteral("pause.fill"), QStringLiteral("media-playback-pause")},
+        {QStringLiteral("backward.frame.fill"), QStringLiteral("go-previous-skip")},
+        {QStringLiteral("forward.frame.fill"), QStringLiteral("go-next-skip")},
+        {QStringLiteral("backward.end.fill"), QStringLiteral("media-skip-backward")},
+        {QStringLiteral("forward.end.fill"), QStringLiteral("media-skip-forward")},
+        {QStringLiteral("xmark"), QStringLiteral("window-close")},
+        {QStringLiteral("display"), QStringLiteral("view-presentation")},
+        {QStringLiteral("speaker.wave.2"), QStringLiteral("speaker")},
     };
     return table.value(symbol, symbol);
 }
