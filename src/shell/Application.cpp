@@ -22,6 +22,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Tarnwick_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnwick_PresentationPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_WindowPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_ShellPlugin)
 

@@ -1,54 +1,85 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Tarnwick.Presentation
 import Tarnwick.Ui
 import Tarnwick.Window
 
-// The review layout: sessions, the selected session's clips, the selected clip.
+// What fills the window: the full-screen presentation in the present phase (with a session
+// selected), otherwise the review layout of sessions, the selected session's clips and the
+// selected clip.
 Item {
     id: root
     required property ContentViewState state
 
-    SplitView {
-        anchors.fill: parent
-        orientation: Qt.Horizontal
+    readonly property bool isPresenting: state.appPhase === Phases.Present
+                                         && state.selectedProject !== null
 
-        ProjectListView {
-            SplitView.preferredWidth: 240
-            SplitView.minimumWidth: 180
-            projects: root.state.projects
-            selectedProject: root.state.selectedProject
-            onProjectSelected: project => root.state.selectedProject = project
+    // The presentation's stop, and its screen going away for any other reason: out of full
+    // screen (only if the window is in it) and back to review.
+    function endPresentation(presentation) {
+        presentation.leaveFullScreen()
+        if (root.state.appPhase === Phases.Present)
+            root.state.appPhase = Phases.Review
+    }
+
+    // Repeaters make and drop the screens: a loader cannot make components bound to this file.
+    Repeater {
+        model: root.isPresenting ? 1 : 0
+        delegate: PresentationView {
+            id: presentation
+            anchors.fill: parent
+            // Taken once: the presentation keeps the clips as they are when it starts.
+            clips: root.state.presentableClips
+            libraryRoot: root.state.libraryURL
+            onStop: root.endPresentation(presentation)
+            Component.onDestruction: root.endPresentation(presentation)
         }
+    }
 
-        Item {
-            SplitView.preferredWidth: 320
-            SplitView.minimumWidth: 220
+    Repeater {
+        model: root.isPresenting ? 0 : 1
+        delegate: SplitView {
+            anchors.fill: parent
+            orientation: Qt.Horizontal
 
-            Placeholder {
-                anchors.fill: parent
-                visible: root.state.selectedProject === null
-                title: "No Dive Session Selected"
-                symbol: "folder"
+            ProjectListView {
+                SplitView.preferredWidth: 240
+                SplitView.minimumWidth: 180
+                projects: root.state.projects
+                selectedProject: root.state.selectedProject
+                onProjectSelected: project => root.state.selectedProject = project
             }
-            ClipListView {
-                anchors.fill: parent
-                visible: root.state.selectedProject !== null
-                clips: root.state.clips
-                selectedClip: root.state.selectedClip
-                onClipSelected: clip => root.state.selectedClip = clip
+
+            Item {
+                SplitView.preferredWidth: 320
+                SplitView.minimumWidth: 220
+
+                Placeholder {
+                    anchors.fill: parent
+                    visible: root.state.selectedProject === null
+                    title: "No Dive Session Selected"
+                    symbol: "folder"
+                }
+                ClipListView {
+                    anchors.fill: parent
+                    visible: root.state.selectedProject !== null
+                    clips: root.state.clips
+                    selectedClip: root.state.selectedClip
+                    onClipSelected: clip => root.state.selectedClip = clip
+                }
             }
-        }
 
-        Item {
-            SplitView.fillWidth: true
-            SplitView.minimumWidth: 320
+            Item {
+                SplitView.fillWidth: true
+                SplitView.minimumWidth: 320
 
-            Placeholder {
-                anchors.fill: parent
-                visible: root.state.selectedClip === null
-                title: "No Clip Selected"
-                symbol: "video"
+                Placeholder {
+                    anchors.fill: parent
+                    visible: root.state.selectedClip === null
+                    title: "No Clip Selected"
+                    symbol: "video"
+                }
             }
         }
     }

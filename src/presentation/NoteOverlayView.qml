@@ -1,0 +1,77 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tarnwick.Presentation
+
+// The note of the marker playback reached, near the bottom of the stage. Each note fades in,
+// and out when it is removed or replaced; it takes no clicks.
+Item {
+    id: root
+    required property PresentationController controller
+    // How much of the bottom edge the control panel covers now; notes stay above it.
+    property real bottomClearance: 0
+
+    readonly property string note: controller.currentNoteText
+    // Two cards take turns, so that a note replaced by the next one fades out while the new
+    // one fades in.
+    property int front: 0
+    property bool hasNote: false
+
+    onNoteChanged: {
+        if (note.length === 0) {
+            hasNote = false
+            return
+        }
+        if (front === 0)
+            second.text = note
+        else
+            first.text = note
+        front = 1 - front
+        hasNote = true
+    }
+
+    NoteCard {
+        id: first
+        anchors.fill: parent
+        shown: root.hasNote && root.front === 0
+    }
+    NoteCard {
+        id: second
+        anchors.fill: parent
+        shown: root.hasNote && root.front === 1
+    }
+
+    component NoteCard: Item {
+        id: card
+        property string text
+        property bool shown
+
+        opacity: shown ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+        }
+
+        Rectangle {
+            objectName: "note"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: Math.max(60, root.bottomClearance + 24)
+            width: label.width + 80
+            height: label.height + 48
+            radius: 20
+            color: Qt.rgba(0, 0, 0, 0.7)
+
+            Text {
+                id: label
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, Math.max(0, card.width - 160))
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: card.text
+                color: "white"
+                font.pixelSize: 34
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+}

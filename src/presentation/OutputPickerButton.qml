@@ -1,0 +1,96 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Tarnwick.Presentation
+
+// Where the presentation goes: a menu of the sound outputs and of the screens that can carry
+// the full-screen picture. Choosing a screen moves the presentation there.
+ControlButton {
+    id: root
+    required property OutputPicker outputs
+
+    symbol: "display"
+    text: "Outputs"
+    onClicked: menu.opened ? menu.close() : menu.open()
+    // Faded out with the other controls, the menu goes too.
+    onEnabledChanged: if (!enabled) menu.close()
+
+    Popup {
+        id: menu
+        objectName: "outputMenu"
+        x: root.width - width
+        y: -height - 12
+        padding: 8
+        background: Rectangle {
+            color: "#1e1e1e"
+            radius: 10
+            border.color: Qt.rgba(1, 1, 1, 0.12)
+        }
+
+        contentItem: Column {
+            spacing: 2
+
+            SectionLabel { text: "Sound" }
+            Repeater {
+                model: root.outputs.audioDevices
+                OutputRow {
+                    required property var modelData
+                    text: modelData.description.length > 0 ? modelData.description : modelData.name
+                    checked: root.outputs.currentAudioDevice === modelData.name
+                    onClicked: root.outputs.currentAudioDevice = modelData.name
+                }
+            }
+            SectionLabel { text: "Screen" }
+            Repeater {
+                model: root.outputs.screens
+                OutputRow {
+                    required property QtObject modelData
+                    text: modelData.name + " (" + modelData.size.width + " × "
+                          + modelData.size.height + ")"
+                    checked: root.outputs.presentationScreen === modelData
+                    onClicked: root.outputs.presentationScreen = modelData
+                }
+            }
+        }
+    }
+
+    component SectionLabel: Text {
+        leftPadding: 8
+        topPadding: 6
+        bottomPadding: 2
+        color: Qt.rgba(1, 1, 1, 0.45)
+        font.pixelSize: 10
+        font.weight: Font.DemiBold
+        font.letterSpacing: 1.2
+        font.capitalization: Font.AllUppercase
+    }
+
+    component OutputRow: AbstractButton {
+        id: row
+        checkable: false
+        implicitWidth: Math.max(260, label.implicitWidth + 40)
+        implicitHeight: 28
+
+        background: Rectangle {
+            radius: 6
+            color: row.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+        }
+        contentItem: Item {
+            Text {
+                x: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.checked ? "✓" : ""
+                color: "white"
+                font.pixelSize: 13
+            }
+            Text {
+                id: label
+                x: 28
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.text
+                color: "white"
+                font.pixelSize: 13
+            }
+        }
+    }
+}

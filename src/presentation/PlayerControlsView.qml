@@ -1,0 +1,142 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Tarnwick.Presentation
+
+// The control panel along the bottom: time, marker and clip buttons with the keys that do the
+// same, the output button and the timeline. Shown only while the pointer is visible; faded out
+// it takes no clicks.
+Item {
+    id: root
+    required property PresentationController controller
+    required property OutputPicker outputs
+    // The bottom part of the screen the panel takes, its margin included.
+    readonly property real occupiedHeight: panel.height + panel.anchors.bottomMargin
+
+    opacity: controller.isCursorVisible ? 1 : 0
+    // Still transparent when the click that shows the pointer arrives: that click presses
+    // nothing here.
+    enabled: controller.isCursorVisible && opacity > 0
+    Behavior on opacity {
+        NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "controlPanel"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 60
+        anchors.rightMargin: 60
+        anchors.bottomMargin: 24
+        height: content.implicitHeight + 24
+        radius: 20
+        color: Qt.rgba(0, 0, 0, 0.6)
+
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            anchors.leftMargin: 28
+            anchors.rightMargin: 28
+            anchors.topMargin: 12
+            anchors.bottomMargin: 12
+            spacing: 10
+
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: Math.max(groups.implicitHeight, outputButton.implicitHeight)
+
+                RowLayout {
+                    id: groups
+                    anchors.centerIn: parent
+                    spacing: 24
+
+                    ControlGroup {
+                        label: " "
+                        HintedButton {
+                            symbol: "gobackward.10"
+                            hint: "⇧←"
+                            name: "Back 10 Seconds"
+                            onActivated: root.controller.requestSeekBack()
+                        }
+                        HintedButton {
+                            symbol: root.controller.isPlaying ? "pause.fill" : "play.fill"
+                            hint: "Space"
+                            name: root.controller.isPlaying ? "Pause" : "Play"
+                            onActivated: root.controller.requestPlayOrPause()
+                        }
+                        HintedButton {
+                            symbol: "goforward.10"
+                            hint: "⇧→"
+                            name: "Forward 10 Seconds"
+                            onActivated: root.controller.requestSeekForward()
+                        }
+                    }
+                    GroupDivider {}
+                    ControlGroup {
+                        label: "Markers"
+                        HintedButton {
+                            symbol: "backward.frame.fill"
+                            hint: "←←"
+                            name: "Previous Marker"
+                            onActivated: root.controller.requestPreviousMarker()
+                        }
+                        HintedButton {
+                            symbol: "forward.frame.fill"
+                            hint: "→→"
+                            name: "Next Marker"
+                            onActivated: root.controller.requestNextMarker()
+                        }
+                    }
+                    GroupDivider {}
+                    ControlGroup {
+                        label: "Clips"
+                        HintedButton {
+                            symbol: "backward.end.fill"
+                            hint: "↑"
+                            name: "Previous Clip"
+                            onActivated: root.controller.requestGoToPreviousClip()
+                        }
+                        HintedButton {
+                            symbol: "forward.end.fill"
+                            hint: "↓"
+                            name: "Next Clip"
+                            onActivated: root.controller.requestNextClip()
+                        }
+                    }
+                }
+
+                OutputPickerButton {
+                    id: outputButton
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    outputs: root.outputs
+                }
+            }
+
+            PlaybackTimelineView {
+                Layout.fillWidth: true
+                controller: root.controller
+            }
+        }
+    }
+
+    // A group's label above its buttons, 20 apart.
+    component ControlGroup: Column {
+        id: group
+        required property string label
+        default property alias buttons: buttonRow.data
+
+        spacing: 6
+
+        GroupLabel {
+            anchors.horizontalCenter: parent.horizontalCenter
+            label: group.label
+        }
+        Row {
+            id: buttonRow
+            spacing: 20
+        }
+    }
+}

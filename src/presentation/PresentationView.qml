@@ -1,0 +1,117 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Tarnwick.Presentation
+
+// The fullscreen debrief: a black stage showing what the controller's state says, with the
+// header and the controls over it while the pointer is visible.
+Rectangle {
+    id: root
+    // The clips in playing order, taken as they are when the screen is built.
+    required property var clips
+    required property url libraryRoot
+    // The presentation was stopped; whoever shows this screen takes it down.
+    signal stop()
+
+    readonly property PresentationController controller: session.controller
+    // Notes and the title card's hint move above the control panel while it shows.
+    property real controlsClearance: controller.isCursorVisible ? controls.occupiedHeight : 0
+    Behavior on controlsClearance {
+        NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+    }
+
+    // Takes the window out of full screen, back to how it was, if it is in full screen.
+    function leaveFullScreen() {
+        session.leaveFullScreen()
+    }
+
+    color: "black"
+
+    PresentationSession {
+        id: session
+        clips: root.clips
+        libraryRoot: root.libraryRoot
+        onStopped: root.stop()
+    }
+
+    Column {
+        objectName: "startingIndicator"
+        anchors.centerIn: parent
+        visible: root.controller.state === PresentationState.None
+        spacing: 12
+
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 64
+            height: 64
+            running: parent.visible
+            palette.text: "white"
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Starting…"
+            color: "white"
+            font.pixelSize: 13
+        }
+    }
+
+    // A new card for every title card entered, so each skipped card waits its own 2 s.
+    Repeater {
+        model: root.controller.state === PresentationState.TitleCard && root.controller.currentClip
+               ? [root.controller.currentClip] : []
+
+        delegate: TitleCardView {
+            required property QtObject modelData
+            width: root.width
+            height: root.height
+            clip: modelData
+            controller: root.controller
+            bottomClearance: root.controlsClearance
+        }
+    }
+
+    Item {
+        objectName: "playingStage"
+        anchors.fill: parent
+        visible: root.controller.state === PresentationState.Playing
+
+        VideoView {
+            objectName: "video"
+            anchors.fill: parent
+            visible: root.controller.player !== null
+            player: root.controller.player
+        }
+        NoteOverlayView {
+            anchors.fill: parent
+            controller: root.controller
+            bottomClearance: root.controlsClearance
+        }
+    }
+
+    Text {
+        anchors.centerIn: parent
+        visible: root.controller.state === PresentationState.Ended
+        text: "The End"
+        color: "white"
+        font.pixelSize: 64
+        font.bold: true
+    }
+
+    PresentationHeaderView {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        visible: root.controller.state === PresentationState.TitleCard
+                 || root.controller.state === PresentationState.Playing
+        clip: root.controller.currentClip
+        isCursorVisible: root.controller.isCursorVisible
+        onStop: root.controller.requestStop()
+    }
+
+    PlayerControlsView {
+        id: controls
+        anchors.fill: parent
+        controller: root.controller
+        outputs: session.outputs
+    }
+}

@@ -1,0 +1,152 @@
+#include "Application.h"
+#include "ContentViewState.h"
+#include "ScreenFixtures.h"
+
+#include "playback/media/PlaybackSetup.h"
+#include "presentation/PresentationController.h"
+#include "presentation/PresentationSession.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTest>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+// Presenting a session from the main window: the Present button, the keys that drive it to
+// the end card, Escape back to review, and the store untouched throughout.
+class TestPresentationFlow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_footage;
+    QTemporaryDir m_settings;
+    std::unique_ptr<ScreenLibrary> m_library;
+    QList<Clip *> m_presentable;
+    std::unique_ptr<ContentViewState> m_state;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    QStringList texts() const { return shownTexts(m_window->contentItem()); }
+    PresentationController *controller() const
+    {
+        auto *session = findItem<PresentationSession>(m_window->contentItem());
+        return session ? session->controller() : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_footage.isValid() && m_settings.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        prepareApplication(*qGuiApp);
+        media::initializePlayback();
+        media::setAudioDriver(QStringLiteral("null"));
+        media::setHardwareDecodingEnabled(false);
+
+        m_library = std::make_unique<ScreenLibrary>();
+        QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
+        QString error;
+        const char *students[] = {"Ana", "Ben", "Cai"};
+        const char *titles[] = {"Mask clearing", "Buoyancy check", "Ascent"};
+        for (int i = 0; i < 3; ++i) {
+            const QString file =
+                makeFootage(m_footage.path(), QStringLiteral("clip%1.mp4").arg(i), 1.5, &error);
+            QVERIFY2(!file.isEmpty(), qPrintable(error));
+            QList<std::pair<double, QString>> notes;
+            if (i == 1)
+                notes = {{0.5, QStringLiteral("Neutral before you kick")}};
+            m_presentable << m_library->addClip(QString::fromUtf8(titles[i]),
+                                                QString::fromUtf8(students[i]), file, 1.5, notes);
+        }
+        // Excluded from the debrief: not part of what is presented.
+        Clip *excluded = m_library->addClip(QStringLiteral("Warm-up"), QStringLiteral("Dee"),
+                                            m_footage.filePath(QStringLiteral("clip0.mp4")), 1.5);
+        excluded->setWatchState(false);
+        // The later clips come first in the session's order, which the presentation follows.
+        m_presentable[0]->setOrder(5);
+        m_presentable.move(0, 2);
+        QVERIFY(m_library->save(&error));
+
+        m_state = std::make_unique<ContentViewState>(m_library->context(), m_library->rootUrl());
+        m_engine = makeEngine();
+        QVERIFY(showMainWindow(*m_engine, m_state.get()));
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanupTestCase()
+    {
+        m_engine.reset();
+        m_state.reset();
+        m_library.reset();
+    }
+
+    void presentsFromThePresentButtonToTheEndAndBack()
+    {
+        QVERIFY(m_window->visibility() != QWindow::FullScreen);
+        const QRect windowed = m_window->geometry();
+        QQuickItem *present = findButton(m_window->contentItem(), QStringLiteral("Present"));
+        QVERIFY(present);
+        QVERIFY(!present->isEnabled());
+        m_state->setSelectedProject(m_library->project());
+        QTRY_VERIFY(present->isEnabled());
+        QCOMPARE(m_state->presentableClips(), m_presentable);
+        // Automatic saving has had its chance; from here on nothing may reach the file.
+        QTest::qWait(1000);
+        const QByteArray before = m_library->storeDigest();
+
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreInWindow(present));
+        QTRY_COMPARE(m_state->appPhase(), AppPhase::Present);
+        QTRY_COMPARE(m_window->visibility(), QWindow::FullScreen);
+        auto *toolbar = m_window->property("header").value<QQuickItem *>();
+        QVERIFY(toolbar);
+        QVERIFY(!toolbar->isVisible());
+        QTRY_VERIFY(controller());
+        PresentationController *presentation = controller();
+        QCOMPARE(presentation->clips(), m_presentable);
+        QVERIFY(!texts().contains(QStringLiteral("No Clip Selected")));
+
+        // Space, a single clicker press (→), Space again: each plays its clip to the end.
+        const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Right, Qt::Key_Space};
+        bool noteShown = false;
+        for (int i = 0; i < 3; ++i) {
+            QTRY_COMPARE_WITH_TIMEOUT(presentation->currentClip(), m_presentable[i], 10000);
+            QTRY_COMPARE(presentation->stateKind(), PresentationStateKind::TitleCard);
+            QTRY_VERIFY(texts().contains(m_presentable[i]->studentName()));
+            QVERIFY(texts().contains(QStringLiteral("Press → to play")));
+            QTest::keyClick(m_window, keys[i]);
+            QTRY_COMPARE(presentation->stateKind(), PresentationStateKind::Playing);
+            QVERIFY(presentation->isPlaying());
+            while (presentation->stateKind() == PresentationStateKind::Playing &&
+                   presentation->currentClip() == m_presentable[i]) {
+                noteShown |=
+                    presentation->currentNoteText() == QLatin1String("Neutral before you kick");
+                QTest::qWait(20);
+            }
+        }
+        QVERIFY(noteShown);
+        QTRY_COMPARE(presentation->stateKind(), PresentationStateKind::Ended);
+        QTRY_VERIFY(texts().contains(QStringLiteral("The End")));
+        saveScreenshot(m_window, QStringLiteral("presentation-flow-end.png"));
+
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(m_state->appPhase(), AppPhase::Review);
+        QTRY_VERIFY(!controller());
+        QTRY_VERIFY(m_window->visibility() != QWindow::FullScreen);
+        QTRY_COMPARE(m_window->geometry().size(), windowed.size());
+        QVERIFY(toolbar->isVisible());
+        QTRY_VERIFY(texts().contains(QStringLiteral("Mask clearing")));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        // Selections survive the presentation.
+        QCOMPARE(m_state->selectedProject(), m_library->project());
+
+        QTest::qWait(1000);
+        QCOMPARE(m_library->storeDigest(), before);
+    }
+};
+
+QTEST_MAIN(TestPresentationFlow)
+#include "tst_presentationflow.moc"

@@ -1,0 +1,376 @@
+#include "Application.h"
+#include "ScreenFixtures.h"
+
+#include "playback/ClipCompositionBuilder.h"
+#include "playback/media/PlaybackSetup.h"
+#include "presentation/PresentationController.h"
+#include "presentation/PresentationSession.h"
+
+#include <QCoroSignal>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTest>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+// Holds every build back until it is opened, so the screen before the first title card can
+// be seen.
+class BuildGate : public QObject {
+    Q_OBJECT
+
+public:
+    bool isOpen = false;
+    void open()
+    {
+        isOpen = true;
+        Q_EMIT opened();
+    }
+
+Q_SIGNALS:
+    void opened();
+};
+
+QCoro::Task<ClipPlaybackItemPtr> gatedBuild(QPointer<BuildGate> gate,
+                                            std::shared_ptr<ClipCompositionBuilder> builder,
+                                            QPointer<Clip> clip)
+{
+    if (gate && !gate->isOpen)
+        co_await qCoro(gate.data(), &BuildGate::opened);
+    if (!clip)
+        co_return ClipPlaybackItemPtr();
+    auto built = co_await builder->buildItem(clip, clip->markers());
+    if (!built)
+        co_return ClipPlaybackItemPtr();
+    co_return std::make_shared<const ClipPlaybackItem>(std::move(*built));
+}
+
+const QByteArray kWindowQml = R"(
+import QtQuick
+import Tarnwick.Presentation
+
+Window {
+    id: window
+    required property var clips
+    required property url libraryRoot
+    property int stops: 0
+
+    width: 1280
+    height: 720
+    visible: true
+    color: "black"
+
+    PresentationView {
+        anchors.fill: parent
+        clips: window.clips
+        libraryRoot: window.libraryRoot
+        onStop: window.stops++
+    }
+}
+)";
+
+const QString kFirstNote = QStringLiteral("Eyes on the horizon, then clear the mask");
+
+// Mean brightness (0–255) of a part of an image given in fractions of its size.
+double brightness(const QImage &image, QRectF part)
+{
+    const QRect r(int(part.x() * image.width()), int(part.y() * image.height()),
+                  int(part.width() * image.width()), int(part.height() * image.height()));
+    double sum = 0;
+    int n = 0;
+    for (int y = r.top(); y < r.bottom(); y += 4)
+        for (int x = r.left(); x < r.right(); x += 4) {
+            sum += qGray(image.pixel(x, y));
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+} // namespace
+
+// The presentation screens in a window of their own, walked through every state with the keys,
+// the pointer and the timeline, with a screenshot of each.
+class TestPresentationScreens : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_footage;
+    QTemporaryDir m_settings;
+    std::unique_ptr<ScreenLibrary> m_library;
+    QList<Clip *> m_clips;
+    BuildGate m_gate;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    PresentationController *m_controller = nullptr;
+    int m_pointerStep = 0;
+
+    QQuickItem *root() const { return m_window->contentItem(); }
+    QStringList texts() const { return shownTexts(root()); }
+    QQuickItem *header() const
+    {
+        QQuickItem *close = findButton(root(), QStringLiteral("Close"));
+        // The button sits in the header's row.
+        return close ? close->parentItem()->parentItem() : nullptr;
+    }
+    QQuickItem *controls() const
+    {
+        QQuickItem *panel = findNamed(root(), QStringLiteral("controlPanel"));
+        return panel ? panel->parentItem() : nullptr;
+    }
+    void showPointer()
+    {
+        // A move to where the pointer already is does not count as one.
+        m_pointerStep = (m_pointerStep + 1) % 8;
+        QTest::mouseMove(
+            m_window, QPoint(m_window->width() / 2 + 10 * m_pointerStep, m_window->height() / 3));
+        QTRY_VERIFY(m_controller->isCursorVisible());
+        QTRY_COMPARE(controls()->opacity(), 1.0);
+    }
+    void hidePointer()
+    {
+        m_controller->setIsCursorVisible(false);
+        QTRY_COMPARE(controls()->opacity(), 0.0);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_footage.isValid() && m_settings.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        prepareApplication(*qGuiApp);
+        media::initializePlayback();
+        media::setAudioDriver(QStringLiteral("null"));
+        media::setHardwareDecodingEnabled(false);
+
+        QString error;
+        const QString first = makeFootage(m_footage.path(), QStringLiteral("first.mp4"), 8, &error);
+        QVERIFY2(!first.isEmpty(), qPrintable(error));
+        const QString second =
+            makeFootage(m_footage.path(), QStringLiteral("second.mp4"), 4, &error);
+        QVERIFY2(!second.isEmpty(), qPrintable(error));
+
+        m_library = std::make_unique<ScreenLibrary>();
+        QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
+        // Notes at a quarter and three quarters of the trimmed range.
+        m_clips << m_library->addClip(QStringLiteral("Mask clearing"), QStringLiteral("Ana"), first,
+                                      8, {{2.0, kFirstNote}, {6.0, QStringLiteral("Slow exhale")}});
+        m_clips << m_library->addClip(QStringLiteral("Buoyancy check"), QString(), second, 4);
+        // Without footage the clip cannot be built.
+        m_clips << m_library->addClip(QString(), QStringLiteral("Ben"), QString(), 4);
+        QVERIFY(m_library->save(&error));
+
+        auto builder = std::make_shared<ClipCompositionBuilder>(m_library->rootUrl());
+        PresentationController::Options options;
+        options.buildItem = [gate = QPointer<BuildGate>(&m_gate), builder](Clip *clip) {
+            return gatedBuild(gate, builder, clip);
+        };
+        PresentationSession::setControllerOptions(options);
+
+        m_engine = makeEngine();
+        m_engine->setInitialProperties({{QStringLiteral("clips"), QVariant::fromValue(m_clips)},
+                                        {QStringLiteral("libraryRoot"), m_library->rootUrl()}});
+        m_engine->loadData(kWindowQml, QUrl(QStringLiteral("qrc:/tests/PresentationWindow.qml")));
+        QVERIFY(!m_engine->rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        auto *session = findItem<PresentationSession>(m_window->contentItem());
+        QVERIFY(session);
+        m_controller = session->controller();
+        QCOMPARE(m_controller->clips(), m_clips);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanupTestCase()
+    {
+        m_engine.reset();
+        // The pointer is never left hidden.
+        QVERIFY(!QGuiApplication::overrideCursor());
+        PresentationSession::setControllerOptions({});
+    }
+
+    void startsFullScreenWithTheStartingIndicator()
+    {
+        QTRY_COMPARE(m_window->visibility(), QWindow::FullScreen);
+        QCOMPARE(m_controller->stateKind(), PresentationStateKind::None);
+        QTRY_VERIFY(texts().contains(QStringLiteral("Starting…")));
+        QVERIFY(!header()->isVisible());
+        showPointer();
+        // The controls show the initial values.
+        QCOMPARE(findNamed(root(), "elapsedTime")->property("text").toString(), "0:00");
+        QCOMPARE(findNamed(root(), "totalTime")->property("text").toString(), "0:00");
+        saveScreenshot(m_window, QStringLiteral("presentation-start.png"));
+        hidePointer();
+        QVERIFY(texts().contains(QStringLiteral("Starting…")));
+        QVERIFY(!texts().contains(QStringLiteral("CLIPS")));
+        saveScreenshot(m_window, QStringLiteral("presentation-start-no-pointer.png"));
+        m_gate.open();
+    }
+
+    void titleCardNamesTheStudentAndTheClip()
+    {
+        QTRY_COMPARE(m_controller->stateKind(), PresentationStateKind::TitleCard);
+        QCOMPARE(m_controller->currentClip(), m_clips[0]);
+        showPointer();
+        const QStringList shown = texts();
+        for (const char *text : {"Ana", "Mask clearing", "Press → to play", "CLIPS", "MARKERS",
+                                 "Space", "⇧←", "⇧→", "←←", "→→", "↑", "↓"})
+            QVERIFY2(shown.contains(QString::fromUtf8(text)), text);
+        QVERIFY(!shown.contains(QStringLiteral("Starting…")));
+        // The card and the header both name them.
+        QCOMPARE(shown.count(QStringLiteral("Ana")), 2);
+        QVERIFY(header()->isVisible());
+        QCOMPARE(findNamed(root(), "totalTime")->property("text").toString(), "0:08");
+        // No marks before the clip plays.
+        QVERIFY(findAllNamed(root(), "noteMark").isEmpty());
+        saveScreenshot(m_window, QStringLiteral("presentation-title-card.png"));
+        hidePointer();
+        QCOMPARE(effectiveOpacity(header()), 0.0);
+        QVERIFY(texts().contains(QStringLiteral("Press → to play")));
+        QVERIFY(!texts().contains(QStringLiteral("CLIPS")));
+        saveScreenshot(m_window, QStringLiteral("presentation-title-card-no-pointer.png"));
+    }
+
+    void playingShowsTheVideoWithItsNote()
+    {
+        showPointer();
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTRY_COMPARE(m_controller->stateKind(), PresentationStateKind::Playing);
+        QVERIFY(m_controller->isPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(m_controller->currentNoteText(), kFirstNote, 8000);
+        // Paused, the note still stays its 4 s.
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTRY_VERIFY(!m_controller->isPlaying());
+        QTRY_VERIFY(texts().contains(kFirstNote));
+        QQuickItem *note = nullptr;
+        for (QQuickItem *card : findAllNamed(root(), "note"))
+            if (card->childItems().first()->property("text").toString() == kFirstNote)
+                note = card;
+        QVERIFY(note);
+        QTRY_COMPARE(effectiveOpacity(note), 1.0);
+
+        // The two notes' marks, centred at a quarter and three quarters of the bar.
+        QQuickItem *bar = findNamed(root(), "timelineBar");
+        const QList<QQuickItem *> marks = findAllNamed(root(), "noteMark");
+        QCOMPARE(marks.size(), 2);
+        QList<double> centres;
+        for (QQuickItem *mark : marks)
+            centres << (mark->x() + mark->width() / 2) / bar->width();
+        std::sort(centres.begin(), centres.end());
+        QVERIFY2(qAbs(centres[0] - 0.25) < 0.002 && qAbs(centres[1] - 0.75) < 0.002,
+                 qPrintable(QStringLiteral("%1 %2").arg(centres[0]).arg(centres[1])));
+        QCOMPARE(findNamed(root(), "elapsedTime")->property("text").toString(), "0:02");
+        QVERIFY(findButton(root(), QStringLiteral("Play")));
+
+        showPointer();
+        const QImage withPointer = m_window->grabWindow();
+        // The video fills the stage: its middle is not the black stage.
+        QVERIFY(brightness(withPointer, QRectF(0.3, 0.35, 0.4, 0.2)) > 40);
+        saveScreenshot(m_window, QStringLiteral("presentation-playing-note.png"));
+        hidePointer();
+        QVERIFY(texts().contains(kFirstNote));
+        QCOMPARE(effectiveOpacity(header()), 0.0);
+        saveScreenshot(m_window, QStringLiteral("presentation-playing-note-no-pointer.png"));
+        // 4 s after it came, the note goes.
+        QTRY_COMPARE_WITH_TIMEOUT(m_controller->currentNoteText(), QString(), 5000);
+        QTRY_COMPARE(effectiveOpacity(note), 0.0);
+    }
+
+    void fadedOutControlsTakeNoClicks()
+    {
+        hidePointer();
+        QQuickItem *close = findButton(root(), QStringLiteral("Close"));
+        QVERIFY(close);
+        // The click shows the pointer and the controls, but does not close.
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreInWindow(close));
+        QTest::qWait(100);
+        QCOMPARE(m_window->property("stops").toInt(), 0);
+        QCOMPARE(m_controller->stateKind(), PresentationStateKind::Playing);
+        QVERIFY(m_controller->isCursorVisible());
+        QTRY_COMPARE(controls()->opacity(), 1.0);
+        QCOMPARE(effectiveOpacity(header()), 1.0);
+    }
+
+    void timelineStartsATitleCardsClipWhereClicked()
+    {
+        showPointer();
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTRY_COMPARE(m_controller->stateKind(), PresentationStateKind::TitleCard);
+        QCOMPARE(m_controller->currentClip(), m_clips[1]);
+        // No student name: the card and the header say so.
+        QCOMPARE(texts().count(QStringLiteral("Unknown Student")), 2);
+        QVERIFY(texts().contains(QStringLiteral("Buoyancy check")));
+
+        QQuickItem *bar = findNamed(root(), "timelineBar");
+        const QPoint middle = centreInWindow(bar);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, middle);
+        QTRY_COMPARE(m_controller->stateKind(), PresentationStateKind::Playing);
+        QVERIFY(!m_controller->isPlaying());
+        QTRY_VERIFY(qAbs(m_controller->playbackProgress() - 0.5) < 0.02);
+        QCOMPARE(findNamed(root(), "elapsedTime")->property("text").toString(), "0:02");
+        QCOMPARE(findNamed(root(), "totalTime")->property("text").toString(), "0:04");
+        QQuickItem *knob = findNamed(root(), "knob");
+        QTRY_VERIFY(qAbs(knob->x() + knob->width() / 2 - bar->width() / 2) < 0.03 * bar->width());
+
+        // A drag past the bar's left end seeks to the start of the range.
+        const QPoint left = bar->mapToScene(QPointF(-40, bar->height() / 2)).toPoint();
+        QTest::mousePress(m_window, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(m_window, middle - QPoint(int(bar->width() / 4), 0));
+        QTest::mouseMove(m_window, left);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, left);
+        QTRY_COMPARE(m_controller->playbackProgress(), 0.0);
+        QCOMPARE(findNamed(root(), "elapsedTime")->property("text").toString(), "0:00");
+        saveScreenshot(m_window, QStringLiteral("presentation-playing-paused.png"));
+    }
+
+    void skippedCardMovesOnAfterTwoSeconds()
+    {
+        showPointer();
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTRY_COMPARE(m_controller->stateKind(), PresentationStateKind::TitleCard);
+        QCOMPARE(m_controller->currentClip(), m_clips[2]);
+        QElapsedTimer shown;
+        shown.start();
+        QVERIFY(m_controller->isSkipped(m_clips[2]));
+        QTRY_VERIFY(texts().contains(QStringLiteral("⚠ Cannot play")));
+        // No title: the student's name stands in.
+        QVERIFY(texts().contains(QStringLiteral("Ben")));
+        QVERIFY(!texts().contains(QStringLiteral("Press → to play")));
+        saveScreenshot(m_window, QStringLiteral("presentation-skipped-card.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_controller->stateKind(), PresentationStateKind::Ended, 4000);
+        QVERIFY2(shown.elapsed() >= 1800, qPrintable(QString::number(shown.elapsed())));
+    }
+
+    void endCardKeepsTheControlsButNotTheHeader()
+    {
+        showPointer();
+        QTRY_VERIFY(texts().contains(QStringLiteral("The End")));
+        QVERIFY(!header()->isVisible());
+        QVERIFY(!texts().contains(QStringLiteral("Ben")));
+        QVERIFY(texts().contains(QStringLiteral("CLIPS")));
+        QCOMPARE(m_controller->playbackProgress(), 1.0);
+        saveScreenshot(m_window, QStringLiteral("presentation-end.png"));
+        // Without mouse activity the pointer and the controls go after 3 s.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isCursorVisible(), 5000);
+        QTRY_COMPARE(controls()->opacity(), 0.0);
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+        QVERIFY(texts().contains(QStringLiteral("The End")));
+        saveScreenshot(m_window, QStringLiteral("presentation-end-no-pointer.png"));
+    }
+
+    void escapeStopsThePresentation()
+    {
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(m_window->property("stops").toInt(), 1);
+        QCOMPARE(m_controller->stateKind(), PresentationStateKind::None);
+        QTRY_VERIFY(texts().contains(QStringLiteral("Starting…")));
+        QTest::qWait(100);
+        QCOMPARE(m_window->property("stops").toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestPresentationScreens)
+#include "tst_presentationscreens.moc"
