@@ -77,6 +77,17 @@ QCoro::Task<ClipPlaybackItemPtr> gatedBuild(std::shared_ptr<ClipCompositionBuild
     co_return std::make_shared<const ClipPlaybackItem>(std::move(*built));
 }
 
+// Builds with the real builder, each held back until the gate lets its clip through.
+Options gatedOptions(BuildGate &gate, const PresentationLibrary &library)
+{
+    auto builder = std::make_shared<ClipCompositionBuilder>(library.rootUrl());
+    Options options = silentOptions();
+    options.buildItem = [builder, gate = QPointer<BuildGate>(&gate)](Clip *clip) {
+        return gatedBuild(builder, gate, clip);
+    };
+    return options;
+}
+
 // A builder that can assemble no composition, so that clips of several chapters come out in
 // the queue shape.
 class QueueShapeBuilder : public ClipCompositionBuilder {
@@ -664,12 +675,7 @@ private Q_SLOTS:
         for (const char *title : {"A", "B", "C", "D"})
             clips << library.addClip(QString::fromLatin1(title), {m_footage.longer}, 0, 4);
         BuildGate gate;
-        auto builder = std::make_shared<ClipCompositionBuilder>(library.rootUrl());
-        Options options = silentOptions();
-        QPointer<BuildGate> gatePtr(&gate);
-        options.buildItem = [builder, gatePtr](Clip *clip) {
-            return gatedBuild(builder, gatePtr, clip);
-        };
+        Options options = gatedOptions(gate, library);
         Rig rig(clips, library, std::move(options));
         rig->start();
         QCOMPARE(rig->stateKind(), Kind::None);
@@ -712,12 +718,7 @@ private Q_SLOTS:
         Clip *a = library.addClip(QStringLiteral("A"), {m_footage.longer}, 0, 4);
         Clip *b = library.addClip(QStringLiteral("B"), {m_footage.longer}, 0, 4);
         BuildGate gate;
-        auto builder = std::make_shared<ClipCompositionBuilder>(library.rootUrl());
-        Options options = silentOptions();
-        QPointer<BuildGate> gatePtr(&gate);
-        options.buildItem = [builder, gatePtr](Clip *clip) {
-            return gatedBuild(builder, gatePtr, clip);
-        };
+        Options options = gatedOptions(gate, library);
         Rig rig({a, b}, library, std::move(options));
         gate.release(a);
         QVERIFY(finish(rig->start()));
@@ -738,12 +739,7 @@ private Q_SLOTS:
         PresentationLibrary second;
         Clip *c = second.addClip(QStringLiteral("C"), {m_footage.longer}, 0, 4);
         BuildGate endGate;
-        QPointer<BuildGate> endGatePtr(&endGate);
-        Options endOptions = silentOptions();
-        endOptions.buildItem = [builder, endGatePtr](Clip *clip) {
-            return gatedBuild(builder, endGatePtr, clip);
-        };
-        Rig end({c}, second, std::move(endOptions));
+        Rig end({c}, second, gatedOptions(endGate, second));
         endGate.release(c);
         QVERIFY(finish(end->start()));
         QVERIFY(finish(end->nextClip()));
@@ -764,12 +760,7 @@ private Q_SLOTS:
         PresentationLibrary library;
         Clip *a = library.addClip(QStringLiteral("A"), {m_footage.longer}, 0, 4);
         BuildGate gate;
-        auto builder = std::make_shared<ClipCompositionBuilder>(library.rootUrl());
-        Options options = silentOptions();
-        QPointer<BuildGate> gatePtr(&gate);
-        options.buildItem = [builder, gatePtr](Clip *clip) {
-            return gatedBuild(builder, gatePtr, clip);
-        };
+        Options options = gatedOptions(gate, library);
         auto rig = std::make_unique<Rig>(QList<Clip *>{a}, library, std::move(options));
         (*rig)->start();
         rig.reset();
