@@ -15,10 +15,9 @@ Item {
     readonly property bool isPresenting: state.appPhase === Phases.Present
                                          && state.selectedProject !== null
 
-    // The presentation's stop, and its screen going away for any other reason: out of full
-    // screen (only if the window is in it) and back to review.
-    function endPresentation(presentation) {
-        presentation.leaveFullScreen()
+    // The presentation's stop: out of full screen (only if the window is in it) and back to
+    // review. The same when its screen goes away for any other reason.
+    function returnToReview() {
         if (root.state.appPhase === Phases.Present)
             root.state.appPhase = Phases.Review
     }
@@ -32,8 +31,15 @@ Item {
             // Taken once: the presentation keeps the clips as they are when it starts.
             clips: root.state.presentableClips
             libraryRoot: root.state.libraryURL
-            onStop: root.endPresentation(presentation)
-            Component.onDestruction: root.endPresentation(presentation)
+            onStop: {
+                presentation.leaveFullScreen()
+                root.returnToReview()
+            }
+            Component.onDestruction: {
+                presentation.leaveFullScreen()
+                // Not while the screens are being changed over.
+                Qt.callLater(root.returnToReview)
+            }
         }
     }
 

@@ -146,6 +146,69 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QCOMPARE(m_library->storeDigest(), before);
     }
+
+    // Stopping takes the window out of full screen only if it is in full screen, back to how
+    // it was shown before.
+    void stopRestoresTheWindow_data()
+    {
+        QTest::addColumn<QWindow::Visibility>("before");
+        QTest::addColumn<bool>("leftFullScreenByHand");
+        QTest::addColumn<QWindow::Visibility>("after");
+        QTest::newRow("windowed") << QWindow::Windowed << false << QWindow::Windowed;
+        QTest::newRow("maximized") << QWindow::Maximized << false << QWindow::Maximized;
+        QTest::newRow("full screen already") << QWindow::FullScreen << false << QWindow::Windowed;
+        QTest::newRow("full screen left by hand") << QWindow::Windowed << true << QWindow::Windowed;
+    }
+    void stopRestoresTheWindow()
+    {
+        QFETCH(QWindow::Visibility, before);
+        QFETCH(bool, leftFullScreenByHand);
+        QFETCH(QWindow::Visibility, after);
+        const QRect normal(120, 90, 1100, 700);
+        m_window->showNormal();
+        m_window->setGeometry(normal);
+        m_window->setVisibility(before);
+        QTRY_COMPARE(m_window->visibility(), before);
+        m_state->setSelectedProject(m_library->project());
+
+        m_state->setAppPhase(AppPhase::Present);
+        QTRY_VERIFY(controller());
+        QTRY_COMPARE(controller()->stateKind(), PresentationStateKind::TitleCard);
+        QCOMPARE(m_window->visibility(), QWindow::FullScreen);
+        QRect expected = normal;
+        if (leftFullScreenByHand) {
+            m_window->showNormal();
+            expected = QRect(200, 150, 1000, 650);
+            m_window->setGeometry(expected);
+            QTRY_COMPARE(m_window->geometry(), expected);
+        }
+
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_COMPARE(m_state->appPhase(), AppPhase::Review);
+        QTRY_COMPARE(m_window->visibility(), after);
+        if (after == QWindow::Windowed && before != QWindow::FullScreen)
+            QTRY_COMPARE(m_window->geometry(), expected);
+        QTRY_VERIFY(texts().contains(QStringLiteral("Mask clearing")));
+    }
+
+    // Without a selected session there is nothing to present: the screen goes, and with it
+    // full screen and the present phase.
+    void screenGoingAwayReturnsToReview()
+    {
+        m_window->showNormal();
+        QTRY_COMPARE(m_window->visibility(), QWindow::Windowed);
+        m_state->setSelectedProject(m_library->project());
+        m_state->setAppPhase(AppPhase::Present);
+        QTRY_VERIFY(controller());
+        QTRY_COMPARE(m_window->visibility(), QWindow::FullScreen);
+
+        m_state->setSelectedProject(nullptr);
+        QTRY_VERIFY(!controller());
+        QTRY_COMPARE(m_state->appPhase(), AppPhase::Review);
+        QTRY_COMPARE(m_window->visibility(), QWindow::Windowed);
+        QTRY_VERIFY(texts().contains(QStringLiteral("No Dive Session Selected")));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
 };
 
 QTEST_MAIN(TestPresentationFlow)

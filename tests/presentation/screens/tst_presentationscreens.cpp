@@ -2,6 +2,7 @@
 #include "ScreenFixtures.h"
 
 #include "playback/ClipCompositionBuilder.h"
+#include "playback/media/OutputPicker.h"
 #include "playback/media/PlaybackSetup.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSession.h"
@@ -232,6 +233,42 @@ private Q_SLOTS:
         QVERIFY(texts().contains(QStringLiteral("Press → to play")));
         QVERIFY(!texts().contains(QStringLiteral("CLIPS")));
         saveScreenshot(m_window, QStringLiteral("presentation-title-card-no-pointer.png"));
+    }
+
+    void outputButtonListsSoundOutputsAndScreens()
+    {
+        showPointer();
+        auto *session = findItem<PresentationSession>(root());
+        QTRY_VERIFY(!session->outputs()->audioDevices().isEmpty());
+        QQuickItem *button = findButton(root(), QStringLiteral("Outputs"));
+        QVERIFY(button);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreInWindow(button));
+        // The menu lies in the window's overlay, above everything else.
+        QTRY_VERIFY(texts().contains(QStringLiteral("Screen")));
+        const QStringList shown = texts();
+        QVERIFY2(shown.contains(QStringLiteral("Sound")) &&
+                     shown.contains(QStringLiteral("Screen")),
+                 qPrintable(shown.join(" | ")));
+        QScreen *screen = m_window->screen();
+        const QString screenRow = QStringLiteral("%1 (%2 × %3)")
+                                      .arg(screen->name())
+                                      .arg(screen->size().width())
+                                      .arg(screen->size().height());
+        QVERIFY2(shown.contains(screenRow), qPrintable(shown.join(" | ")));
+        // The current sound output and screen carry the check mark.
+        QCOMPARE(shown.count(QStringLiteral("✓")), 2);
+        saveScreenshot(m_window, QStringLiteral("presentation-outputs.png"));
+
+        // Choosing the screen the window is on keeps it there, in full screen.
+        QQuickItem *row = findButton(root(), screenRow);
+        QVERIFY(row);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreInWindow(row));
+        QCOMPARE(session->outputs()->presentationScreen(), screen);
+        QCOMPARE(m_window->visibility(), QWindow::FullScreen);
+        // Fading out with the controls closes the menu.
+        hidePointer();
+        QTRY_VERIFY(!texts().contains(QStringLiteral("Screen")));
+        QCOMPARE(m_controller->stateKind(), PresentationStateKind::TitleCard);
     }
 
     void playingShowsTheVideoWithItsNote()
