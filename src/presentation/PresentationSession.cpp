@@ -103,8 +103,10 @@ void PresentationSession::attach(QQuickWindow *window)
         return;
     m_enteredFullScreen = true;
     m_restore = windowRestoreOf(*window);
+    // Never chosen: the presentation stays on the screen the window is on.
     if (!isFullScreen(*window))
-        showFullScreenOn(*window, m_outputs->presentationScreen());
+        showFullScreenOn(*window, m_outputs->hasChosenScreen() ? m_outputs->presentationScreen()
+                                                               : window->screen());
 }
 
 void PresentationSession::detach()
@@ -117,7 +119,7 @@ void PresentationSession::followPresentationScreen()
 {
     if (!m_window || !isFullScreen(*m_window))
         return;
-    QScreen *screen = m_outputs->presentationScreen();
+    QScreen *screen = m_outputs->hasChosenScreen() ? m_outputs->presentationScreen() : nullptr;
     if (screen && screen != m_window->screen())
         showFullScreenOn(*m_window, screen);
 }

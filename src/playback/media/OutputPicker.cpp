@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QSettings>
 #include <QVariantMap>
+#include <algorithm>
 #include <mpv/client.h>
 
 namespace tarnwick::media {
@@ -86,6 +87,16 @@ QScreen *OutputPicker::presentationScreen() const
         if (screen->name() == m_presentationScreenName)
             return screen;
     return QGuiApplication::primaryScreen();
+}
+
+bool OutputPicker::hasChosenScreen() const
+{
+    if (m_presentationScreenName.isEmpty())
+        return false;
+    const auto screens = QGuiApplication::screens();
+    return std::any_of(screens.cbegin(), screens.cend(), [this](const QScreen *screen) {
+        return screen->name() == m_presentationScreenName;
+    });
 }
 
 void OutputPicker::setPresentationScreen(QScreen *screen)

@@ -42,6 +42,9 @@ public:
     QList<QScreen *> screens() const;
     // The chosen screen while it is connected, else the primary screen.
     QScreen *presentationScreen() const;
+    // A screen was chosen and is still connected; otherwise presentationScreen() is only the
+    // primary screen standing in.
+    bool hasChosenScreen() const;
     void setPresentationScreen(QScreen *screen);
 
 Q_SIGNALS:

@@ -84,10 +84,23 @@ private Q_SLOTS:
         OutputPicker picker;
         QCOMPARE(picker.screens(), QGuiApplication::screens());
         QCOMPARE(picker.presentationScreen(), QGuiApplication::primaryScreen());
+        // The primary screen only stands in until the user picks one.
+        QVERIFY(!picker.hasChosenScreen());
         QSignalSpy changed(&picker, &OutputPicker::presentationScreenChanged);
         picker.setPresentationScreen(QGuiApplication::screens().last());
         QCOMPARE(changed.size(), 1);
+        QVERIFY(picker.hasChosenScreen());
         QCOMPARE(OutputPicker().presentationScreen(), QGuiApplication::screens().last());
+        QVERIFY(OutputPicker().hasChosenScreen());
+    }
+
+    void aDisconnectedChoiceIsNoChoice()
+    {
+        QSettings().setValue(QStringLiteral("presentationScreen"),
+                             QStringLiteral("unplugged-HDMI-9"));
+        OutputPicker picker;
+        QVERIFY(!picker.hasChosenScreen());
+        QCOMPARE(picker.presentationScreen(), QGuiApplication::primaryScreen());
     }
 };
 
