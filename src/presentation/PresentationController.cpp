@@ -665,11 +665,16 @@ void PresentationController::removeEndObserver()
 void PresentationController::handlePlaybackFailed(const media::PlayerItemPtr &failed)
 {
     // The item was built but its media cannot be played (a missing or unreadable file): the
-    // clip counts as skipped and the presentation moves on rather than showing black.
+    // clip counts as skipped and its card comes back in the skipped form, which tells the room
+    // why and moves on by itself, rather than showing black or passing over it silently.
     if (!hasPlayingItem() || !failed)
         return;
-    insertSkipped(m_clipIds.value(m_currentClipIndex));
-    advance();
+    const int index = m_currentClipIndex;
+    insertSkipped(m_clipIds.value(index));
+    newRequest();
+    teardownPlayback();
+    m_preparedItem.reset();
+    setState({PresentationStateKind::TitleCard, m_clips.value(index), {}});
 }
 
 // ---- notes and progress

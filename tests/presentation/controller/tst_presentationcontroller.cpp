@@ -282,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(rig->skippedClips(), QList<qint64>{broken->persistentId()});
     }
 
-    void aClipWhoseFileIsGoneMovesOn()
+    void aClipWhoseFileIsGoneShowsItsSkippedCard()
     {
         // One file with an out point builds without reading the file; the player then fails.
         PresentationLibrary library;
@@ -293,9 +293,15 @@ private Q_SLOTS:
         QVERIFY(finish(rig->start()));
         QVERIFY(rig->preparedItem());
         QVERIFY(finish(rig->playOrPause()));
-        QTRY_COMPARE_WITH_TIMEOUT(rig->currentClip(), next, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig->isSkipped(gone), 5000);
+        // Back on its own card, in the form that moves on by itself.
         QCOMPARE(rig->stateKind(), Kind::TitleCard);
-        QVERIFY(rig->isSkipped(gone));
+        QCOMPARE(rig->currentClip(), gone);
+        QCOMPARE(rig->player(), nullptr);
+        QVERIFY(!rig->isPlaying());
+        QVERIFY(finish(rig->advance()));
+        QCOMPARE(rig->currentClip(), next);
+        QVERIFY(!rig->isSkipped(next));
     }
 
     void pauseResumeAndBackward()
