@@ -34,6 +34,8 @@ ApplicationWindow {
             ToolButton {
                 visible: window.state.appPhase === Phases.Review
                 enabled: window.state.canPresent
+                // The theme's symbols do not dim by themselves.
+                opacity: enabled ? 1 : 0.35
                 icon.source: "image://symbol/play.rectangle.fill"
                 display: AbstractButton.IconOnly
                 text: "Present"
