@@ -2,7 +2,7 @@
 // buildItem to the first rendered frame for a single-file clip and for a three-chapter
 // composition, and exact-seek latency to random times.
 
-#include "MediaFixtures.h"
+#include "MediaBench.h"
 #include "model/Clip.h"
 #include "model/Segment.h"
 #include "playback/ClipCompositionBuilder.h"
@@ -13,55 +13,21 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 
 using namespace tarnwick;
+using namespace tarnwick::bench;
 
 namespace {
 
 constexpr int kRuns = 10;
 constexpr int kSeeks = 40;
 const QSize kRenderSize(480, 270);
-
-bool makeChapter(const QString &path, double seconds)
-{
-    QString output;
-    const int rc = test::runProgram(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-hide_banner"),
-         QStringLiteral("-loglevel"),
-         QStringLiteral("error"),
-         QStringLiteral("-y"),
-         QStringLiteral("-f"),
-         QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("testsrc2=s=1920x1080:r=30:d=%1").arg(seconds),
-         QStringLiteral("-f"),
-         QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
-         QStringLiteral("-c:v"),
-         QStringLiteral("libx264"),
-         QStringLiteral("-preset"),
-         QStringLiteral("ultrafast"),
-         QStringLiteral("-g"),
-         QStringLiteral("30"),
-         QStringLiteral("-pix_fmt"),
-         QStringLiteral("yuv420p"),
-         QStringLiteral("-c:a"),
-         QStringLiteral("aac"),
-         path},
-        &output);
-    if (rc != 0)
-        std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(output));
-    return rc == 0;
-}
+constexpr int kLabelWidth = 58;
 
 Clip *makeClip(QObject *owner, const QStringList &paths, double trimIn, double trimOut,
                double chapterSeconds)
@@ -80,36 +46,6 @@ Clip *makeClip(QObject *owner, const QStringList &paths, double trimIn, double t
     clip->setTrimOut(MediaTime::fromSeconds(trimOut));
     return clip;
 }
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-struct Figures {
-    QList<double> values;
-    void add(double ms) { values.append(ms); }
-    double at(double fraction) const
-    {
-        QList<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.isEmpty() ? 0
-                                : sorted[std::min<qsizetype>(sorted.size() - 1,
-                                                             qsizetype(fraction * sorted.size()))];
-    }
-    void print(const char *what) const
-    {
-        std::printf("%-58s median %6.1f ms  p90 %6.1f ms  min %6.1f ms  max %6.1f ms  (n=%lld)\n",
-                    what, at(0.5), at(0.9), at(0), at(1.0), static_cast<long long>(values.size()));
-    }
-};
 
 // buildItem, then a rendering player sought to the item's start, until its first frame.
 void measureStart(const char *what, Clip *clip)
@@ -134,9 +70,10 @@ void measureStart(const char *what, Clip *clip)
         }
         firstFrame.add(timer.nsecsElapsed() / 1e6);
     }
-    build.print(qPrintable(QStringLiteral("%1: buildItem").arg(QLatin1String(what))));
+    build.print(qPrintable(QStringLiteral("%1: buildItem").arg(QLatin1String(what))), kLabelWidth);
     firstFrame.print(
-        qPrintable(QStringLiteral("%1: buildItem to first frame").arg(QLatin1String(what))));
+        qPrintable(QStringLiteral("%1: buildItem to first frame").arg(QLatin1String(what))),
+        kLabelWidth);
 }
 
 void measureSeeks(const char *what, Clip *clip)
@@ -164,7 +101,8 @@ void measureSeeks(const char *what, Clip *clip)
         latency.add(timer.nsecsElapsed() / 1e6);
     }
     latency.print(
-        qPrintable(QStringLiteral("%1: exact seek, random times").arg(QLatin1String(what))));
+        qPrintable(QStringLiteral("%1: exact seek, random times").arg(QLatin1String(what))),
+        kLabelWidth);
 }
 
 } // namespace
@@ -181,11 +119,11 @@ int main(int argc, char **argv)
     const QString single = dir.filePath(QStringLiteral("single.mp4"));
     QStringList chapters;
     std::printf("Making 1080p30 fixtures (x264, 1 s GOP, AAC)...\n");
-    if (!makeChapter(single, 12))
+    if (!makeFootage(single, 12))
         return 1;
     for (int i = 1; i <= 3; ++i) {
         chapters << dir.filePath(QStringLiteral("chapter%1.mp4").arg(i));
-        if (!makeChapter(chapters.last(), 6))
+        if (!makeFootage(chapters.last(), 6))
             return 1;
     }
     QObject owner;

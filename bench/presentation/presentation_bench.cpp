@@ -2,7 +2,7 @@
 // from Space on a title card (its item prefetched while the previous clip played) to the first
 // frame of the clip, and from the end of a clip to the next title card.
 
-#include "MediaFixtures.h"
+#include "MediaBench.h"
 #include "model/Clip.h"
 #include "model/Segment.h"
 #include "playback/media/PlaybackSetup.h"
@@ -13,54 +13,20 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 using namespace tarnwick;
+using namespace tarnwick::bench;
 
 namespace {
 
 constexpr int kClips = 12;
 const QSize kRenderSize(480, 270);
-
-bool makeFootage(const QString &path, double seconds, int pattern)
-{
-    QString output;
-    const int rc = test::runProgram(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-hide_banner"),
-         QStringLiteral("-loglevel"),
-         QStringLiteral("error"),
-         QStringLiteral("-y"),
-         QStringLiteral("-f"),
-         QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("testsrc2=s=1920x1080:r=30:d=%1,hue=h=%2").arg(seconds).arg(pattern * 90),
-         QStringLiteral("-f"),
-         QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
-         QStringLiteral("-c:v"),
-         QStringLiteral("libx264"),
-         QStringLiteral("-preset"),
-         QStringLiteral("ultrafast"),
-         QStringLiteral("-g"),
-         QStringLiteral("30"),
-         QStringLiteral("-pix_fmt"),
-         QStringLiteral("yuv420p"),
-         QStringLiteral("-c:a"),
-         QStringLiteral("aac"),
-         path},
-        &output);
-    if (rc != 0)
-        std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(output));
-    return rc == 0;
-}
+constexpr int kLabelWidth = 52;
 
 Clip *makeClip(QObject *owner, const QString &path, int index)
 {
@@ -76,38 +42,6 @@ Clip *makeClip(QObject *owner, const QString &path, int index)
     clip->setTrimOut(MediaTime::fromSeconds(2.5));
     return clip;
 }
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-struct Figures {
-    QList<double> values;
-    void add(double ms) { values.append(ms); }
-    double at(double fraction) const
-    {
-        QList<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.isEmpty() ? 0
-                                : sorted[std::min<qsizetype>(sorted.size() - 1,
-                                                             qsizetype(fraction * sorted.size()))];
-    }
-    void print(const char *what, const char *aim) const
-    {
-        std::printf("%-52s median %6.1f ms  p90 %6.1f ms  min %6.1f ms  max %6.1f ms  (n=%lld)  "
-                    "aim %s\n",
-                    what, at(0.5), at(0.9), at(0), at(1.0), static_cast<long long>(values.size()),
-                    aim);
-    }
-};
 
 double msSince(const QElapsedTimer &clock, qint64 startNs)
 {
@@ -129,7 +63,7 @@ int main(int argc, char **argv)
     QStringList files;
     for (int i = 0; i < 3; ++i) {
         files << dir.filePath(QStringLiteral("clip%1.mp4").arg(i));
-        if (!makeFootage(files.last(), 4, i))
+        if (!makeFootage(files.last(), 4, QStringLiteral("hue=h=%1").arg(i * 90)))
             return 1;
     }
     QObject owner;
@@ -218,10 +152,11 @@ int main(int argc, char **argv)
     std::printf("Software decoding, frames rendered in memory at %dx%d, sound to the null "
                 "output; %d clips of 1 s each.\n\n",
                 kRenderSize.width(), kRenderSize.height(), kClips);
-    spaceToFrame.print("Space on a title card -> first frame of the clip", "< 100 ms");
-    spaceOnMainThread.print("  of which playOrPause (player and renderer made)", "-");
-    endToCard.print("end of a clip reported -> next title card", "< 50 ms");
-    frameToCard.print("last frame of a clip on screen -> next title card", "(one frame 33 ms)");
-    releaseRenderer.print("freeing a renderer's context (render thread's work)", "-");
+    spaceToFrame.print("Space on a title card -> first frame of the clip", kLabelWidth, "< 100 ms");
+    spaceOnMainThread.print("  of which playOrPause (player and renderer made)", kLabelWidth, "-");
+    endToCard.print("end of a clip reported -> next title card", kLabelWidth, "< 50 ms");
+    frameToCard.print("last frame of a clip on screen -> next title card", kLabelWidth,
+                      "(one frame 33 ms)");
+    releaseRenderer.print("freeing a renderer's context (render thread's work)", kLabelWidth, "-");
     return 0;
 }
