@@ -22,7 +22,7 @@ class TestPresentationFlow : public QObject {
 
     QTemporaryDir m_footage;
     QTemporaryDir m_settings;
-    std::unique_ptr<ScreenLibrary> m_library;
+    std::unique_ptr<PresentationLibrary> m_library;
     QList<Clip *> m_presentable;
     std::unique_ptr<ContentViewState> m_state;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -45,7 +45,7 @@ private Q_SLOTS:
         media::setAudioDriver(QStringLiteral("null"));
         media::setHardwareDecodingEnabled(false);
 
-        m_library = std::make_unique<ScreenLibrary>();
+        m_library = std::make_unique<PresentationLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
         QString error;
         const char *students[] = {"Ana", "Ben", "Cai"};
@@ -54,15 +54,17 @@ private Q_SLOTS:
             const QString file =
                 makeFootage(m_footage.path(), QStringLiteral("clip%1.mp4").arg(i), 1.5, &error);
             QVERIFY2(!file.isEmpty(), qPrintable(error));
-            QList<std::pair<double, QString>> notes;
+            QList<MarkerSpec> notes;
             if (i == 1)
                 notes = {{0.5, QStringLiteral("Neutral before you kick")}};
             m_presentable << m_library->addClip(QString::fromUtf8(titles[i]),
-                                                QString::fromUtf8(students[i]), file, 1.5, notes);
+                                                QString::fromUtf8(students[i]), {file}, 0, 1.5, 1,
+                                                notes);
         }
         // Excluded from the debrief: not part of what is presented.
-        Clip *excluded = m_library->addClip(QStringLiteral("Warm-up"), QStringLiteral("Dee"),
-                                            m_footage.filePath(QStringLiteral("clip0.mp4")), 1.5);
+        Clip *excluded =
+            m_library->addClip(QStringLiteral("Warm-up"), QStringLiteral("Dee"),
+                               {m_footage.filePath(QStringLiteral("clip0.mp4"))}, 0, 1.5, 1);
         excluded->setWatchState(false);
         // The later clips come first in the session's order, which the presentation follows.
         m_presentable[0]->setOrder(5);

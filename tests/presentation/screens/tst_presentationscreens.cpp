@@ -101,7 +101,7 @@ class TestPresentationScreens : public QObject {
 
     QTemporaryDir m_footage;
     QTemporaryDir m_settings;
-    std::unique_ptr<ScreenLibrary> m_library;
+    std::unique_ptr<PresentationLibrary> m_library;
     QList<Clip *> m_clips;
     BuildGate m_gate;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -154,14 +154,16 @@ private Q_SLOTS:
             makeFootage(m_footage.path(), QStringLiteral("second.mp4"), 4, &error);
         QVERIFY2(!second.isEmpty(), qPrintable(error));
 
-        m_library = std::make_unique<ScreenLibrary>();
+        m_library = std::make_unique<PresentationLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
         // Notes at a quarter and three quarters of the trimmed range.
-        m_clips << m_library->addClip(QStringLiteral("Mask clearing"), QStringLiteral("Ana"), first,
-                                      8, {{2.0, kFirstNote}, {6.0, QStringLiteral("Slow exhale")}});
-        m_clips << m_library->addClip(QStringLiteral("Buoyancy check"), QString(), second, 4);
+        m_clips << m_library->addClip(QStringLiteral("Mask clearing"), QStringLiteral("Ana"),
+                                      {first}, 0, 8, 8,
+                                      {{2.0, kFirstNote}, {6.0, QStringLiteral("Slow exhale")}});
+        m_clips << m_library->addClip(QStringLiteral("Buoyancy check"), QString(), {second}, 0, 4,
+                                      4);
         // Without footage the clip cannot be built.
-        m_clips << m_library->addClip(QString(), QStringLiteral("Ben"), QString(), 4);
+        m_clips << m_library->addClip(QString(), QStringLiteral("Ben"), {}, 0, 4, 4);
         QVERIFY(m_library->save(&error));
 
         auto builder = std::make_shared<ClipCompositionBuilder>(m_library->rootUrl());
