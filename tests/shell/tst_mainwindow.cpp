@@ -1,50 +1,20 @@
 #include "Application.h"
 #include "ContentViewState.h"
+#include "QuickItems.h"
 
 #include "model/Clip.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
 #include "model/Project.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tarnwick;
-
-namespace {
-
-// Texts of every visible item in the scene that has a "text" property.
-QStringList visibleTexts(QQuickItem *item)
-{
-    QStringList texts;
-    if (!item->isVisible())
-        return texts;
-    const QVariant text = item->property("text");
-    if (text.isValid() && !text.toString().isEmpty() &&
-        item->metaObject()->indexOfProperty("font") >= 0)
-        texts << text.toString();
-    for (QQuickItem *child : item->childItems())
-        texts << visibleTexts(child);
-    return texts;
-}
-
-QQuickItem *findButton(QQuickItem *item, const QString &text)
-{
-    if (item->property("text").toString() == text && item->inherits("QQuickAbstractButton"))
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findButton(child, text))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
+using namespace tarnwick::test;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -55,13 +25,6 @@ class TestMainWindow : public QObject {
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
     Project *m_ready = nullptr;
-
-    void screenshot(const QString &name)
-    {
-        const QString folder = QStringLiteral(TW_BINARY_DIR "/screenshots");
-        QDir().mkpath(folder);
-        m_window->grabWindow().save(folder + QLatin1Char('/') + name);
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -115,7 +78,7 @@ private Q_SLOTS:
         QQuickItem *present = findButton(m_window->contentItem(), "Present");
         QVERIFY(present);
         QVERIFY(!present->isEnabled());
-        screenshot("main-window-empty.png");
+        saveScreenshot(m_window, "main-window-empty.png");
     }
 
     void selectingASessionShowsItsClips()
@@ -125,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(visibleTexts(m_window->contentItem()).contains("Mask clearing"));
         QQuickItem *present = findButton(m_window->contentItem(), "Present");
         QTRY_VERIFY(present->isEnabled());
-        screenshot("main-window-session.png");
+        saveScreenshot(m_window, "main-window-session.png");
     }
 };
 

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "ContentViewState.h"
+#include "QuickItems.h"
 #include "ScreenFixtures.h"
 
 #include "playback/media/PlaybackSetup.h"

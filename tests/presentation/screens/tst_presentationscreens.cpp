@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "QuickItems.h"
 #include "ScreenFixtures.h"
 
 #include "playback/ClipCompositionBuilder.h"
