@@ -6,14 +6,12 @@
 #include "model/Clip.h"
 #include "model/Segment.h"
 #include "playback/ClipCompositionBuilder.h"
-#include "playback/media/PlaybackSetup.h"
 #include "playback/media/Player.h"
 #include "playback/media/SoftwareRenderer.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -110,10 +108,7 @@ void measureSeeks(const char *what, Clip *clip)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    media::ensureNumericLocale();
-    media::setAudioDriver(QStringLiteral("null"));
-    media::setHardwareDecodingEnabled(false);
-    QLoggingCategory::setFilterRules(QStringLiteral("ClipCompositionBuilder.info=false"));
+    setUpPlayback();
 
     QTemporaryDir dir;
     const QString single = dir.filePath(QStringLiteral("single.mp4"));

@@ -5,7 +5,6 @@
 #include "MediaBench.h"
 #include "model/Clip.h"
 #include "model/Segment.h"
-#include "playback/media/PlaybackSetup.h"
 #include "playback/media/Player.h"
 #include "playback/media/PlayerItem.h"
 #include "playback/media/SoftwareRenderer.h"
@@ -13,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -53,10 +51,7 @@ double msSince(const QElapsedTimer &clock, qint64 startNs)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    media::ensureNumericLocale();
-    media::setAudioDriver(QStringLiteral("null"));
-    media::setHardwareDecodingEnabled(false);
-    QLoggingCategory::setFilterRules(QStringLiteral("ClipCompositionBuilder.info=false"));
+    setUpPlayback();
 
     QTemporaryDir dir;
     std::printf("Making 1080p30 fixtures (x264, 1 s GOP, AAC)...\n");

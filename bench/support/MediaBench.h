@@ -1,20 +1,32 @@
 #pragma once
 
-// What the media benchmarks share: 1080p footage made with ffmpeg, waiting on the event loop,
-// and timing figures printed as one line each.
+// What the media benchmarks share: software playback set up alike, 1080p footage made with
+// ffmpeg, waiting on the event loop, and timing figures printed as one line each.
 
 #include "MediaFixtures.h"
+#include "playback/media/PlaybackSetup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace tarnwick::bench {
+
+// Software decoding and sound to the null output, so that figures compare across machines;
+// the builder's per-clip log lines stay out of the printed figures.
+inline void setUpPlayback()
+{
+    media::ensureNumericLocale();
+    media::setAudioDriver(QStringLiteral("null"));
+    media::setHardwareDecodingEnabled(false);
+    QLoggingCategory::setFilterRules(QStringLiteral("ClipCompositionBuilder.info=false"));
+}
 
 // 1080p30 footage like the camera's (x264, 1 s GOP, AAC); `videoFilter`, when given, follows
 // the test pattern in the filter chain.
