@@ -58,8 +58,19 @@ void MpvClient::drain()
             if (event->error < 0)
                 qCWarning(lcMedia).nospace()
                     << "mpv refused " << name << ": " << mpv_error_string(event->error);
+            if (const auto reply = m_writeReplies.take(event->reply_userdata))
+                reply(event->error);
             break;
         }
+        case MPV_EVENT_GET_PROPERTY_REPLY:
+            if (const auto reply = m_flagReads.take(event->reply_userdata)) {
+                const auto *property = static_cast<const mpv_event_property *>(event->data);
+                const bool ok = event->error >= 0 && property &&
+                                property->format == MPV_FORMAT_FLAG && property->data;
+                reply(ok ? 0 : (event->error < 0 ? event->error : MPV_ERROR_PROPERTY_FORMAT),
+                      ok && *static_cast<int *>(property->data) != 0);
+            }
+            break;
         case MPV_EVENT_LOG_MESSAGE:
             logMessage(*event);
             break;
@@ -129,14 +140,25 @@ void MpvClient::command(const QList<QByteArray> &arguments, ReplyHandler onReply
         m_replies.insert(id, std::move(onReply));
 }
 
-void MpvClient::setProperty(const char *name, const QByteArray &value)
+void MpvClient::setProperty(const char *name, const QByteArray &value,
+                            std::function<void(int error)> onReply)
 {
-    if (!m_core)
+    if (!m_core) {
+        if (onReply)
+            onReply(MPV_ERROR_UNINITIALIZED);
         return;
+    }
     const quint64 id = m_nextReplyId++;
     const char *data = value.constData();
-    if (mpv_set_property_async(m_core->handle(), id, name, MPV_FORMAT_STRING, &data) >= 0)
-        m_pendingWrites.insert(id, name);
+    const int rc = mpv_set_property_async(m_core->handle(), id, name, MPV_FORMAT_STRING, &data);
+    if (rc < 0) {
+        if (onReply)
+            onReply(rc);
+        return;
+    }
+    m_pendingWrites.insert(id, name);
+    if (onReply)
+        m_writeReplies.insert(id, std::move(onReply));
 }
 
 void MpvClient::setProperty(const char *name, double value)
@@ -148,14 +170,39 @@ void MpvClient::setProperty(const char *name, double value)
         m_pendingWrites.insert(id, name);
 }
 
-void MpvClient::setFlag(const char *name, bool value)
+void MpvClient::setFlag(const char *name, bool value, std::function<void(int error)> onReply)
 {
-    if (!m_core)
+    if (!m_core) {
+        if (onReply)
+            onReply(MPV_ERROR_UNINITIALIZED);
         return;
+    }
     const quint64 id = m_nextReplyId++;
     int flag = value ? 1 : 0;
-    if (mpv_set_property_async(m_core->handle(), id, name, MPV_FORMAT_FLAG, &flag) >= 0)
-        m_pendingWrites.insert(id, name);
+    const int rc = mpv_set_property_async(m_core->handle(), id, name, MPV_FORMAT_FLAG, &flag);
+    if (rc < 0) {
+        if (onReply)
+            onReply(rc);
+        return;
+    }
+    m_pendingWrites.insert(id, name);
+    if (onReply)
+        m_writeReplies.insert(id, std::move(onReply));
+}
+
+void MpvClient::getFlag(const char *name, std::function<void(int error, bool value)> onReply)
+{
+    if (!m_core) {
+        onReply(MPV_ERROR_UNINITIALIZED, false);
+        return;
+    }
+    const quint64 id = m_nextReplyId++;
+    const int rc = mpv_get_property_async(m_core->handle(), id, name, MPV_FORMAT_FLAG);
+    if (rc < 0) {
+        onReply(rc, false);
+        return;
+    }
+    m_flagReads.insert(id, std::move(onReply));
 }
 
 } // namespace tarnwick::media

@@ -38,9 +38,13 @@ public:
     // format is an mpv_format; changes arrive as MPV_EVENT_PROPERTY_CHANGE with id.
     void observe(quint64 id, const char *name, int format);
     void command(const QList<QByteArray> &arguments, ReplyHandler onReply = {});
-    void setProperty(const char *name, const QByteArray &value);
+    // onReply runs once mpv has taken the value (error 0) or refused it.
+    void setProperty(const char *name, const QByteArray &value,
+                     std::function<void(int error)> onReply = {});
     void setProperty(const char *name, double value);
-    void setFlag(const char *name, bool value);
+    void setFlag(const char *name, bool value, std::function<void(int error)> onReply = {});
+    // Reads a flag without waiting; onReply gets mpv's error code (0 on success) and value.
+    void getFlag(const char *name, std::function<void(int error, bool value)> onReply);
 
 private:
     static void wakeup(void *context);
@@ -55,6 +59,8 @@ private:
     quint64 m_nextReplyId = 1;
     QHash<quint64, ReplyHandler> m_replies;
     QHash<quint64, QByteArray> m_pendingWrites;
+    QHash<quint64, std::function<void(int error)>> m_writeReplies;
+    QHash<quint64, std::function<void(int error, bool value)>> m_flagReads;
 };
 
 } // namespace tarnwick::media

@@ -40,11 +40,16 @@ inline constexpr const char *kEofReached = "eof-reached";
 inline constexpr const char *kVid = "vid";
 inline constexpr const char *kAudioDevice = "audio-device";
 inline constexpr const char *kAudioDeviceList = "audio-device-list";
+inline constexpr const char *kKeepOpen = "keep-open";
+// The current file's end; mpv puts the entry's own value back when the file ends.
+inline constexpr const char *kFileLocalEnd = "file-local-options/end";
 } // namespace property
 
 namespace value {
 inline constexpr const char *kYes = "yes";
 inline constexpr const char *kNo = "no";
+inline constexpr const char *kNone = "none";
+inline constexpr const char *kAlways = "always";
 inline constexpr const char *kForward = "forward";
 inline constexpr const char *kBackward = "backward";
 inline constexpr const char *kVoRender = "libmpv";

@@ -18,16 +18,20 @@ namespace tarnwick::media {
 
 namespace {
 
+// Speed, direction and volume are not observed: only this player sets them, so what it
+// last set is the truth, and mpv's reports of earlier values would only contradict it.
 enum ObservedProperty : quint64 {
     kTimePosId = 1,
     kPauseId,
-    kSpeedId,
-    kPlayDirId,
-    kVolumeId,
     kDurationId,
     kEofReachedId,
     kVidId,
 };
+
+// How far past a completed seek's target mpv's first report of the position may be, beyond
+// what playback covered since, to count as playback moving on rather than a report from
+// before the seek.
+constexpr double kSettleSlackSeconds = 0.25;
 
 QList<Player *> &livePlayers()
 {
@@ -114,9 +118,6 @@ void Player::start()
     using namespace mpv::property;
     m_client->observe(kTimePosId, kTimePos, MPV_FORMAT_DOUBLE);
     m_client->observe(kPauseId, kPause, MPV_FORMAT_FLAG);
-    m_client->observe(kSpeedId, kSpeed, MPV_FORMAT_DOUBLE);
-    m_client->observe(kPlayDirId, kPlayDir, MPV_FORMAT_STRING);
-    m_client->observe(kVolumeId, kVolume, MPV_FORMAT_DOUBLE);
     m_client->observe(kDurationId, kDuration, MPV_FORMAT_DOUBLE);
     m_client->observe(kEofReachedId, kEofReached, MPV_FORMAT_FLAG);
     m_client->observe(kVidId, mpv::property::kVid, MPV_FORMAT_STRING);
@@ -167,15 +168,14 @@ void Player::setRate(double rate)
     if (!std::isfinite(rate))
         return;
     if (rate == 0.0) {
-        m_client->setFlag(mpv::property::kPause, true);
+        writePause(true);
         updateRate(true, m_speed, m_backward);
         return;
     }
     const bool backward = rate < 0;
     const double speed = std::abs(rate);
     if (backward != m_backward)
-        m_client->setProperty(mpv::property::kPlayDir,
-                              backward ? mpv::value::kBackward : mpv::value::kForward);
+        turn(backward);
     if (speed != m_speed)
         m_client->setProperty(mpv::property::kSpeed, speed);
     if (backward)
@@ -185,8 +185,76 @@ void Player::setRate(double rate)
         updateRate(true, speed, backward);
         return;
     }
-    m_client->setFlag(mpv::property::kPause, false);
+    writePause(false);
     updateRate(false, speed, backward);
+}
+
+// mpv pauses by itself (at the end, and at the start playing backwards), so its reports of
+// pause count; but one made before it took the last write is stale. Reports are ignored
+// while writes are on their way, and once mpv has them all its state is read afresh.
+void Player::writePause(bool paused)
+{
+    ++m_pauseWrites;
+    m_client->setFlag(mpv::property::kPause, paused, [this](int) {
+        if (--m_pauseWrites > 0)
+            return;
+        m_client->getFlag(mpv::property::kPause, [this](int error, bool value) {
+            if (error >= 0 && m_pauseWrites == 0)
+                updateRate(value, m_speed, m_backward);
+        });
+    });
+}
+
+// mpv 0.35 applies an entry's end in the direction of play (it compares negated times when
+// playing backwards), so an end ahead of the position stops backward play at once: mpv jumps
+// and pauses. Playing backwards, the current file has no end, and mpv keeps it open at its
+// start rather than moving on to the next entry. Turning forward puts both back, but only
+// once mpv has turned, or the end would stop it again: mpv turns with a seek that runs after
+// it took the direction, so the first seek, restart or load after its answer is the turn.
+void Player::turn(bool backward)
+{
+    const quint64 serial = ++m_turnSerial;
+    if (backward) {
+        m_forwardTurn = ForwardTurn::None;
+        applyBackwardOptions();
+        m_client->setProperty(mpv::property::kPlayDir, mpv::value::kBackward);
+        return;
+    }
+    m_forwardTurn = ForwardTurn::AwaitingReply;
+    m_client->setProperty(mpv::property::kPlayDir, mpv::value::kForward, [this, serial](int) {
+        if (serial == m_turnSerial && m_forwardTurn == ForwardTurn::AwaitingReply)
+            m_forwardTurn = ForwardTurn::AwaitingPlayback;
+    });
+}
+
+void Player::applyBackwardOptions()
+{
+    m_client->setProperty(mpv::property::kKeepOpen, mpv::value::kAlways);
+    if (currentEntryIsPlaying() && m_fileLoaded)
+        m_client->setProperty(mpv::property::kFileLocalEnd, mpv::value::kNone);
+}
+
+void Player::restoreForwardOptions()
+{
+    m_forwardTurn = ForwardTurn::None;
+    m_client->setProperty(mpv::property::kKeepOpen, mpv::value::kYes);
+    if (!currentEntryIsPlaying() || !m_fileLoaded)
+        return; // the entry's own options come with its load
+    Entry &entry = m_entries.first();
+    entry.endOmitted = false;
+    const MediaTime end = entry.item->forwardPlaybackEndTime();
+    m_client->setProperty(mpv::property::kFileLocalEnd,
+                          end.isNumeric() ? secondsArgument(end) : QByteArray(mpv::value::kNone));
+}
+
+void Player::continueTurn()
+{
+    if (m_backward)
+        return;
+    if (m_forwardTurn == ForwardTurn::AwaitingPlayback ||
+        (m_forwardTurn == ForwardTurn::None && currentEntryIsPlaying() && m_fileLoaded &&
+         m_entries.first().endOmitted))
+        restoreForwardOptions();
 }
 
 void Player::updateRate(bool paused, double speed, bool backward)
@@ -284,6 +352,7 @@ void Player::appendToQueue(const PlayerItemPtr &item)
 
 void Player::resetPlaybackState()
 {
+    m_settled.reset();
     m_playingMpvId = 0;
     m_unmatchedStartId = 0;
     m_fileLoaded = false;
@@ -326,7 +395,11 @@ void Player::issueLoads()
         entry.issued = true;
         const char *mode = m_replacePending ? mpv::command::kReplace : mpv::command::kAppend;
         m_replacePending = false;
-        const QString options = entry.item->loadOptions(entry.start).join(QLatin1Char(','));
+        // Loaded to play backwards, the current entry's end would stop it at once.
+        entry.endOmitted = &entry == &m_entries.first() && m_backward &&
+                           entry.item->forwardPlaybackEndTime().isNumeric();
+        const QString options =
+            entry.item->loadOptions(entry.start, !entry.endOmitted).join(QLatin1Char(','));
         const quint64 key = entry.key;
         const PlayerItemPtr item = entry.item;
         m_client->command(
@@ -432,10 +505,21 @@ void Player::finishSeek(bool finished)
     if (!m_seek)
         return;
     SeekCompletion completion = std::move(m_seek->completion);
+    MediaTime target = m_seek->target;
     m_seek.reset();
     if (finished) {
-        setTime(m_mpvTime.isNumeric() ? m_mpvTime : m_time, true);
+        // The position is the target: mpv's report of the frame's time may come later, and
+        // until then it still describes the time before the seek.
+        const MediaTime end = itemEnd();
+        if (end.isNumeric() && target > end)
+            target = end;
+        m_settled = Settled{target, {}};
+        m_settled->since.start();
+        setTime(target, true);
+        QPointer<Player> alive(this);
         firePeriodic();
+        if (!alive)
+            return;
     }
     if (completion)
         completion(finished);
@@ -459,9 +543,11 @@ void Player::handleEvent(const mpv_event &event)
         handleFileLoaded();
         break;
     case MPV_EVENT_SEEK:
+        continueTurn();
         handleSeekStarted();
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
+        continueTurn();
         handlePlaybackRestart();
         break;
     case MPV_EVENT_SHUTDOWN:
@@ -478,36 +564,26 @@ void Player::handleProperty(const mpv_event &event)
     const auto *property = static_cast<const mpv_event_property *>(event.data);
     const bool present = property->format != MPV_FORMAT_NONE && property->data;
     switch (event.reply_userdata) {
-    case kTimePosId:
+    case kTimePosId: {
         if (!present || !currentEntryIsPlaying())
             return;
-        m_mpvTime = timeFromSeconds(*static_cast<double *>(property->data));
+        // Backwards at the start mpv reports -0.
+        const MediaTime reported =
+            timeFromSeconds(std::max(0.0, *static_cast<double *>(property->data)));
         // While a seek runs the time is its target; at the end, the end.
-        if (!m_seek && !m_atEnd)
-            setTime(m_mpvTime, false);
-        return;
-    case kPauseId:
-        if (present)
-            updateRate(*static_cast<int *>(property->data) != 0, m_speed, m_backward);
-        return;
-    case kSpeedId:
-        if (present)
-            updateRate(m_paused, *static_cast<double *>(property->data), m_backward);
-        return;
-    case kPlayDirId:
-        if (present)
-            updateRate(m_paused, m_speed,
-                       qstrcmp(*static_cast<char **>(property->data), mpv::value::kBackward) == 0);
-        return;
-    case kVolumeId:
-        if (present) {
-            const double volume =
-                std::clamp(*static_cast<double *>(property->data) / 100.0, 0.0, 1.0);
-            if (volume != m_volume) {
-                m_volume = volume;
-                Q_EMIT volumeChanged();
-            }
+        if (m_seek || m_atEnd)
+            return;
+        if (m_settled) {
+            if (!movedOnFromSeek(reported))
+                return;
+            m_settled.reset();
         }
+        setTime(reported, false);
+        return;
+    }
+    case kPauseId:
+        if (present && m_pauseWrites == 0)
+            updateRate(*static_cast<int *>(property->data) != 0, m_speed, m_backward);
         return;
     case kDurationId: {
         if (!currentEntryIsPlaying())
@@ -558,6 +634,7 @@ void Player::handleStartFile(qint64 mpvId)
     m_atEnd = false;
     m_videoTrack.clear();
     if (advanced) {
+        m_settled.reset();
         const MediaTime start =
             m_entries.first().start.isNumeric() ? m_entries.first().start : MediaTime::zero();
         setTime(start, true);
@@ -570,11 +647,29 @@ void Player::handleStartFile(qint64 mpvId)
     }
 }
 
+// mpv reports the position on its own schedule: after a seek's restart it can still report
+// the time before the seek, then the shown frame's own time. The target stands until
+// playback moves on from it, in the direction of play and no further than it can have come.
+bool Player::movedOnFromSeek(const MediaTime &reported) const
+{
+    if (m_paused)
+        return false;
+    const double moved =
+        (reported.seconds() - m_settled->target.seconds()) * (m_backward ? -1.0 : 1.0);
+    const double reach = kSettleSlackSeconds + m_settled->since.elapsed() / 1000.0 * m_speed;
+    return moved >= 0 && moved <= reach;
+}
+
 void Player::handleFileLoaded()
 {
     if (!currentEntryIsPlaying())
         return;
     m_fileLoaded = true;
+    // The entry's own options have just taken effect.
+    if (m_backward)
+        applyBackwardOptions();
+    else
+        continueTurn();
     if (m_seek && m_seek->phase == SeekPhase::AwaitingLoad)
         issueSeek();
 }
@@ -635,6 +730,7 @@ void Player::handleEofReached(bool reached)
     if (m_backward)
         return; // the start of the item, reached playing backwards
     // At the end the position is the end, whether or not sound ran to it.
+    m_settled.reset();
     const MediaTime end = itemEnd();
     fireBoundaries(m_time, end);
     if (end.isNumeric())

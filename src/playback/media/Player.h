@@ -3,6 +3,7 @@
 #include "model/MediaTime.h"
 #include "playback/media/PlayerItem.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -56,7 +57,8 @@ public:
 
     Q_INVOKABLE void play();
     Q_INVOKABLE void pause();
-    // 1.0 plays, 0 pauses, negative rates play backwards.
+    // 1.0 plays, 0 pauses, negative rates play backwards from the current position and stop
+    // at the item's start; the forward end time holds again once playing forwards.
     double rate() const;
     void setRate(double rate);
     bool isPlaying() const { return rate() != 0.0; }
@@ -64,8 +66,8 @@ public:
     double volume() const { return m_volume; }
     void setVolume(double volume);
 
-    // The position within the current item: the frame on screen, or the target of a seek
-    // that has not completed yet.
+    // The position within the current item: the frame on screen, or the target of a seek,
+    // from when it is asked for until playback moves on from the frame it shows.
     MediaTime currentTime() const;
     double currentSeconds() const { return currentTime().seconds(); }
     // The current item's length; invalid until it is known.
@@ -128,6 +130,7 @@ private:
         bool issued = false;
         MediaTime start; // where its playback starts; invalid: its beginning
         bool endReported = false;
+        bool endOmitted = false; // loaded without its forward end, to play backwards
     };
     // A seek waits for the item to start (it then starts there) or load, for mpv's answer
     // to the command, for the seek to run (so a restart of an earlier position is not
@@ -145,6 +148,13 @@ private:
         quint64 serial = 0;
         SeekPhase phase = SeekPhase::AwaitingReply;
     };
+    // A completed seek's target, which stands as the position until playback moves on.
+    struct Settled {
+        MediaTime target;
+        QElapsedTimer since;
+    };
+    // Turning forward: waiting for mpv to take the direction, then for it to turn.
+    enum class ForwardTurn { None, AwaitingReply, AwaitingPlayback };
     struct PeriodicObserver {
         QPointer<QObject> context;
         bool hasContext = false;
@@ -174,6 +184,13 @@ private:
     void finishSeek(bool finished);
     void resetPlaybackState();
 
+    void writePause(bool paused);
+    void turn(bool backward);
+    void applyBackwardOptions();
+    void restoreForwardOptions();
+    void continueTurn();
+    bool movedOnFromSeek(const MediaTime &reported) const;
+
     bool currentEntryIsPlaying() const;
     MediaTime itemEnd() const;
     void setTime(const MediaTime &time, bool jumped);
@@ -198,12 +215,14 @@ private:
     bool m_fileLoaded = false;
 
     MediaTime m_time = MediaTime::zero();
-    MediaTime m_mpvTime;
     MediaTime m_duration;
     bool m_paused = true;
     double m_speed = 1.0;
     bool m_backward = false;
-    double m_volume = 1.0;
+    int m_pauseWrites = 0; // pause writes mpv has not answered yet
+    ForwardTurn m_forwardTurn = ForwardTurn::None;
+    quint64 m_turnSerial = 0;
+    double m_volume = 1.0; // as last set: mpv only ever has what we gave it
     bool m_eofReached = false;
     bool m_atEnd = false; // reached playing forwards: play() has nothing left to play
     // The video track mpv chose for the current entry; freeing a render context turns
@@ -212,6 +231,7 @@ private:
 
     std::optional<PendingSeek> m_seek;
     quint64 m_seekSerial = 0;
+    std::optional<Settled> m_settled;
 
     quint64 m_nextObserverId = 1;
     std::map<quint64, PeriodicObserver> m_periodic;

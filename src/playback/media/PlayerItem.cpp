@@ -49,14 +49,14 @@ QString PlayerItem::url() const
     return m_asset ? localFilePath(m_asset->path()) : QString();
 }
 
-QStringList PlayerItem::loadOptions(const MediaTime &start) const
+QStringList PlayerItem::loadOptions(const MediaTime &start, bool withForwardEnd) const
 {
     QStringList options;
     if (m_composition)
         options = m_composition->loadOptions();
     if (start.isNumeric())
         options << option(mpv::option::kStart, start);
-    if (m_forwardPlaybackEndTime.isNumeric())
+    if (withForwardEnd && m_forwardPlaybackEndTime.isNumeric())
         options << option(mpv::option::kEnd, m_forwardPlaybackEndTime);
     return options;
 }

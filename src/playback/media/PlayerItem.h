@@ -39,9 +39,11 @@ public:
     void setForwardPlaybackEndTime(const MediaTime &time);
 
     // What a player loads and the per-entry options that go with it, given where playback
-    // of the entry starts (invalid: at its beginning).
+    // of the entry starts (invalid: at its beginning) and whether it carries the forward
+    // end time.
     QString url() const;
-    QStringList loadOptions(const MediaTime &start = MediaTime::invalid()) const;
+    QStringList loadOptions(const MediaTime &start = MediaTime::invalid(),
+                            bool withForwardEnd = true) const;
 
 Q_SIGNALS:
     void forwardPlaybackEndTimeChanged();

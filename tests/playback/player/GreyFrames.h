@@ -5,7 +5,9 @@
 
 #include "MediaFixtures.h"
 #include "model/MediaTime.h"
+#include "playback/media/Asset.h"
 #include "playback/media/Player.h"
+#include "playback/media/PlayerItem.h"
 #include "playback/media/SoftwareRenderer.h"
 
 #include <QFile>
@@ -13,7 +15,9 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QTest>
 #include <cmath>
+#include <memory>
 
 namespace tarnwick::test {
 
@@ -114,5 +118,43 @@ inline double oneFrame(int fps = 30)
 {
     return 1.0 / fps;
 }
+
+// A rendering player over one item, with its frames logged.
+struct PlayerRig {
+    media::PlayerItemPtr item;
+    std::unique_ptr<media::Player> player;
+    std::unique_ptr<media::SoftwareRenderer> renderer;
+    FrameLog frames;
+
+    explicit PlayerRig(media::PlayerItemPtr playerItem) : item(std::move(playerItem))
+    {
+        player = std::make_unique<media::Player>(item, media::VideoOutput::Render);
+        renderer = std::make_unique<media::SoftwareRenderer>(player.get());
+        frames.attach(renderer.get(), player.get());
+    }
+    explicit PlayerRig(const QString &path, MediaTime forwardEnd = MediaTime::invalid())
+        : PlayerRig(itemOver(path, forwardEnd))
+    {
+    }
+
+    static media::PlayerItemPtr itemOver(const QString &path, const MediaTime &forwardEnd)
+    {
+        auto item = media::PlayerItem::create(media::Asset::open(path));
+        item->setForwardPlaybackEndTime(forwardEnd);
+        return item;
+    }
+
+    // Seeks and waits for the completion; false when it did not finish.
+    bool seek(double seconds, int timeoutMs = 5000)
+    {
+        bool done = false;
+        bool finished = false;
+        player->seek(MediaTime::fromSeconds(seconds), [&](bool f) {
+            done = true;
+            finished = f;
+        });
+        return QTest::qWaitFor([&] { return done; }, timeoutMs) && finished;
+    }
+};
 
 } // namespace tarnwick::test

@@ -27,34 +27,7 @@ double mpvDouble(Player &player, const char *name)
     return value;
 }
 
-// A rendering player over one file, with its frames logged.
-struct Rig {
-    std::unique_ptr<Player> player;
-    std::unique_ptr<SoftwareRenderer> renderer;
-    FrameLog frames;
-    PlayerItemPtr item;
-
-    explicit Rig(const QString &path, MediaTime forwardEnd = MediaTime::invalid())
-    {
-        item = PlayerItem::create(Asset::open(path));
-        item->setForwardPlaybackEndTime(forwardEnd);
-        player = std::make_unique<Player>(item, VideoOutput::Render);
-        renderer = std::make_unique<SoftwareRenderer>(player.get());
-        frames.attach(renderer.get(), player.get());
-    }
-
-    // Seeks and waits for the completion; false when it did not finish.
-    bool seek(double seconds, int timeoutMs = 5000)
-    {
-        bool done = false;
-        bool finished = false;
-        player->seek(MediaTime::fromSeconds(seconds), [&](bool f) {
-            done = true;
-            finished = f;
-        });
-        return QTest::qWaitFor([&] { return done; }, timeoutMs) && finished;
-    }
-};
+using Rig = PlayerRig;
 
 } // namespace
 
@@ -128,6 +101,89 @@ private Q_SLOTS:
             QVERIFY2(std::abs(timeAtCompletion.seconds() - target) < kFrame,
                      qPrintable(timeAtCompletion.toString()));
         }
+    }
+
+    // When a seek completes, the player's time is its target and everyone has heard of it:
+    // time observers too, even while paused; later reports of the same frame leave it be.
+    void seekCompletionReportsTheTarget_data()
+    {
+        QTest::addColumn<double>("before"); // where the player is first; negative: not loaded
+        QTest::addColumn<double>("target");
+        QTest::addColumn<bool>("playing");
+        QTest::newRow("before the first load") << -1.0 << 2.75 << false;
+        QTest::newRow("paused, forwards") << 0.5 << 2.75 << false;
+        QTest::newRow("paused, backwards") << 3.5 << 0.4 << false;
+        QTest::newRow("paused, onto a frame") << 1.0 << 2.0 << false;
+        QTest::newRow("playing") << 2.5 << 1.25 << true;
+    }
+    void seekCompletionReportsTheTarget()
+    {
+        QFETCH(double, before);
+        QFETCH(double, target);
+        QFETCH(bool, playing);
+        Rig rig(m_grey);
+        if (before >= 0)
+            QVERIFY(rig.seek(before));
+        QList<MediaTime> ticks;
+        QList<MediaTime> changes;
+        QObject context;
+        rig.player->addPeriodicTimeObserver(MediaTime::fromSeconds(0.1), &context,
+                                            [&](const MediaTime &t) { ticks << t; });
+        connect(rig.player.get(), &Player::currentTimeChanged, &context,
+                [&] { changes << rig.player->currentTime(); });
+        if (playing)
+            rig.player->play();
+        const MediaTime goal = MediaTime::fromSeconds(target);
+        bool done = false;
+        MediaTime atCompletion;
+        MediaTime lastTick;
+        MediaTime lastChange;
+        int shown = -2;
+        qsizetype ticksAtCompletion = 0;
+        qsizetype changesAtCompletion = 0;
+        rig.player->seek(goal, [&](bool finished) {
+            QVERIFY(finished);
+            done = true;
+            ticksAtCompletion = ticks.size();
+            changesAtCompletion = changes.size();
+            atCompletion = rig.player->currentTime();
+            lastTick = ticks.value(ticks.size() - 1, MediaTime::invalid());
+            lastChange = changes.value(changes.size() - 1, MediaTime::invalid());
+            shown = rig.frames.last();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QCOMPARE(atCompletion, goal);
+        QCOMPARE(lastTick, goal);
+        QCOMPARE(lastChange, goal);
+        QCOMPARE(shown, indexAfterSeek(target));
+        if (playing) {
+            // It plays on from there.
+            QTRY_VERIFY_WITH_TIMEOUT(rig.player->currentTime() > goal, 5000);
+            rig.player->pause();
+            QVERIFY(rig.player->currentTime() < MediaTime::fromSeconds(target + 1.0));
+            // Never back to where it was before the seek.
+            for (const QList<MediaTime> *times : {&ticks, &changes}) {
+                const qsizetype from = times == &ticks ? ticksAtCompletion : changesAtCompletion;
+                for (qsizetype i = from; i < times->size(); ++i)
+                    QVERIFY2(times->at(i) >= times->at(i - 1),
+                             qPrintable(QStringLiteral("%1 after %2")
+                                            .arg(times->at(i).seconds())
+                                            .arg(times->at(i - 1).seconds())));
+            }
+            return;
+        }
+        // mpv's own reports of the position arrive later and change nothing.
+        QTest::qWait(300);
+        QCOMPARE(rig.player->currentTime(), goal);
+        QCOMPARE(changes.last(), goal);
+        QCOMPARE(ticks.size(), ticksAtCompletion);
+        QCOMPARE(rig.frames.last(), indexAfterSeek(target));
+        // Playing from there moves on from the target.
+        rig.player->play();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.player->currentTime() > goal, 5000);
+        rig.player->pause();
+        QVERIFY2(rig.player->currentTime() < MediaTime::fromSeconds(target + 1.0),
+                 qPrintable(rig.player->currentTime().toString()));
     }
 
     // A seek given as the file loads must not complete on the restart of its first frame.
@@ -332,25 +388,70 @@ private Q_SLOTS:
             1);
     }
 
+    // The rate reads back as last set, through mpv's reports of its state from before it
+    // took the change, and the position moves the way it says.
+    void rateStaysAsSetThroughEarlierReports_data()
+    {
+        QTest::addColumn<QList<double>>("rates");
+        QTest::newRow("play") << QList<double>{1.0};
+        QTest::newRow("play, pause") << QList<double>{1.0, 0.0};
+        QTest::newRow("pause, play") << QList<double>{0.0, 1.0};
+        QTest::newRow("backwards") << QList<double>{-1.0};
+        QTest::newRow("backwards, forwards") << QList<double>{-1.0, 1.0};
+    }
+    void rateStaysAsSetThroughEarlierReports()
+    {
+        QFETCH(QList<double>, rates);
+        Rig rig(m_grey);
+        rig.player->seek(MediaTime::fromSeconds(2.0));
+        for (double rate : rates)
+            rig.player->setRate(rate);
+        QList<double> announced;
+        connect(rig.player.get(), &Player::rateChanged, rig.player.get(),
+                [&] { announced << rig.player->rate(); });
+        QTest::qWait(600);
+        QCOMPARE(announced, QList<double>{});
+        QCOMPARE(rig.player->rate(), rates.last());
+        const double moved = rig.player->currentSeconds() - 2.0;
+        if (rates.last() > 0)
+            QVERIFY2(moved > 0, qPrintable(QString::number(moved)));
+        else if (rates.last() < 0)
+            QVERIFY2(moved < 0, qPrintable(QString::number(moved)));
+        else
+            QCOMPARE(moved, 0.0);
+    }
+
+    // The volume reads back as last set from the moment it is set, through mpv's own
+    // reports of its earlier values, and mpv ends up at it.
     void volumeIsApplied_data()
     {
-        QTest::addColumn<double>("requested");
+        QTest::addColumn<QList<double>>("requested");
         QTest::addColumn<double>("applied");
-        QTest::newRow("quarter") << 0.25 << 0.25;
-        QTest::newRow("silent") << 0.0 << 0.0;
-        QTest::newRow("above full") << 1.7 << 1.0;
-        QTest::newRow("below silent") << -0.5 << 0.0;
+        QTest::newRow("quarter") << QList<double>{0.25} << 0.25;
+        QTest::newRow("silent") << QList<double>{0.0} << 0.0;
+        QTest::newRow("above full") << QList<double>{1.7} << 1.0;
+        QTest::newRow("below silent") << QList<double>{-0.5} << 0.0;
+        QTest::newRow("two in a row") << QList<double>{0.25, 0.6} << 0.6;
+        QTest::newRow("down and back to full") << QList<double>{0.3, 1.0} << 1.0;
     }
     void volumeIsApplied()
     {
-        QFETCH(double, requested);
+        QFETCH(QList<double>, requested);
         QFETCH(double, applied);
         Rig rig(m_grey);
-        rig.player->setVolume(requested);
+        QList<double> announced;
+        connect(rig.player.get(), &Player::volumeChanged, rig.player.get(),
+                [&] { announced << rig.player->volume(); });
+        for (double volume : requested)
+            rig.player->setVolume(volume);
         QCOMPARE(rig.player->volume(), applied);
-        QTRY_COMPARE(mpvDouble(*rig.player, "volume"), applied * 100.0);
-        QTest::qWait(50);
+        const QList<double> before = announced;
+        // The load goes to mpv after the writes, so once it is loaded mpv has them all.
+        QTRY_VERIFY(rig.player->duration().isValid());
+        QCOMPARE(mpvDouble(*rig.player, "volume"), applied * 100.0);
+        QTest::qWait(100);
         QCOMPARE(rig.player->volume(), applied);
+        QCOMPARE(announced, before);
     }
 
     void renderingPlayerWaitsForItsRenderer()
