@@ -109,18 +109,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("before"); // where the player is first; negative: not loaded
         QTest::addColumn<double>("target");
-        QTest::addColumn<bool>("playing");
-        QTest::newRow("before the first load") << -1.0 << 2.75 << false;
-        QTest::newRow("paused, forwards") << 0.5 << 2.75 << false;
-        QTest::newRow("paused, backwards") << 3.5 << 0.4 << false;
-        QTest::newRow("paused, onto a frame") << 1.0 << 2.0 << false;
-        QTest::newRow("playing") << 2.5 << 1.25 << true;
+        QTest::addColumn<double>("rate");
+        QTest::newRow("before the first load") << -1.0 << 2.75 << 0.0;
+        QTest::newRow("paused, forwards") << 0.5 << 2.75 << 0.0;
+        QTest::newRow("paused, backwards") << 3.5 << 0.4 << 0.0;
+        QTest::newRow("paused, onto a frame") << 1.0 << 2.0 << 0.0;
+        QTest::newRow("playing") << 2.5 << 1.25 << 1.0;
+        QTest::newRow("playing backwards") << 0.5 << 2.25 << -1.0;
     }
     void seekCompletionReportsTheTarget()
     {
         QFETCH(double, before);
         QFETCH(double, target);
-        QFETCH(bool, playing);
+        QFETCH(double, rate);
         Rig rig(m_grey);
         if (before >= 0)
             QVERIFY(rig.seek(before));
@@ -131,8 +132,7 @@ private Q_SLOTS:
                                             [&](const MediaTime &t) { ticks << t; });
         connect(rig.player.get(), &Player::currentTimeChanged, &context,
                 [&] { changes << rig.player->currentTime(); });
-        if (playing)
-            rig.player->play();
+        rig.player->setRate(rate);
         const MediaTime goal = MediaTime::fromSeconds(target);
         bool done = false;
         MediaTime atCompletion;
@@ -155,17 +155,19 @@ private Q_SLOTS:
         QCOMPARE(atCompletion, goal);
         QCOMPARE(lastTick, goal);
         QCOMPARE(lastChange, goal);
-        QCOMPARE(shown, indexAfterSeek(target));
-        if (playing) {
-            // It plays on from there.
-            QTRY_VERIFY_WITH_TIMEOUT(rig.player->currentTime() > goal, 5000);
+        if (rate >= 0)
+            QCOMPARE(shown, indexAfterSeek(target));
+        else // backwards, the frame the target falls in
+            QCOMPARE(shown, expectedIndex(target));
+        if (rate != 0.0) {
+            // It plays on from there, never back to where it was before the seek.
+            QTRY_VERIFY_WITH_TIMEOUT((rig.player->currentTime() - goal).seconds() * rate > 0, 5000);
             rig.player->pause();
-            QVERIFY(rig.player->currentTime() < MediaTime::fromSeconds(target + 1.0));
-            // Never back to where it was before the seek.
+            QVERIFY(std::abs((rig.player->currentTime() - goal).seconds()) < 1.0);
             for (const QList<MediaTime> *times : {&ticks, &changes}) {
                 const qsizetype from = times == &ticks ? ticksAtCompletion : changesAtCompletion;
                 for (qsizetype i = from; i < times->size(); ++i)
-                    QVERIFY2(times->at(i) >= times->at(i - 1),
+                    QVERIFY2((times->at(i) - times->at(i - 1)).seconds() * rate >= 0,
                              qPrintable(QStringLiteral("%1 after %2")
                                             .arg(times->at(i).seconds())
                                             .arg(times->at(i - 1).seconds())));

@@ -55,7 +55,8 @@ QString describe(const QList<int> &indices)
     return parts.join(QLatin1Char(' '));
 }
 
-PlayerItemPtr compositionOver(const QString &path, double start, double length)
+// `pieces` ranges of the file back to back, together `length` from `start` of the file.
+PlayerItemPtr compositionOver(const QString &path, double start, double length, int pieces = 1)
 {
     auto asset = Asset::open(path);
     const auto video = QCoro::waitFor(asset->loadTracks(MediaType::Video));
@@ -63,12 +64,17 @@ PlayerItemPtr compositionOver(const QString &path, double start, double length)
     if (!video.ok() || video.value->isEmpty())
         return nullptr;
     auto composition = std::make_shared<Composition>();
-    const TimeRange range{sec(start), sec(length)};
-    composition->addMutableTrack(MediaType::Video)
-        ->insertTimeRange(range, *asset, video.value->first(), MediaTime::zero());
-    if (audio.ok() && !audio.value->isEmpty())
-        composition->addMutableTrack(MediaType::Audio)
-            ->insertTimeRange(range, *asset, audio.value->first(), MediaTime::zero());
+    CompositionTrack *videoTrack = composition->addMutableTrack(MediaType::Video);
+    CompositionTrack *audioTrack = audio.ok() && !audio.value->isEmpty()
+                                       ? composition->addMutableTrack(MediaType::Audio)
+                                       : nullptr;
+    const double piece = length / pieces;
+    for (int i = 0; i < pieces; ++i) {
+        const TimeRange range{sec(start + i * piece), sec(piece)};
+        videoTrack->insertTimeRange(range, *asset, video.value->first(), sec(i * piece));
+        if (audioTrack)
+            audioTrack->insertTimeRange(range, *asset, audio.value->first(), sec(i * piece));
+    }
     return PlayerItem::create(composition);
 }
 
@@ -106,11 +112,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fromTheEnd");   // play to the end before turning round
         // Item time t shows the source frame at t + offset.
         QTest::addColumn<double>("offset");
-        QTest::newRow("file without an end") << "file" << 1.0 << -1.0 << false << 0.0;
-        QTest::newRow("file with an end") << "file" << 1.0 << 1.5 << false << 0.0;
-        QTest::newRow("file from its end") << "file" << 1.2 << 1.5 << true << 0.0;
-        QTest::newRow("file without sound") << "silent" << 1.0 << 2.0 << false << 0.0;
-        QTest::newRow("composition with an end") << "composition" << 0.9 << 1.4 << false << 1.0;
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("file without an end") << "file" << 1.0 << -1.0 << false << 0.0 << 1;
+        QTest::newRow("file with an end") << "file" << 1.0 << 1.5 << false << 0.0 << 1;
+        QTest::newRow("file from its end") << "file" << 1.2 << 1.5 << true << 0.0 << 1;
+        QTest::newRow("file without sound") << "silent" << 1.0 << 2.0 << false << 0.0 << 1;
+        QTest::newRow("composition with an end")
+            << "composition" << 0.9 << 1.4 << false << 1.0 << 1;
+        QTest::newRow("composition of three ranges")
+            << "composition" << 1.1 << 1.4 << false << 0.5 << 3;
     }
     void playsBackToTheStartAndForwardToTheEnd()
     {
@@ -119,9 +129,10 @@ private Q_SLOTS:
         QFETCH(double, forwardEnd);
         QFETCH(bool, fromTheEnd);
         QFETCH(double, offset);
+        QFETCH(int, pieces);
         PlayerItemPtr item;
         if (shape == QLatin1String("composition"))
-            item = compositionOver(m_grey, offset, 2.0);
+            item = compositionOver(m_grey, offset, 2.0, pieces);
         else
             item = PlayerRig::itemOver(shape == QLatin1String("silent") ? m_silent : m_grey,
                                        MediaTime::invalid());
