@@ -140,8 +140,8 @@ void MpvClient::command(const QList<QByteArray> &arguments, ReplyHandler onReply
         m_replies.insert(id, std::move(onReply));
 }
 
-void MpvClient::setProperty(const char *name, const QByteArray &value,
-                            std::function<void(int error)> onReply)
+void MpvClient::write(const char *name, int format, void *data,
+                      std::function<void(int error)> onReply)
 {
     if (!m_core) {
         if (onReply)
@@ -149,8 +149,9 @@ void MpvClient::setProperty(const char *name, const QByteArray &value,
         return;
     }
     const quint64 id = m_nextReplyId++;
-    const char *data = value.constData();
-    const int rc = mpv_set_property_async(m_core->handle(), id, name, MPV_FORMAT_STRING, &data);
+    // mpv copies the value before the call returns.
+    const int rc =
+        mpv_set_property_async(m_core->handle(), id, name, static_cast<mpv_format>(format), data);
     if (rc < 0) {
         if (onReply)
             onReply(rc);
@@ -159,35 +160,24 @@ void MpvClient::setProperty(const char *name, const QByteArray &value,
     m_pendingWrites.insert(id, name);
     if (onReply)
         m_writeReplies.insert(id, std::move(onReply));
+}
+
+void MpvClient::setProperty(const char *name, const QByteArray &value,
+                            std::function<void(int error)> onReply)
+{
+    const char *data = value.constData();
+    write(name, MPV_FORMAT_STRING, &data, std::move(onReply));
 }
 
 void MpvClient::setProperty(const char *name, double value)
 {
-    if (!m_core)
-        return;
-    const quint64 id = m_nextReplyId++;
-    if (mpv_set_property_async(m_core->handle(), id, name, MPV_FORMAT_DOUBLE, &value) >= 0)
-        m_pendingWrites.insert(id, name);
+    write(name, MPV_FORMAT_DOUBLE, &value, {});
 }
 
 void MpvClient::setFlag(const char *name, bool value, std::function<void(int error)> onReply)
 {
-    if (!m_core) {
-        if (onReply)
-            onReply(MPV_ERROR_UNINITIALIZED);
-        return;
-    }
-    const quint64 id = m_nextReplyId++;
     int flag = value ? 1 : 0;
-    const int rc = mpv_set_property_async(m_core->handle(), id, name, MPV_FORMAT_FLAG, &flag);
-    if (rc < 0) {
-        if (onReply)
-            onReply(rc);
-        return;
-    }
-    m_pendingWrites.insert(id, name);
-    if (onReply)
-        m_writeReplies.insert(id, std::move(onReply));
+    write(name, MPV_FORMAT_FLAG, &flag, std::move(onReply));
 }
 
 void MpvClient::getFlag(const char *name, std::function<void(int error, bool value)> onReply)

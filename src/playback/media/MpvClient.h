@@ -51,6 +51,8 @@ private:
     void drain();
     void handleReply(const mpv_event &event);
     void logMessage(const mpv_event &event);
+    // An asynchronous property write whose reply clears it from the pending writes.
+    void write(const char *name, int format, void *data, std::function<void(int error)> onReply);
 
     std::shared_ptr<MpvCore> m_core;
     QString m_error;
