@@ -60,6 +60,20 @@ inline bool makeGreyVideo(const QString &path, double seconds, int fps = 30, boo
 }
 
 // The grey level at the centre of a rendered frame.
+// The two files most player tests play: 4 s with sound and 3 s without, both at 30 fps.
+struct GreyClips {
+    QString grey;
+    QString silent;
+
+    bool make(const QString &folder, QString *error)
+    {
+        grey = folder + QStringLiteral("/grey.mp4");
+        silent = folder + QStringLiteral("/silent.mp4");
+        return makeGreyVideo(grey, 4.0, 30, true, QStringLiteral("libx264"), error) &&
+               makeGreyVideo(silent, 3.0, 30, false, QStringLiteral("libx264"), error);
+    }
+};
+
 inline int greyLevel(const QImage &frame)
 {
     return qRed(frame.pixel(frame.width() / 2, frame.height() / 2));

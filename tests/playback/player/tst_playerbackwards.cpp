@@ -94,12 +94,10 @@ private Q_SLOTS:
         setAudioDriver(QStringLiteral("null"));
         setHardwareDecodingEnabled(false);
         QString error;
-        m_grey = m_dir.filePath(QStringLiteral("grey.mp4"));
-        QVERIFY2(makeGreyVideo(m_grey, 4.0, kFps, true, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
-        m_silent = m_dir.filePath(QStringLiteral("silent.mp4"));
-        QVERIFY2(makeGreyVideo(m_silent, 3.0, kFps, false, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
+        GreyClips clips;
+        QVERIFY2(clips.make(m_dir.path(), &error), qPrintable(error));
+        m_grey = clips.grey;
+        m_silent = clips.silent;
     }
 
     // Rate −1 plays back from where the player is, frame by frame, to the start of the item
