@@ -144,17 +144,6 @@ double MediaTime::seconds() const
     return static_cast<double>(value) / timescale;
 }
 
-MediaTime MediaTime::convertScale(qint32 newTimescale) const
-{
-    if (!isNumeric() || newTimescale <= 0)
-        return newTimescale <= 0 ? invalid() : *this;
-    if (newTimescale == timescale)
-        return *this;
-    const i128 num = i128(value) * newTimescale;
-    const i128 v = roundDiv(num, timescale);
-    return fromExact(v, newTimescale, v * timescale != num || hasBeenRounded());
-}
-
 QString MediaTime::toString() const
 {
     if (!isValid())

@@ -52,9 +52,6 @@ public:
     // NaN for invalid and indefinite times, ±infinity for the infinities.
     double seconds() const;
 
-    // Same value at another timescale, rounded to the nearest unit.
-    MediaTime convertScale(qint32 newTimescale) const;
-
     QString toString() const;
 
     friend std::strong_ordering operator<=>(const MediaTime &a, const MediaTime &b);
@@ -66,15 +63,6 @@ public:
     friend MediaTime operator-(const MediaTime &a, const MediaTime &b);
     MediaTime operator-() const;
 };
-
-inline MediaTime mediaTimeAdd(const MediaTime &a, const MediaTime &b)
-{
-    return a + b;
-}
-inline MediaTime mediaTimeSubtract(const MediaTime &a, const MediaTime &b)
-{
-    return a - b;
-}
 
 } // namespace tarnwick
 

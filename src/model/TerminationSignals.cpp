@@ -11,11 +11,9 @@ namespace tarnwick {
 
 namespace {
 int g_pipe[2] = {-1, -1};
-volatile sig_atomic_t g_received = 0;
 
-void onSignal(int signal)
+void onSignal(int)
 {
-    g_received = signal;
     const char byte = 1;
     // Only async-signal-safe calls here; the main loop does the rest.
     [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
@@ -45,11 +43,6 @@ TerminationSignals::~TerminationSignals()
 {
     ::signal(SIGTERM, SIG_DFL);
     ::signal(SIGINT, SIG_DFL);
-}
-
-int TerminationSignals::receivedSignal()
-{
-    return g_received;
 }
 
 } // namespace tarnwick

@@ -15,9 +15,6 @@ public:
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
 
-    // The signal that asked the process to end, or 0.
-    static int receivedSignal();
-
 private:
     QSocketNotifier *m_notifier = nullptr;
 };

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QFETCH(MediaTime, difference);
         QCOMPARE(a + b, sum);
         QCOMPARE(a - b, difference);
-        QCOMPARE(tarnwick::mediaTimeAdd(a, b).isValid(), sum.isValid());
+        QCOMPARE((a + b).isValid(), sum.isValid());
     }
 
     void addsWithoutLosingPrecisionAcrossLargeScales()
