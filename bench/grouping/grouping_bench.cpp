@@ -8,8 +8,8 @@
 // before every run (root only). --threads sets the number of header-reading threads.
 
 #include "import/GoProGrouper.h"
-#include "playback/media/Asset.h"
-#include "playback/media/InspectionPool.h"
+#include "media/Asset.h"
+#include "media/InspectionPool.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

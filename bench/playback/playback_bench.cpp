@@ -3,11 +3,11 @@
 // composition, and exact-seek latency to random times.
 
 #include "MediaBench.h"
+#include "media/Player.h"
+#include "media/view/SoftwareRenderer.h"
 #include "model/Clip.h"
 #include "model/Segment.h"
 #include "playback/ClipCompositionBuilder.h"
-#include "playback/media/Player.h"
-#include "playback/media/SoftwareRenderer.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

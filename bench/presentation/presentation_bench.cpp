@@ -3,11 +3,11 @@
 // frame of the clip, and from the end of a clip to the next title card.
 
 #include "MediaBench.h"
+#include "media/Player.h"
+#include "media/PlayerItem.h"
+#include "media/view/SoftwareRenderer.h"
 #include "model/Clip.h"
 #include "model/Segment.h"
-#include "playback/media/Player.h"
-#include "playback/media/PlayerItem.h"
-#include "playback/media/SoftwareRenderer.h"
 #include "presentation/PresentationController.h"
 
 #include <QCoreApplication>

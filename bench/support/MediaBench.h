@@ -4,7 +4,7 @@
 // ffmpeg, waiting on the event loop, and timing figures printed as one line each.
 
 #include "MediaFixtures.h"
-#include "playback/media/PlaybackSetup.h"
+#include "media/PlaybackSetup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

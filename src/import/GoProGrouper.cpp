@@ -2,8 +2,8 @@
 #include "import/FileAttributes.h"
 #include "import/GoProGrouping.h"
 #include "import/ImportLogging.h"
-#include "playback/media/Asset.h"
-#include "playback/media/InspectionPool.h"
+#include "media/Asset.h"
+#include "media/InspectionPool.h"
 
 #include <QCoroFuture>
 #include <memory>

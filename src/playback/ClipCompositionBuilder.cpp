@@ -1,12 +1,12 @@
 #include "playback/ClipCompositionBuilder.h"
 
+#include "media/Composition.h"
+#include "media/Player.h"
+#include "media/PlayerItem.h"
+#include "media/QueuePlayer.h"
 #include "model/Clip.h"
 #include "model/Marker.h"
 #include "model/Segment.h"
-#include "playback/media/Composition.h"
-#include "playback/media/Player.h"
-#include "playback/media/PlayerItem.h"
-#include "playback/media/QueuePlayer.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "media/Asset.h"
 #include "model/MediaTime.h"
 #include "playback/ClipPlaybackItem.h"
-#include "playback/media/Asset.h"
 
 #include <QCoroTask>
 #include <QDateTime>

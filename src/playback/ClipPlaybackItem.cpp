@@ -1,6 +1,6 @@
 #include "playback/ClipPlaybackItem.h"
 
-#include "playback/media/Player.h"
+#include "media/Player.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "media/PlayerItem.h"
 #include "model/MediaTime.h"
-#include "playback/media/PlayerItem.h"
 
 #include <QList>
 #include <QMetaType>

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Tarnwick.Media
 import Tarnwick.Presentation
 
 // Where the presentation goes: a menu of the sound outputs and of the screens that can carry

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Tarnwick.Media
 import Tarnwick.Presentation
 
 // The control panel along the bottom: time, marker and clip buttons with the keys that do the

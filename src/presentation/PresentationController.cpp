@@ -1,8 +1,8 @@
 #include "presentation/PresentationController.h"
 
+#include "media/QueuePlayer.h"
 #include "model/Clip.h"
 #include "playback/ClipCompositionBuilder.h"
-#include "playback/media/QueuePlayer.h"
 #include "presentation/PlaybackFade.h"
 #include "presentation/SeekAwaiter.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "media/Player.h"
 #include "model/Clip.h"
 #include "model/MediaTime.h"
 #include "playback/ClipPlaybackItem.h"
-#include "playback/media/Player.h"
 #include "presentation/NoteEntries.h"
 #include "presentation/PresentationCommands.h"
 #include "presentation/PresentationNavigation.h"

@@ -1,6 +1,6 @@
 #include "presentation/PresentationSession.h"
 
-#include "playback/media/OutputPicker.h"
+#include "media/view/OutputPicker.h"
 #include "presentation/InputController.h"
 
 #include <QQuickWindow>

@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-Q_MOC_INCLUDE("playback/media/OutputPicker.h")
+Q_MOC_INCLUDE("media/view/OutputPicker.h")
 
 namespace tarnwick {
 

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Tarnwick.Media
 import Tarnwick.Presentation
 
 // The fullscreen debrief: a black stage showing what the controller's state says, with the

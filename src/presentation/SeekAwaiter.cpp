@@ -1,6 +1,6 @@
 #include "presentation/SeekAwaiter.h"
 
-#include "playback/media/Player.h"
+#include "media/Player.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
-#include "Application.h"
+#include "shell/Application.h"
 
-#include "ContentViewState.h"
-#include "SymbolImageProvider.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
 #include "model/ProjectStore.h"
 #include "model/TerminationSignals.h"
+#include "ui/SymbolImageProvider.h"
+#include "window/ContentViewState.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -21,6 +21,8 @@
 #include <clocale>
 #include <cstdio>
 
+Q_IMPORT_QML_PLUGIN(Tarnwick_ModelPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnwick_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_PresentationPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_WindowPlugin)

@@ -1,4 +1,4 @@
-#include "DateFormat.h"
+#include "ui/DateFormat.h"
 
 namespace tarnwick::ui {
 

@@ -1,6 +1,6 @@
-#include "SymbolImageProvider.h"
+#include "ui/SymbolImageProvider.h"
 
-#include "Symbols.h"
+#include "ui/Symbols.h"
 
 #include <QColor>
 #include <QIcon>

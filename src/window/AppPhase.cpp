@@ -1,4 +1,4 @@
-#include "AppPhase.h"
+#include "window/AppPhase.h"
 
 namespace tarnwick {
 

@@ -1,11 +1,11 @@
-#include "ContentViewState.h"
+#include "window/ContentViewState.h"
 
-#include "PresentableClips.h"
 #include "model/Clip.h"
 #include "model/ClipListModel.h"
 #include "model/ModelContext.h"
 #include "model/Project.h"
 #include "model/ProjectListModel.h"
+#include "window/PresentableClips.h"
 
 namespace tarnwick {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppPhase.h"
+#include "window/AppPhase.h"
 
 #include "model/Clip.h"
 #include "model/Project.h"

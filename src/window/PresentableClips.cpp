@@ -1,4 +1,4 @@
-#include "PresentableClips.h"
+#include "window/PresentableClips.h"
 
 #include "model/Clip.h"
 

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tarnwick.Model
 import Tarnwick.Ui
 import Tarnwick.Window
 

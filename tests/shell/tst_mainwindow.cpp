@@ -1,6 +1,6 @@
-#include "Application.h"
-#include "ContentViewState.h"
 #include "QuickItems.h"
+#include "shell/Application.h"
+#include "window/ContentViewState.h"
 
 #include "model/Clip.h"
 #include "model/ModelContainer.h"

@@ -1,5 +1,5 @@
-#include "ContentViewState.h"
-#include "PresentableClips.h"
+#include "window/ContentViewState.h"
+#include "window/PresentableClips.h"
 
 #include "model/Clip.h"
 #include "model/ModelContainer.h"

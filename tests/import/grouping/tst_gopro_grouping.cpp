@@ -1,7 +1,7 @@
 #include "FootageTree.h"
 #include "import/GoProGrouper.h"
 #include "import/GoProGrouping.h"
-#include "playback/media/Asset.h"
+#include "media/Asset.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "../player/GreyFrames.h"
 #include "BuilderTestSupport.h"
+#include "GreyFrames.h"
+#include "media/Asset.h"
+#include "media/Composition.h"
+#include "media/PlaybackSetup.h"
+#include "media/Player.h"
+#include "media/QueuePlayer.h"
+#include "media/view/SoftwareRenderer.h"
 #include "playback/ClipCompositionBuilder.h"
-#include "playback/media/Asset.h"
-#include "playback/media/Composition.h"
-#include "playback/media/PlaybackSetup.h"
-#include "playback/media/Player.h"
-#include "playback/media/QueuePlayer.h"
-#include "playback/media/SoftwareRenderer.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -156,7 +156,7 @@ private Q_SLOTS:
         const QString x264 = QStringLiteral("libx264");
         QVERIFY2(makeGreyVideo(path(QStringLiteral("single.mp4")), 20, 30, true, x264, &error),
                  qPrintable(error));
-        for (const QString name :
+        for (const QString &name :
              {QStringLiteral("c1.mp4"), QStringLiteral("c2.mp4"), QStringLiteral("c3.mp4")})
             QVERIFY2(makeGreyVideo(path(name), 10, 30, true, x264, &error), qPrintable(error));
         QVERIFY2(makeGreyVideo(path(QStringLiteral("small.mp4")), 10, 30, true, x264, &error,

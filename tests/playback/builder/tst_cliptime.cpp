@@ -1,10 +1,10 @@
-#include "../player/GreyFrames.h"
+#include "GreyFrames.h"
+#include "media/Asset.h"
+#include "media/Composition.h"
+#include "media/PlaybackSetup.h"
+#include "media/Player.h"
+#include "media/QueuePlayer.h"
 #include "playback/ClipCompositionBuilder.h"
-#include "playback/media/Asset.h"
-#include "playback/media/Composition.h"
-#include "playback/media/PlaybackSetup.h"
-#include "playback/media/Player.h"
-#include "playback/media/QueuePlayer.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -21,12 +21,14 @@ MediaTime sec(double s)
     return MediaTime::fromSeconds(s);
 }
 
-// Lets seekInPlayer's task run and the seek complete.
-void settle(Player &player)
+// Lets seekInPlayer's task run and a seek it may have issued complete; false when the player
+// never reports a position.
+bool settle(Player &player)
 {
     QTest::qWait(50);
-    QTest::qWaitFor([&] { return player.currentTime().isNumeric(); }, 1000);
+    const bool positioned = QTest::qWaitFor([&] { return player.currentTime().isNumeric(); });
     QTest::qWait(150);
+    return positioned;
 }
 
 } // namespace
@@ -126,7 +128,7 @@ private Q_SLOTS:
 
         // A time in chapter 3 while chapter 1 plays: nothing.
         ClipCompositionBuilder::seekInPlayer(&player, clipItem, sec(25), sec(1));
-        settle(player);
+        QVERIFY(settle(player));
         QCOMPARE(player.currentTime(), sec(1));
         QCOMPARE(player.currentItem(), clipItem.chapters[0].item);
         // A time in chapter 1: within its item.
@@ -142,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(ClipCompositionBuilder::currentClipTime(player, clipItem, sec(1)), sec(12.5));
         // Before the first chapter starts: nothing.
         ClipCompositionBuilder::seekInPlayer(&player, clipItem, sec(-1), sec(1));
-        settle(player);
+        QVERIFY(settle(player));
         QCOMPARE(player.currentTime(), sec(2.5));
     }
 
@@ -154,7 +156,7 @@ private Q_SLOTS:
         Player player(clipItem.item);
         QVERIFY(seekAndWait(player, sec(1)));
         ClipCompositionBuilder::seekInPlayer(&player, clipItem, sec(4), MediaTime::zero());
-        settle(player);
+        QVERIFY(settle(player));
         QCOMPARE(player.currentTime(), sec(1));
     }
 

@@ -1,11 +1,11 @@
 #include "PresentationFixtures.h"
 
+#include "media/Asset.h"
+#include "media/Composition.h"
+#include "media/PlaybackSetup.h"
+#include "media/Player.h"
+#include "media/PlayerItem.h"
 #include "playback/ClipCompositionBuilder.h"
-#include "playback/media/Asset.h"
-#include "playback/media/Composition.h"
-#include "playback/media/PlaybackSetup.h"
-#include "playback/media/Player.h"
-#include "playback/media/PlayerItem.h"
 #include "presentation/PresentationController.h"
 
 #include <QCoroSignal>

@@ -1,9 +1,10 @@
-#include "Application.h"
-#include "ContentViewState.h"
 #include "QuickItems.h"
 #include "ScreenFixtures.h"
+#include "shell/Application.h"
+#include "window/ContentViewState.h"
 
-#include "playback/media/PlaybackSetup.h"
+#include "media/PlaybackSetup.h"
+#include "media/view/VideoSetup.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSession.h"
 

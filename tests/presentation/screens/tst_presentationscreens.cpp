@@ -1,10 +1,11 @@
-#include "Application.h"
 #include "QuickItems.h"
 #include "ScreenFixtures.h"
+#include "shell/Application.h"
 
+#include "media/PlaybackSetup.h"
+#include "media/view/OutputPicker.h"
+#include "media/view/VideoSetup.h"
 #include "playback/ClipCompositionBuilder.h"
-#include "playback/media/OutputPicker.h"
-#include "playback/media/PlaybackSetup.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSession.h"
 

@@ -1,0 +1,5 @@
+#include "media/MediaLog.h"
+
+namespace tarnwick::media {
+Q_LOGGING_CATEGORY(lcMedia, "tarnwick.playback", QtInfoMsg)
+}

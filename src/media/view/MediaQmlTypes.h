@@ -1,0 +1,33 @@
+#pragma once
+
+#include "media/Player.h"
+#include "media/QueuePlayer.h"
+#include "media/view/OutputPicker.h"
+
+#include <QtQml/qqml.h>
+
+// The engine's players as QML sees them; screens get them from their controllers.
+namespace tarnwick::qml {
+
+struct PlayerForeign {
+    Q_GADGET
+    QML_FOREIGN(tarnwick::media::Player)
+    QML_NAMED_ELEMENT(Player)
+    QML_UNCREATABLE("made by clip playback")
+};
+
+struct QueuePlayerForeign {
+    Q_GADGET
+    QML_FOREIGN(tarnwick::media::QueuePlayer)
+    QML_NAMED_ELEMENT(QueuePlayer)
+    QML_UNCREATABLE("made by clip playback")
+};
+
+struct OutputPickerForeign {
+    Q_GADGET
+    QML_FOREIGN(tarnwick::media::OutputPicker)
+    QML_NAMED_ELEMENT(OutputPicker)
+    QML_UNCREATABLE("one per presentation screen")
+};
+
+} // namespace tarnwick::qml

@@ -1,0 +1,15 @@
+#include "media/view/VideoSetup.h"
+
+#include "media/PlaybackSetup.h"
+
+#include <QQuickWindow>
+
+namespace tarnwick::media {
+
+void initializePlayback()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    ensureNumericLocale();
+}
+
+} // namespace tarnwick::media

@@ -1,0 +1,157 @@
+#include "media/view/VideoView.h"
+
+#include "media/MediaLog.h"
+#include "media/Player.h"
+#include "media/RenderContext.h"
+
+#include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QQuickOpenGLUtils>
+#include <QQuickWindow>
+#include <QThread>
+#include <atomic>
+#include <mpv/render_gl.h>
+
+namespace tarnwick::media {
+
+namespace {
+
+void *procAddress(void *, const char *name)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
+}
+
+// Lives on the view's thread; mpv's threads post to it when a frame is due. Deleted only
+// after the render context is gone, so mpv never posts to a dead object.
+class FrameRelay : public QObject {
+public:
+    explicit FrameRelay(QQuickItem *view) : m_view(view) {}
+
+    void frameDue()
+    {
+        if (m_queued.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_queued = false;
+                if (m_view)
+                    m_view->update();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<QQuickItem> m_view;
+    std::atomic<bool> m_queued{false};
+};
+
+class VideoRenderer : public QQuickFramebufferObject::Renderer {
+public:
+    ~VideoRenderer() override { release(); }
+
+    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
+    {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+        return new QOpenGLFramebufferObject(size, format);
+    }
+
+    // Runs on the render thread while the view's thread waits, so the view and its player
+    // can be read here.
+    void synchronize(QQuickFramebufferObject *item) override
+    {
+        auto *view = static_cast<VideoView *>(item);
+        Player *player = view->player();
+        const std::shared_ptr<MpvCore> core = player ? player->core() : nullptr;
+        if (core == m_core)
+            return;
+        release();
+        m_core = core;
+        if (!core)
+            return;
+        QString error;
+        m_context = RenderContext::createOpenGL(core, &procAddress, nullptr, &error);
+        if (!m_context) {
+            qCWarning(lcMedia).noquote() << error;
+            return;
+        }
+        m_relay = new FrameRelay(view);
+        m_relay->moveToThread(view->thread());
+        FrameRelay *relay = m_relay;
+        m_context->setUpdateCallback([relay] { relay->frameDue(); });
+        QMetaObject::invokeMethod(player, "attachRenderer", Qt::QueuedConnection);
+    }
+
+    void render() override
+    {
+        QOpenGLFramebufferObject *target = framebufferObject();
+        if (!m_context) {
+            QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+            gl->glClearColor(0, 0, 0, 1);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+            return;
+        }
+        mpv_opengl_fbo fbo{int(target->handle()), target->width(), target->height(), 0};
+        int flipY = 0;
+        // The basic render loop renders on the view's thread, which must not wait for a
+        // frame's display time.
+        int block = QThread::currentThread() == QCoreApplication::instance()->thread() ? 0 : 1;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        m_context->render(params);
+        QQuickOpenGLUtils::resetOpenGLState();
+    }
+
+private:
+    // On the render thread with its OpenGL context current: the render context goes first,
+    // then the handle may.
+    void release()
+    {
+        m_context.reset();
+        if (m_relay) {
+            m_relay->deleteLater();
+            m_relay = nullptr;
+        }
+        m_core.reset();
+    }
+
+    std::shared_ptr<MpvCore> m_core;
+    std::unique_ptr<RenderContext> m_context;
+    FrameRelay *m_relay = nullptr;
+};
+
+} // namespace
+
+VideoView::VideoView(QQuickItem *parent) : QQuickFramebufferObject(parent) {}
+
+VideoView::~VideoView() = default;
+
+void VideoView::setPlayer(Player *player)
+{
+    if (player == m_player)
+        return;
+    disconnect(m_playerGone);
+    m_player = player;
+    if (player) {
+        if (!player->rendersVideo())
+            qCWarning(lcMedia) << "VideoView given a player made without VideoOutput::Render";
+        m_playerGone = connect(player, &QObject::destroyed, this, [this] { update(); });
+    }
+    update();
+    Q_EMIT playerChanged();
+}
+
+QQuickFramebufferObject::Renderer *VideoView::createRenderer() const
+{
+    return new VideoRenderer;
+}
+
+} // namespace tarnwick::media

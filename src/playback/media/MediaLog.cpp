@@ -1,5 +1,0 @@
-#include "playback/media/MediaLog.h"
-
-namespace tarnwick::media {
-Q_LOGGING_CATEGORY(lcMedia, "tarnwick.playback", QtInfoMsg)
-}
