@@ -3,6 +3,7 @@
 // composition, and exact-seek latency to random times.
 
 #include "MediaBench.h"
+#include "QuietPlayback.h"
 #include "media/Player.h"
 #include "media/view/SoftwareRenderer.h"
 #include "model/Clip.h"
@@ -59,7 +60,8 @@ void measureStart(const char *what, Clip *clip)
             std::fprintf(stderr, "%s: the clip did not build\n", what);
             return;
         }
-        media::Player player(item->item, media::VideoOutput::Render);
+        media::Player player(tarnwick::test::quietPlayback(), item->item,
+                             media::VideoOutput::Render);
         media::SoftwareRenderer renderer(&player, kRenderSize);
         player.seek(item->seekTo);
         if (!waitFor([&] { return renderer.frameCount() > 0; })) {
@@ -80,7 +82,7 @@ void measureSeeks(const char *what, Clip *clip)
     const auto item = QCoro::waitFor(builder.buildItem(clip, clip->markers()));
     if (!item)
         return;
-    media::Player player(item->item, media::VideoOutput::Render);
+    media::Player player(tarnwick::test::quietPlayback(), item->item, media::VideoOutput::Render);
     media::SoftwareRenderer renderer(&player, kRenderSize);
     bool ready = false;
     player.seek(item->seekTo, [&](bool) { ready = true; });

@@ -3,6 +3,7 @@
 // frame of the clip, and from the end of a clip to the next title card.
 
 #include "MediaBench.h"
+#include "QuietPlayback.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
 #include "media/view/SoftwareRenderer.h"
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
 
     PresentationController::Options options;
     options.videoOutput = media::VideoOutput::Render;
+    options.playbackSettings = test::quietPlayback();
     PresentationController controller(clips, QUrl::fromLocalFile(dir.path()), options);
 
     QElapsedTimer clock;

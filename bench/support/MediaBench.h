@@ -4,7 +4,8 @@
 // ffmpeg, waiting on the event loop, and timing figures printed as one line each.
 
 #include "MediaFixtures.h"
-#include "media/PlaybackSetup.h"
+#include "QuietPlayback.h"
+#include "media/NumericLocale.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,8 +24,6 @@ namespace tarnwick::bench {
 inline void setUpPlayback()
 {
     media::ensureNumericLocale();
-    media::setAudioDriver(QStringLiteral("null"));
-    media::setHardwareDecodingEnabled(false);
     QLoggingCategory::setFilterRules(QStringLiteral("ClipCompositionBuilder.info=false"));
 }
 

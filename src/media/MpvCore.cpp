@@ -1,6 +1,6 @@
 #include "media/MpvCore.h"
 
-#include "media/PlaybackSetup.h"
+#include "media/NumericLocale.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>

@@ -1,10 +1,9 @@
 #include "media/Player.h"
 
-#include "media/AudioDeviceSetting.h"
 #include "media/MediaLog.h"
 #include "media/MpvClient.h"
 #include "media/MpvNames.h"
-#include "media/PlaybackSetup.h"
+#include "media/PlaybackSettings.h"
 #include "media/TimeBoundaries.h"
 
 #include <QCoreApplication>
@@ -33,21 +32,10 @@ enum ObservedProperty : quint64 {
 // before the seek.
 constexpr double kSettleSlackSeconds = 0.25;
 
-QList<Player *> &livePlayers()
-{
-    static QList<Player *> players;
-    return players;
-}
-
-QString &audioDeviceForAll()
-{
-    static QString device;
-    return device;
-}
-
-MpvOptions playerOptions(VideoOutput output)
+MpvOptions playerOptions(VideoOutput output, const PlaybackSettings *settings)
 {
     using namespace mpv;
+    const bool hardwareDecoding = !settings || settings->hardwareDecodingEnabled();
     MpvOptions options{
         {option::kConfig, value::kNo},
         {option::kLoadScripts, value::kNo},
@@ -64,17 +52,15 @@ MpvOptions playerOptions(VideoOutput output)
         {option::kKeepOpen, value::kYes},
         {property::kPause, value::kYes},
         {option::kVo, output == VideoOutput::Render ? value::kVoRender : value::kVoNull},
-        {option::kHwdec, output == VideoOutput::Render && hardwareDecodingEnabled()
-                             ? value::kHwdecAutoSafe
-                             : value::kNo},
+        {option::kHwdec,
+         output == VideoOutput::Render && hardwareDecoding ? value::kHwdecAutoSafe : value::kNo},
     };
-    if (!hardwareDecodingEnabled())
+    if (!hardwareDecoding)
         options.append(qMakePair(QByteArray(option::kGpuHwdecInterop), QByteArray(value::kNo)));
-    if (!audioDriver().isEmpty())
-        options.append({option::kAo, audioDriver().toUtf8()});
-    if (audioDeviceForAll().isEmpty())
-        audioDeviceForAll() = rememberedAudioDevice();
-    options.append({property::kAudioDevice, audioDeviceForAll().toUtf8()});
+    if (settings && !settings->audioDriver().isEmpty())
+        options.append({option::kAo, settings->audioDriver().toUtf8()});
+    options.append({property::kAudioDevice,
+                    settings ? settings->audioDevice().toUtf8() : QByteArray(value::kAutoDevice)});
     const QString client = QCoreApplication::applicationName();
     if (!client.isEmpty())
         options.append({option::kAudioClientName, client.toUtf8()});
@@ -93,27 +79,31 @@ QByteArray secondsArgument(const MediaTime &time)
 
 } // namespace
 
-Player::Player(VideoOutput output, QObject *parent) : QObject(parent), m_output(output)
-{
-    start();
-}
-
-Player::Player(PlayerItemPtr item, VideoOutput output, QObject *parent)
+Player::Player(PlaybackSettings *settings, VideoOutput output, QObject *parent)
     : QObject(parent), m_output(output)
 {
-    start();
+    start(settings);
+}
+
+Player::Player(PlaybackSettings *settings, PlayerItemPtr item, VideoOutput output, QObject *parent)
+    : QObject(parent), m_output(output)
+{
+    start(settings);
     if (item)
         setQueue({std::move(item)});
 }
 
-void Player::start()
+void Player::start(PlaybackSettings *settings)
 {
-    livePlayers().append(this);
-    m_client = std::make_unique<MpvClient>(playerOptions(m_output));
+    m_client = std::make_unique<MpvClient>(playerOptions(m_output, settings));
     if (!m_client->isValid()) {
         m_error = m_client->errorString();
         return;
     }
+    if (settings)
+        connect(settings, &PlaybackSettings::audioDeviceChanged, this, [this, settings] {
+            m_client->setProperty(mpv::property::kAudioDevice, settings->audioDevice().toUtf8());
+        });
     m_client->setEventHandler([this](const mpv_event &event) { handleEvent(event); });
     using namespace mpv::property;
     m_client->observe(kTimePosId, kTimePos, MPV_FORMAT_DOUBLE);
@@ -125,7 +115,6 @@ void Player::start()
 
 Player::~Player()
 {
-    livePlayers().removeAll(this);
     // A renderer may keep the handle a little longer; the sound stops now.
     if (m_client && m_client->isValid())
         m_client->command({mpv::command::kStop});
@@ -135,13 +124,6 @@ Player::~Player()
 std::shared_ptr<MpvCore> Player::core() const
 {
     return m_client ? m_client->core() : nullptr;
-}
-
-void Player::setAudioDeviceForAll(const QString &device)
-{
-    audioDeviceForAll() = device;
-    for (Player *player : livePlayers())
-        player->m_client->setProperty(mpv::property::kAudioDevice, device.toUtf8());
 }
 
 // ---- transport

@@ -20,6 +20,7 @@ namespace tarnwick::media {
 
 class MpvClient;
 class MpvCore;
+class PlaybackSettings;
 
 // Whether a player draws its video. Decided when it is made: a rendering player loads
 // nothing until a renderer (a VideoView or a SoftwareRenderer) is attached, because mpv
@@ -51,8 +52,13 @@ public:
     using PeriodicCallback = std::function<void(const MediaTime &time)>;
     using BoundaryCallback = std::function<void()>;
 
-    explicit Player(VideoOutput output = VideoOutput::None, QObject *parent = nullptr);
-    Player(PlayerItemPtr item, VideoOutput output = VideoOutput::None, QObject *parent = nullptr);
+    // `settings` chooses the audio driver and decoding when the player is made, and its audio
+    // output is followed for the player's life; without settings the system's sound server,
+    // its default output and hardware decoding are used.
+    explicit Player(PlaybackSettings *settings, VideoOutput output = VideoOutput::None,
+                    QObject *parent = nullptr);
+    Player(PlaybackSettings *settings, PlayerItemPtr item, VideoOutput output = VideoOutput::None,
+           QObject *parent = nullptr);
     ~Player() override;
 
     Q_INVOKABLE void play();
@@ -98,9 +104,6 @@ public:
     // player one now exists, so that loads waiting for it can go.
     std::shared_ptr<MpvCore> core() const;
     Q_INVOKABLE void attachRenderer();
-
-    // Sends every player's sound to `device` (a name from OutputPicker), now and later.
-    static void setAudioDeviceForAll(const QString &device);
 
 Q_SIGNALS:
     void currentTimeChanged();
@@ -168,7 +171,7 @@ private:
         BoundaryCallback callback;
     };
 
-    void start();
+    void start(PlaybackSettings *settings);
     void handleEvent(const mpv_event &event);
     void handleProperty(const mpv_event &event);
     void handleStartFile(qint64 mpvId);

@@ -2,8 +2,9 @@
 
 namespace tarnwick::media {
 
-QueuePlayer::QueuePlayer(const QList<PlayerItemPtr> &items, VideoOutput output, QObject *parent)
-    : Player(output, parent)
+QueuePlayer::QueuePlayer(PlaybackSettings *settings, const QList<PlayerItemPtr> &items,
+                         VideoOutput output, QObject *parent)
+    : Player(settings, output, parent)
 {
     setQueue(items);
 }

@@ -10,8 +10,8 @@ class QueuePlayer : public Player {
     Q_OBJECT
 
 public:
-    explicit QueuePlayer(const QList<PlayerItemPtr> &items, VideoOutput output = VideoOutput::None,
-                         QObject *parent = nullptr);
+    QueuePlayer(PlaybackSettings *settings, const QList<PlayerItemPtr> &items,
+                VideoOutput output = VideoOutput::None, QObject *parent = nullptr);
 
     // The current item and those after it.
     QList<PlayerItemPtr> items() const { return queuedItems(); }

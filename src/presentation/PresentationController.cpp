@@ -569,9 +569,11 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
         QList<media::PlayerItemPtr> items;
         for (const auto &chapter : item->chapters)
             items.append(chapter.item);
-        player = new media::QueuePlayer(items, m_options.videoOutput, this);
+        player =
+            new media::QueuePlayer(m_options.playbackSettings, items, m_options.videoOutput, this);
     } else {
-        player = new media::Player(item->item, m_options.videoOutput, this);
+        player =
+            new media::Player(m_options.playbackSettings, item->item, m_options.videoOutput, this);
     }
     player->setVolume(1.0);
     m_player = player;

@@ -65,6 +65,8 @@ public:
         media::VideoOutput videoOutput = media::VideoOutput::Render;
         // Replaces the composition builder (tests that hold builds back).
         ItemBuild buildItem;
+        // What the players are made with; the defaults of media::Player when null.
+        media::PlaybackSettings *playbackSettings = nullptr;
     };
 
     // For QML: set clips and libraryRoot before start.

@@ -1,5 +1,6 @@
 #include "presentation/PresentationSession.h"
 
+#include "media/PlaybackSettings.h"
 #include "media/view/OutputPicker.h"
 #include "presentation/InputController.h"
 
@@ -19,9 +20,13 @@ PresentationController::Options &nextControllerOptions()
 
 PresentationSession::PresentationSession(QQuickItem *parent) : QQuickItem(parent)
 {
-    m_controller = new PresentationController({}, QUrl(), nextControllerOptions(), this);
+    PresentationController::Options options = nextControllerOptions();
+    if (!options.playbackSettings)
+        options.playbackSettings =
+            new media::PlaybackSettings(media::PlaybackSettings::AudioMemory::Remembered, this);
+    m_controller = new PresentationController({}, QUrl(), options, this);
     m_input = new InputController(m_controller, this);
-    m_outputs = new media::OutputPicker(this);
+    m_outputs = new media::OutputPicker(options.playbackSettings, this);
     // Taking the screen down from within the stop would destroy the controller, and the input
     // that pressed Escape, while they still run; the owner hears of it once they are done.
     m_controller->setOnStop([this] {

@@ -4,6 +4,7 @@
 // player put on screen. Shared by the player and builder tests.
 
 #include "MediaFixtures.h"
+#include "QuietPlayback.h"
 #include "media/Asset.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
@@ -142,7 +143,8 @@ struct PlayerRig {
 
     explicit PlayerRig(media::PlayerItemPtr playerItem) : item(std::move(playerItem))
     {
-        player = std::make_unique<media::Player>(item, media::VideoOutput::Render);
+        player = std::make_unique<media::Player>(tarnwick::test::quietPlayback(), item,
+                                                 media::VideoOutput::Render);
         renderer = std::make_unique<media::SoftwareRenderer>(player.get());
         frames.attach(renderer.get(), player.get());
     }

@@ -1,9 +1,9 @@
 #include "media/view/OutputPicker.h"
 
-#include "media/AudioDeviceSetting.h"
 #include "media/MpvClient.h"
 #include "media/MpvNames.h"
 #include "media/MpvNode.h"
+#include "media/PlaybackSettings.h"
 #include "media/Player.h"
 
 #include <QGuiApplication>
@@ -19,10 +19,13 @@ constexpr quint64 kDeviceListId = 1;
 const QString kPresentationScreenKey = QStringLiteral("presentationScreen");
 } // namespace
 
-OutputPicker::OutputPicker(QObject *parent) : QObject(parent)
+OutputPicker::OutputPicker(PlaybackSettings *settings, QObject *parent)
+    : QObject(parent), m_settings(settings)
 {
     using namespace mpv;
-    m_current = rememberedAudioDevice();
+    if (settings)
+        connect(settings, &PlaybackSettings::audioDeviceChanged, this,
+                &OutputPicker::currentAudioDeviceChanged);
     m_presentationScreenName = QSettings().value(kPresentationScreenKey).toString();
     m_client = std::make_unique<MpvClient>(MpvOptions{
         {option::kConfig, value::kNo},
@@ -65,15 +68,15 @@ QVariantList OutputPicker::audioDevices() const
     return list;
 }
 
+QString OutputPicker::currentAudioDevice() const
+{
+    return m_settings ? m_settings->audioDevice() : QString::fromLatin1(mpv::value::kAutoDevice);
+}
+
 void OutputPicker::setCurrentAudioDevice(const QString &name)
 {
-    const QString device = name.isEmpty() ? QString::fromLatin1(mpv::value::kAutoDevice) : name;
-    if (device == m_current)
-        return;
-    m_current = device;
-    rememberAudioDevice(device);
-    Player::setAudioDeviceForAll(device);
-    Q_EMIT currentAudioDeviceChanged();
+    if (m_settings)
+        m_settings->setAudioDevice(name);
 }
 
 QList<QScreen *> OutputPicker::screens() const

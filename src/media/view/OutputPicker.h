@@ -11,10 +11,11 @@
 namespace tarnwick::media {
 
 class MpvClient;
+class PlaybackSettings;
 
 // Where sound and the presentation go: the audio outputs the sound server lists (network
 // receivers included where it discovers them) and the screens the fullscreen presentation
-// can use. The chosen audio output is applied to every player and remembered.
+// can use. The chosen audio output is the playback settings' one, which every player follows.
 class OutputPicker : public QObject {
     Q_OBJECT
     // Each entry a map with "name" (what currentAudioDevice takes) and "description".
@@ -31,12 +32,12 @@ public:
         QString description;
     };
 
-    explicit OutputPicker(QObject *parent = nullptr);
+    explicit OutputPicker(PlaybackSettings *settings, QObject *parent = nullptr);
     ~OutputPicker() override;
 
     QList<AudioDevice> audioDeviceList() const { return m_devices; }
     QVariantList audioDevices() const;
-    QString currentAudioDevice() const { return m_current; }
+    QString currentAudioDevice() const;
     void setCurrentAudioDevice(const QString &name);
 
     QList<QScreen *> screens() const;
@@ -58,7 +59,7 @@ private:
 
     std::unique_ptr<MpvClient> m_client;
     QList<AudioDevice> m_devices;
-    QString m_current;
+    QPointer<PlaybackSettings> m_settings;
     QString m_presentationScreenName;
 };
 

@@ -1,6 +1,6 @@
 #include "media/view/VideoSetup.h"
 
-#include "media/PlaybackSetup.h"
+#include "media/NumericLocale.h"
 
 #include <QQuickWindow>
 

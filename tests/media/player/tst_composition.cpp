@@ -1,7 +1,7 @@
 #include "GreyFrames.h"
+#include "QuietPlayback.h"
 #include "media/Asset.h"
 #include "media/Composition.h"
-#include "media/PlaybackSetup.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
 #include "media/view/SoftwareRenderer.h"
@@ -78,8 +78,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        setAudioDriver(QStringLiteral("null"));
-        setHardwareDecodingEnabled(false);
         QString error;
         m_grey = m_dir.filePath(QStringLiteral("grey.mp4"));
         m_oddly = m_dir.filePath(QStringLiteral("dive, 2;b %3% ü.mp4"));
@@ -186,7 +184,7 @@ private Q_SLOTS:
 
         auto item = PlayerItem::create(composition);
         QVERIFY(item->isComposition());
-        Player player(item, VideoOutput::Render);
+        Player player(tarnwick::test::quietPlayback(), item, VideoOutput::Render);
         SoftwareRenderer renderer(&player);
         FrameLog frames;
         frames.attach(&renderer, &player);
@@ -238,7 +236,8 @@ private Q_SLOTS:
         insert(refused, silent, range(0, 0.5), sec(0));
         QVERIFY_THROWS_EXCEPTION(CompositionError, insert(refused, grey, range(0, 0.5), sec(0.5)));
 
-        Player player(PlayerItem::create(composition), VideoOutput::Render);
+        Player player(tarnwick::test::quietPlayback(), PlayerItem::create(composition),
+                      VideoOutput::Render);
         SoftwareRenderer renderer(&player);
         FrameLog frames;
         frames.attach(&renderer, &player);
@@ -251,7 +250,7 @@ private Q_SLOTS:
     void emptyCompositionFailsToPlay()
     {
         auto item = PlayerItem::create(std::make_shared<Composition>());
-        Player player(item);
+        Player player(tarnwick::test::quietPlayback(), item);
         QSignalSpy failed(&player, &Player::failed);
         QVERIFY(failed.wait(5000));
         QCOMPARE(failed.first().first().value<PlayerItemPtr>(), item);

@@ -1,5 +1,5 @@
 #include "media/MpvCore.h"
-#include "media/PlaybackSetup.h"
+#include "media/PlaybackSettings.h"
 #include "media/Player.h"
 #include "media/view/OutputPicker.h"
 
@@ -29,6 +29,7 @@ class TestOutputPicker : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_settings;
+    PlaybackSettings m_playback{PlaybackSettings::AudioMemory::Transient};
 
 private Q_SLOTS:
     void initTestCase()
@@ -37,12 +38,11 @@ private Q_SLOTS:
         QCoreApplication::setOrganizationName(QStringLiteral("TarnwickTests"));
         QCoreApplication::setApplicationName(QStringLiteral("OutputPicker"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        setAudioDriver(QStringLiteral("null"));
     }
 
     void listsTheAudioOutputs()
     {
-        OutputPicker picker;
+        OutputPicker picker(&m_playback);
         QTRY_VERIFY(!picker.audioDeviceList().isEmpty());
         bool automatic = false;
         for (const auto &device : picker.audioDeviceList()) {
@@ -59,29 +59,46 @@ private Q_SLOTS:
     void choiceGoesToEveryPlayerAndIsRemembered()
     {
         const QString chosen = QStringLiteral("alsa/tarnwick-test");
-        Player before;
+        PlaybackSettings settings;
+        PlaybackSettings::makeQuiet(settings);
+        Player before(&settings);
         {
-            OutputPicker picker;
+            OutputPicker picker(&settings);
             QSignalSpy changed(&picker, &OutputPicker::currentAudioDeviceChanged);
             picker.setCurrentAudioDevice(chosen);
             QCOMPARE(changed.size(), 1);
             picker.setCurrentAudioDevice(chosen);
             QCOMPARE(changed.size(), 1);
         }
+        QCOMPARE(settings.audioDevice(), chosen);
         QTRY_COMPARE(mpvString(before, "audio-device"), chosen);
-        Player after;
+        Player after(&settings);
         QCOMPARE(mpvString(after, "audio-device"), chosen);
-        OutputPicker again;
+        // A later run starts with the choice.
+        PlaybackSettings nextRun;
+        OutputPicker again(&nextRun);
         QCOMPARE(again.currentAudioDevice(), chosen);
-        // An empty choice is the automatic one.
-        again.setCurrentAudioDevice(QString());
-        QCOMPARE(again.currentAudioDevice(), QStringLiteral("auto"));
+        // An empty choice is the automatic one, and reaches the players of its settings only.
+        OutputPicker picker(&settings);
+        picker.setCurrentAudioDevice(QString());
+        QCOMPARE(picker.currentAudioDevice(), QStringLiteral("auto"));
         QTRY_COMPARE(mpvString(before, "audio-device"), QStringLiteral("auto"));
+        QCOMPARE(again.currentAudioDevice(), chosen);
+    }
+
+    void transientSettingsNeitherReadNorWriteTheChoice()
+    {
+        QSettings().setValue(QStringLiteral("audioOutputDevice"), QStringLiteral("alsa/kept"));
+        PlaybackSettings settings(PlaybackSettings::AudioMemory::Transient);
+        QCOMPARE(settings.audioDevice(), QStringLiteral("auto"));
+        settings.setAudioDevice(QStringLiteral("alsa/other"));
+        QCOMPARE(QSettings().value(QStringLiteral("audioOutputDevice")).toString(),
+                 QStringLiteral("alsa/kept"));
     }
 
     void listsTheScreensForThePresentation()
     {
-        OutputPicker picker;
+        OutputPicker picker(&m_playback);
         QCOMPARE(picker.screens(), QGuiApplication::screens());
         QCOMPARE(picker.presentationScreen(), QGuiApplication::primaryScreen());
         // The primary screen only stands in until the user picks one.
@@ -90,15 +107,15 @@ private Q_SLOTS:
         picker.setPresentationScreen(QGuiApplication::screens().last());
         QCOMPARE(changed.size(), 1);
         QVERIFY(picker.hasChosenScreen());
-        QCOMPARE(OutputPicker().presentationScreen(), QGuiApplication::screens().last());
-        QVERIFY(OutputPicker().hasChosenScreen());
+        QCOMPARE(OutputPicker(&m_playback).presentationScreen(), QGuiApplication::screens().last());
+        QVERIFY(OutputPicker(&m_playback).hasChosenScreen());
     }
 
     void aDisconnectedChoiceIsNoChoice()
     {
         QSettings().setValue(QStringLiteral("presentationScreen"),
                              QStringLiteral("unplugged-HDMI-9"));
-        OutputPicker picker;
+        OutputPicker picker(&m_playback);
         QVERIFY(!picker.hasChosenScreen());
         QCOMPARE(picker.presentationScreen(), QGuiApplication::primaryScreen());
     }

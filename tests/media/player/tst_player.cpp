@@ -1,7 +1,7 @@
 #include "GreyFrames.h"
+#include "QuietPlayback.h"
 #include "media/Asset.h"
 #include "media/MpvCore.h"
-#include "media/PlaybackSetup.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
 #include "media/view/SoftwareRenderer.h"
@@ -42,8 +42,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        setAudioDriver(QStringLiteral("null"));
-        setHardwareDecodingEnabled(false);
         QString error;
         GreyClips clips;
         QVERIFY2(clips.make(m_dir.path(), &error), qPrintable(error));
@@ -457,7 +455,7 @@ private Q_SLOTS:
     void renderingPlayerWaitsForItsRenderer()
     {
         auto item = PlayerItem::create(Asset::open(m_grey));
-        Player player(item, VideoOutput::Render);
+        Player player(tarnwick::test::quietPlayback(), item, VideoOutput::Render);
         bool done = false;
         player.seek(MediaTime::fromSeconds(1.5), [&](bool finished) { done = finished; });
         QTest::qWait(300);
@@ -472,7 +470,7 @@ private Q_SLOTS:
 
     void playerWithoutVideoOutputPlays()
     {
-        Player player(PlayerItem::create(Asset::open(m_grey)));
+        Player player(tarnwick::test::quietPlayback(), PlayerItem::create(Asset::open(m_grey)));
         QSignalSpy ended(&player, &Player::playedToEnd);
         bool done = false;
         player.seek(MediaTime::fromSeconds(3.6), [&](bool f) { done = f; });
@@ -484,7 +482,7 @@ private Q_SLOTS:
     void missingFileFails()
     {
         auto item = PlayerItem::create(Asset::open(m_dir.filePath(QStringLiteral("gone.mp4"))));
-        Player player(item);
+        Player player(tarnwick::test::quietPlayback(), item);
         QSignalSpy failed(&player, &Player::failed);
         QVERIFY(failed.wait(5000));
         QCOMPARE(failed.first().first().value<PlayerItemPtr>(), item);
@@ -506,7 +504,7 @@ private Q_SLOTS:
             name = name.arg(m_grey);
         auto item = PlayerItem::create(Asset::open(name));
         QVERIFY(item->url().startsWith(QLatin1Char('/')));
-        Player player(item);
+        Player player(tarnwick::test::quietPlayback(), item);
         QSignalSpy failed(&player, &Player::failed);
         QVERIFY(failed.wait(5000));
         QVERIFY(!player.duration().isValid());
@@ -533,7 +531,8 @@ private Q_SLOTS:
 
     void deletingThePlayerInItsOwnSignalIsSafe()
     {
-        auto *player = new Player(PlayerItem::create(Asset::open(m_grey)));
+        auto *player =
+            new Player(tarnwick::test::quietPlayback(), PlayerItem::create(Asset::open(m_grey)));
         QPointer<Player> alive(player);
         connect(player, &Player::playedToEnd, player, [player] { delete player; });
         player->seek(MediaTime::fromSeconds(3.8));

@@ -1,7 +1,7 @@
 #include "GreyFrames.h"
+#include "QuietPlayback.h"
 #include "media/Asset.h"
 #include "media/Composition.h"
-#include "media/PlaybackSetup.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
 #include "media/QueuePlayer.h"
@@ -91,8 +91,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        setAudioDriver(QStringLiteral("null"));
-        setHardwareDecodingEnabled(false);
         QString error;
         GreyClips clips;
         QVERIFY2(clips.make(m_dir.path(), &error), qPrintable(error));
@@ -241,7 +239,7 @@ private Q_SLOTS:
     {
         auto a = PlayerRig::itemOver(m_grey, sec(1.0));
         auto b = PlayerRig::itemOver(m_silent, sec(0.5));
-        QueuePlayer player({a, b}, VideoOutput::Render);
+        QueuePlayer player(tarnwick::test::quietPlayback(), {a, b}, VideoOutput::Render);
         SoftwareRenderer renderer(&player);
         FrameLog frames;
         frames.attach(&renderer, &player);

@@ -1,6 +1,6 @@
 #include "GreyFrames.h"
+#include "QuietPlayback.h"
 #include "media/Asset.h"
-#include "media/PlaybackSetup.h"
 #include "media/PlayerItem.h"
 #include "media/QueuePlayer.h"
 #include "media/view/SoftwareRenderer.h"
@@ -48,8 +48,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        setAudioDriver(QStringLiteral("null"));
-        setHardwareDecodingEnabled(false);
         QString error;
         m_first = m_dir.filePath(QStringLiteral("first.mp4"));
         m_second = m_dir.filePath(QStringLiteral("second.mp4"));
@@ -65,7 +63,7 @@ private Q_SLOTS:
     {
         const PlayerItemPtr a = itemOver(m_first, 1.0);
         const PlayerItemPtr b = itemOver(m_second, 1.5);
-        QueuePlayer player({a, b}, VideoOutput::Render);
+        QueuePlayer player(tarnwick::test::quietPlayback(), {a, b}, VideoOutput::Render);
         SoftwareRenderer renderer(&player);
         FrameLog frames;
         frames.attach(&renderer, &player);
@@ -106,7 +104,7 @@ private Q_SLOTS:
     {
         const PlayerItemPtr a = itemOver(m_first);
         const PlayerItemPtr b = itemOver(m_second, 0.5);
-        QueuePlayer player({a, b});
+        QueuePlayer player(tarnwick::test::quietPlayback(), {a, b});
         QSignalSpy ended(&player, &Player::playedToEnd);
         QVERIFY(seekAndWait(player, 2.6));
         QTRY_COMPARE(player.duration(), MediaTime::fromSeconds(3.0));
@@ -120,7 +118,7 @@ private Q_SLOTS:
         const PlayerItemPtr a = itemOver(m_first);
         const PlayerItemPtr b = itemOver(m_second);
         const PlayerItemPtr c = itemOver(m_first, 2.0);
-        QueuePlayer player({a, b}, VideoOutput::Render);
+        QueuePlayer player(tarnwick::test::quietPlayback(), {a, b}, VideoOutput::Render);
         SoftwareRenderer renderer(&player);
         FrameLog frames;
         frames.attach(&renderer, &player);

@@ -1,6 +1,6 @@
 #include "GreyFrames.h"
+#include "QuietPlayback.h"
 #include "media/Asset.h"
-#include "media/PlaybackSetup.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
 #include "media/view/VideoSetup.h"
@@ -20,7 +20,8 @@ namespace {
 std::unique_ptr<Player> pausedAt(const QString &path, double seconds)
 {
     auto player =
-        std::make_unique<Player>(PlayerItem::create(Asset::open(path)), VideoOutput::Render);
+        std::make_unique<Player>(tarnwick::test::quietPlayback(),
+                                 PlayerItem::create(Asset::open(path)), VideoOutput::Render);
     player->seek(MediaTime::fromSeconds(seconds));
     return player;
 }
@@ -43,8 +44,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         initializePlayback();
-        setAudioDriver(QStringLiteral("null"));
-        setHardwareDecodingEnabled(false);
         QVERIFY(m_dir.isValid());
         QString error;
         m_grey = m_dir.filePath(QStringLiteral("grey.mp4"));
@@ -106,7 +105,7 @@ private Q_SLOTS:
         view->setSize(QSizeF(64, 36));
         auto item = PlayerItem::create(Asset::open(m_grey));
         item->setForwardPlaybackEndTime(MediaTime::fromSeconds(1.0));
-        Player player(item, VideoOutput::Render);
+        Player player(tarnwick::test::quietPlayback(), item, VideoOutput::Render);
         view->setPlayer(&player);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -1,8 +1,8 @@
 #include "BuilderTestSupport.h"
 #include "GreyFrames.h"
+#include "QuietPlayback.h"
 #include "media/Asset.h"
 #include "media/Composition.h"
-#include "media/PlaybackSetup.h"
 #include "media/Player.h"
 #include "media/QueuePlayer.h"
 #include "media/view/SoftwareRenderer.h"
@@ -123,12 +123,14 @@ struct Playback {
     explicit Playback(const ClipPlaybackItem &item)
     {
         if (item.chapters.isEmpty()) {
-            player = std::make_unique<Player>(item.item, VideoOutput::Render);
+            player = std::make_unique<Player>(tarnwick::test::quietPlayback(), item.item,
+                                              VideoOutput::Render);
         } else {
             QList<PlayerItemPtr> items;
             for (const auto &chapter : item.chapters)
                 items << chapter.item;
-            player = std::make_unique<QueuePlayer>(items, VideoOutput::Render);
+            player = std::make_unique<QueuePlayer>(tarnwick::test::quietPlayback(), items,
+                                                   VideoOutput::Render);
         }
         renderer = std::make_unique<SoftwareRenderer>(player.get());
         frames.attach(renderer.get(), player.get());
@@ -149,8 +151,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_library.isValid());
-        setAudioDriver(QStringLiteral("null"));
-        setHardwareDecodingEnabled(false);
         m_clips = std::make_unique<ClipMaker>(m_library.path());
         QString error;
         const QString x264 = QStringLiteral("libx264");

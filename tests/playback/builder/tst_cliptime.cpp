@@ -1,7 +1,7 @@
 #include "GreyFrames.h"
+#include "QuietPlayback.h"
 #include "media/Asset.h"
 #include "media/Composition.h"
-#include "media/PlaybackSetup.h"
 #include "media/Player.h"
 #include "media/QueuePlayer.h"
 #include "playback/ClipCompositionBuilder.h"
@@ -59,8 +59,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        setAudioDriver(QStringLiteral("null"));
-        setHardwareDecodingEnabled(false);
         for (int i = 1; i <= 3; ++i) {
             const QString path = m_dir.filePath(QStringLiteral("c%1.mp4").arg(i));
             QString error;
@@ -86,7 +84,7 @@ private Q_SLOTS:
         clipItem.seekTo = MediaTime::zero();
         clipItem.duration = sec(15);
 
-        Player player(clipItem.item, VideoOutput::Render);
+        Player player(tarnwick::test::quietPlayback(), clipItem.item, VideoOutput::Render);
         SoftwareRenderer renderer(&player);
         FrameLog frames;
         frames.attach(&renderer, &player);
@@ -105,7 +103,7 @@ private Q_SLOTS:
         clipItem.item = item(0);
         clipItem.item->setForwardPlaybackEndTime(sec(8));
         clipItem.seekTo = sec(3);
-        Player player(clipItem.item);
+        Player player(tarnwick::test::quietPlayback(), clipItem.item);
         QVERIFY(seekAndWait(player, clipItem.seekTo));
         ClipCompositionBuilder::seekInPlayer(&player, clipItem, sec(6.5), sec(3));
         QTRY_COMPARE(player.currentTime(), sec(6.5));
@@ -123,7 +121,7 @@ private Q_SLOTS:
         QList<PlayerItemPtr> items;
         for (const auto &chapter : clipItem.chapters)
             items << chapter.item;
-        QueuePlayer player(items);
+        QueuePlayer player(tarnwick::test::quietPlayback(), items);
         QVERIFY(seekAndWait(player, sec(1)));
 
         // A time in chapter 3 while chapter 1 plays: nothing.
@@ -153,7 +151,7 @@ private Q_SLOTS:
         ClipPlaybackItem clipItem;
         clipItem.chapters.append({item(0), 0});
         clipItem.item = clipItem.chapters.first().item;
-        Player player(clipItem.item);
+        Player player(tarnwick::test::quietPlayback(), clipItem.item);
         QVERIFY(seekAndWait(player, sec(1)));
         ClipCompositionBuilder::seekInPlayer(&player, clipItem, sec(4), MediaTime::zero());
         QVERIFY(settle(player));
@@ -166,7 +164,8 @@ private Q_SLOTS:
         clipItem.chapters.append({item(1), 10});
         clipItem.chapters.append({item(2), 20});
         clipItem.item = clipItem.chapters.first().item;
-        Player player(item(0)); // an item that is not one of the chapters
+        Player player(tarnwick::test::quietPlayback(),
+                      item(0)); // an item that is not one of the chapters
         QVERIFY(seekAndWait(player, sec(4)));
         QCOMPARE(clipItem.fullClipCurrentTime(player), sec(14));
         player.replaceCurrentItem(nullptr);
@@ -177,7 +176,7 @@ private Q_SLOTS:
     {
         ClipPlaybackItem clipItem;
         clipItem.item = item(0);
-        auto player = std::make_unique<Player>(clipItem.item);
+        auto player = std::make_unique<Player>(tarnwick::test::quietPlayback(), clipItem.item);
         ClipCompositionBuilder::seekInPlayer(player.get(), clipItem, sec(2), MediaTime::zero());
         player.reset();
         QTest::qWait(100);

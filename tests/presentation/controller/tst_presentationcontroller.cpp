@@ -1,8 +1,8 @@
 #include "PresentationFixtures.h"
 
+#include "QuietPlayback.h"
 #include "media/Asset.h"
 #include "media/Composition.h"
-#include "media/PlaybackSetup.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
 #include "playback/ClipCompositionBuilder.h"
@@ -25,6 +25,7 @@ Options silentOptions()
 {
     Options options;
     options.videoOutput = media::VideoOutput::None;
+    options.playbackSettings = test::quietPlayback();
     return options;
 }
 
@@ -133,7 +134,6 @@ class TestPresentationController : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        media::setAudioDriver(QStringLiteral("null"));
         QVERIFY(m_media.isValid());
         QVERIFY2(m_footage.make(m_media.path()), qPrintable(m_footage.error));
     }

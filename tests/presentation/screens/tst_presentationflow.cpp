@@ -3,7 +3,7 @@
 #include "shell/Application.h"
 #include "window/ContentViewState.h"
 
-#include "media/PlaybackSetup.h"
+#include "QuietPlayback.h"
 #include "media/view/VideoSetup.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSession.h"
@@ -44,8 +44,9 @@ private Q_SLOTS:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
         media::initializePlayback();
-        media::setAudioDriver(QStringLiteral("null"));
-        media::setHardwareDecodingEnabled(false);
+        PresentationController::Options options;
+        options.playbackSettings = test::quietPlayback();
+        PresentationSession::setControllerOptions(options);
 
         m_library = std::make_unique<PresentationLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));

@@ -2,7 +2,7 @@
 #include "ScreenFixtures.h"
 #include "shell/Application.h"
 
-#include "media/PlaybackSetup.h"
+#include "QuietPlayback.h"
 #include "media/view/OutputPicker.h"
 #include "media/view/VideoSetup.h"
 #include "playback/ClipCompositionBuilder.h"
@@ -146,8 +146,6 @@ private Q_SLOTS:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
         media::initializePlayback();
-        media::setAudioDriver(QStringLiteral("null"));
-        media::setHardwareDecodingEnabled(false);
 
         QString error;
         const QString first = makeFootage(m_footage.path(), QStringLiteral("first.mp4"), 8, &error);
@@ -170,6 +168,7 @@ private Q_SLOTS:
 
         auto builder = std::make_shared<ClipCompositionBuilder>(m_library->rootUrl());
         PresentationController::Options options;
+        options.playbackSettings = test::quietPlayback();
         options.buildItem = [gate = QPointer<BuildGate>(&m_gate), builder](Clip *clip) {
             return gatedBuild(gate, builder, clip);
         };
