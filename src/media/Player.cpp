@@ -1,6 +1,7 @@
 #include "media/Player.h"
 
 #include "media/AudioDeviceSetting.h"
+#include "media/LogSubject.h"
 #include "media/MediaLog.h"
 #include "media/MpvClient.h"
 #include "media/MpvNames.h"
@@ -115,6 +116,7 @@ void Player::start()
         return;
     }
     m_client->setEventHandler([this](const mpv_event &event) { handleEvent(event); });
+    m_client->setLogSubject([this] { return logSubjectOf(currentItem()); });
     using namespace mpv::property;
     m_client->observe(kTimePosId, kTimePos, MPV_FORMAT_DOUBLE);
     m_client->observe(kPauseId, kPause, MPV_FORMAT_FLAG);
