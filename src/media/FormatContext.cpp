@@ -1,5 +1,7 @@
 #include "media/FormatContext.h"
 
+#include "media/FfmpegLog.h"
+
 #include <QFile>
 
 extern "C" {
@@ -34,6 +36,7 @@ using DictionaryPtr = std::unique_ptr<AVDictionary, DictionaryFree>;
 
 OpenedFormat openMp4Header(const QString &path)
 {
+    routeFfmpegLog();
     const AVInputFormat *demuxer = av_find_input_format("mp4");
     if (!demuxer)
         return {nullptr, QStringLiteral("This FFmpeg build has no MP4 demuxer")};

@@ -1,6 +1,7 @@
 #include "media/MpvClient.h"
 
 #include "media/MediaLog.h"
+#include "media/MpvNames.h"
 #include "media/MpvNode.h"
 
 #include <QPointer>
@@ -12,6 +13,18 @@ namespace tarnwick::media {
 namespace {
 // Events handled per drain before the rest waits for the next turn of the event loop.
 constexpr int kEventsPerDrain = 256;
+
+// A file that cannot be played is reported by the player as a warning; mpv's errors say why
+// (and an audio output that failed is told only there), so they show at our information
+// level. Its warnings come with files that play; only a reader looking into one wants them.
+QtMsgType messageType(int mpvLevel)
+{
+    if (mpvLevel <= MPV_LOG_LEVEL_FATAL)
+        return QtWarningMsg;
+    if (mpvLevel <= MPV_LOG_LEVEL_ERROR)
+        return QtInfoMsg;
+    return QtDebugMsg;
+}
 } // namespace
 
 MpvClient::MpvClient(const MpvOptions &options, QObject *parent) : QObject(parent)
@@ -21,7 +34,7 @@ MpvClient::MpvClient(const MpvOptions &options, QObject *parent) : QObject(paren
         qCWarning(lcMedia) << m_error;
         return;
     }
-    mpv_request_log_messages(m_core->handle(), "warn");
+    mpv_request_log_messages(m_core->handle(), mpv::logLevel::kWarn);
     mpv_set_wakeup_callback(m_core->handle(), &MpvClient::wakeup, this);
 }
 
@@ -103,11 +116,14 @@ void MpvClient::handleReply(const mpv_event &event)
 void MpvClient::logMessage(const mpv_event &event)
 {
     const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+    const QtMsgType type = messageType(message->log_level);
+    if (!lcMedia().isEnabled(type))
+        return;
     const QString text = QString::fromUtf8(message->text).trimmed();
-    if (message->log_level <= MPV_LOG_LEVEL_ERROR)
-        qCWarning(lcMedia).noquote() << "mpv" << message->prefix << text;
-    else
-        qCDebug(lcMedia).noquote() << "mpv" << message->prefix << text;
+    if (text.isEmpty())
+        return;
+    logMediaLine(type, m_logSubject ? m_logSubject() : QString(),
+                 QStringLiteral("mpv %1: %2").arg(QString::fromUtf8(message->prefix), text));
 }
 
 void MpvClient::observe(quint64 id, const char *name, int format)

@@ -34,6 +34,8 @@ public:
     // Called for every event but command replies, which go to their own handlers. The
     // handler may delete this client's owner.
     void setEventHandler(EventHandler handler) { m_handler = std::move(handler); }
+    // Names the file mpv's log messages concern (the one it plays); asked once per message.
+    void setLogSubject(std::function<QString()> subject) { m_logSubject = std::move(subject); }
 
     // format is an mpv_format; changes arrive as MPV_EVENT_PROPERTY_CHANGE with id.
     void observe(quint64 id, const char *name, int format);
@@ -57,6 +59,7 @@ private:
     std::shared_ptr<MpvCore> m_core;
     QString m_error;
     EventHandler m_handler;
+    std::function<QString()> m_logSubject;
     std::atomic<bool> m_drainQueued{false};
     quint64 m_nextReplyId = 1;
     QHash<quint64, ReplyHandler> m_replies;

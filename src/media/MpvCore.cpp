@@ -1,5 +1,6 @@
 #include "media/MpvCore.h"
 
+#include "media/FfmpegLog.h"
 #include "media/NumericLocale.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,18 @@
 #include <mpv/client.h>
 
 namespace tarnwick::media {
+
+namespace {
+
+// mpv hands FFmpeg's messages back to FFmpeg's default handler when the first handle of the
+// process goes; ours takes them again.
+void destroy(mpv_handle *handle)
+{
+    mpv_terminate_destroy(handle);
+    routeFfmpegLog();
+}
+
+} // namespace
 
 std::shared_ptr<MpvCore> MpvCore::create(const MpvOptions &options, QString *error)
 {
@@ -24,16 +37,19 @@ std::shared_ptr<MpvCore> MpvCore::create(const MpvOptions &options, QString *err
                 *error = QStringLiteral("mpv option %1=%2: %3")
                              .arg(QString::fromUtf8(name), QString::fromUtf8(value),
                                   QString::fromUtf8(mpv_error_string(rc)));
-            mpv_terminate_destroy(handle);
+            destroy(handle);
             return nullptr;
         }
     }
     const int rc = mpv_initialize(handle);
+    // The first handle of the process makes its own handler FFmpeg's: take FFmpeg's messages
+    // back, so they are reported once, with their file, rather than as the player's.
+    routeFfmpegLog();
     if (rc < 0) {
         if (error)
             *error = QStringLiteral("mpv could not start: %1")
                          .arg(QString::fromUtf8(mpv_error_string(rc)));
-        mpv_terminate_destroy(handle);
+        destroy(handle);
         return nullptr;
     }
     return std::shared_ptr<MpvCore>(new MpvCore(handle));
@@ -44,10 +60,10 @@ MpvCore::~MpvCore()
     mpv_handle *handle = m_handle;
     // Shutting mpv down waits for its threads; keep that off the thread that let go.
     if (QCoreApplication::instance() && !QCoreApplication::closingDown()) {
-        QThreadPool::globalInstance()->start([handle] { mpv_terminate_destroy(handle); });
+        QThreadPool::globalInstance()->start([handle] { destroy(handle); });
         return;
     }
-    mpv_terminate_destroy(handle);
+    destroy(handle);
 }
 
 } // namespace tarnwick::media

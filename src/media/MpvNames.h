@@ -68,6 +68,12 @@ inline constexpr const char *kStop = "stop";
 inline constexpr const char *kPlaylistNext = "playlist-next";
 } // namespace command
 
+// The least severe of mpv's own log messages a handle asks for (mpv_request_log_messages):
+// warnings and worse; mpv's information lines would only describe playback going well.
+namespace logLevel {
+inline constexpr const char *kWarn = "warn";
+} // namespace logLevel
+
 // Key of the loadfile command's result.
 inline constexpr const char *kPlaylistEntryId = "playlist_entry_id";
 

@@ -1,5 +1,6 @@
 #include "media/Player.h"
 
+#include "media/LogSubject.h"
 #include "media/MediaLog.h"
 #include "media/MpvClient.h"
 #include "media/MpvNames.h"
@@ -105,6 +106,7 @@ void Player::start(PlaybackSettings *settings)
             m_client->setProperty(mpv::property::kAudioDevice, settings->audioDevice().toUtf8());
         });
     m_client->setEventHandler([this](const mpv_event &event) { handleEvent(event); });
+    m_client->setLogSubject([this] { return logSubjectOf(currentItem()); });
     using namespace mpv::property;
     m_client->observe(kTimePosId, kTimePos, MPV_FORMAT_DOUBLE);
     m_client->observe(kPauseId, kPause, MPV_FORMAT_FLAG);

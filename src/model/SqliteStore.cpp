@@ -12,7 +12,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcStore, "tarnwick.store")
+Q_LOGGING_CATEGORY(lcStore, "tarnwick.store", QtInfoMsg)
 
 namespace tarnwick {
 

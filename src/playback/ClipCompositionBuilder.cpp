@@ -87,8 +87,8 @@ ClipCompositionBuilder::buildItem(Clip *clip, QList<Marker *> markers)
     const MediaTime trimIn = clip->trimIn().isNumeric() ? clip->trimIn() : MediaTime::zero();
     const MediaTime trimOut = clip->trimOut();
 
-    qCInfo(lcClipCompositionBuilder, "buildItem: %ld segment(s), trimIn=%f trimOut=%f",
-           long(segments.size()), clip->trimIn().seconds(), trimOut.seconds());
+    qCDebug(lcClipCompositionBuilder, "buildItem: %ld segment(s), trimIn=%f trimOut=%f",
+            long(segments.size()), clip->trimIn().seconds(), trimOut.seconds());
     if (segments.isEmpty()) {
         qCCritical(lcClipCompositionBuilder, "buildItem: no segments → nil");
         co_return std::nullopt;
@@ -191,9 +191,9 @@ ClipCompositionBuilder::buildMultiSegmentItem(QList<SegmentInfo> segments, Media
         else
             chapter.chapterDuration = segment.recordingStart.msecsTo(segment.recordingEnd) / 1000.0;
 
-        qCInfo(lcClipCompositionBuilder, "  chapter %ld: %s duration=%fs",
-               long(segment.chapterIndex), qUtf8Printable(segment.fileName),
-               chapter.chapterDuration);
+        qCDebug(lcClipCompositionBuilder, "  chapter %ld: %s duration=%fs",
+                long(segment.chapterIndex), qUtf8Printable(segment.fileName),
+                chapter.chapterDuration);
         chapter.cumulativeStart = total;
         total += chapter.chapterDuration;
         chapters.append(chapter);
@@ -207,12 +207,12 @@ ClipCompositionBuilder::buildMultiSegmentItem(QList<SegmentInfo> segments, Media
     if (!composition)
         composition = assembleComposition(chapters, trimInSec, trimOutSec, true);
     if (!composition) {
-        qCInfo(lcClipCompositionBuilder,
-               "buildMultiSegmentItem: composition failed; falling back to AVQueuePlayer");
+        qCDebug(lcClipCompositionBuilder,
+                "buildMultiSegmentItem: composition failed; falling back to queue player");
         co_return buildQueuePlayerItem(chapters, trimInSec, trimOutSec, markers);
     }
 
-    qCInfo(lcClipCompositionBuilder, "buildMultiSegmentItem: assembled via AVMutableComposition");
+    qCDebug(lcClipCompositionBuilder, "buildMultiSegmentItem: assembled via composition");
     ClipPlaybackItem item;
     item.item = PlayerItem::create(composition);
     for (const MediaTime &t : markers)
@@ -323,9 +323,9 @@ ClipCompositionBuilder::buildQueuePlayerItem(const QList<LoadedChapter> &chapter
     result.markerPlayerTimes = sorted(markers);
     result.duration = at600(trimOutSec - trimInSec);
     result.chapters = kept;
-    qCInfo(lcClipCompositionBuilder,
-           "buildQueuePlayerItem: %ld chapter(s) via AVQueuePlayer, seekTo=%fs", long(kept.size()),
-           result.seekTo.seconds());
+    qCDebug(lcClipCompositionBuilder,
+            "buildQueuePlayerItem: %ld chapter(s) via queue player, seekTo=%fs", long(kept.size()),
+            result.seekTo.seconds());
     return result;
 }
 

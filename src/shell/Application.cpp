@@ -28,7 +28,7 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_PresentationPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_WindowPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_ShellPlugin)
 
-Q_LOGGING_CATEGORY(lcShell, "tarnwick.shell")
+Q_LOGGING_CATEGORY(lcShell, "tarnwick.shell", QtInfoMsg)
 
 namespace tarnwick {
 

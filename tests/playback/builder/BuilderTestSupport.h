@@ -5,6 +5,7 @@
 #include "model/Clip.h"
 #include "model/Marker.h"
 #include "model/Segment.h"
+#include "playback/ClipCompositionBuilder.h"
 
 #include <QDateTime>
 #include <QList>
@@ -53,7 +54,8 @@ private:
     QObject m_owner;
 };
 
-// Messages of the builder's category while it is alive, with their levels.
+// Messages of the builder's category while it is alive, with their levels; its debug
+// messages, off by default, are on meanwhile.
 class BuilderLog {
 public:
     struct Line {
@@ -61,8 +63,9 @@ public:
         QString text;
     };
 
-    BuilderLog()
+    BuilderLog() : m_debugWasEnabled(lcClipCompositionBuilder().isDebugEnabled())
     {
+        category().setEnabled(QtDebugMsg, true);
         s_current = this;
         m_previous = qInstallMessageHandler(&BuilderLog::handle);
     }
@@ -70,6 +73,7 @@ public:
     {
         qInstallMessageHandler(m_previous);
         s_current = nullptr;
+        category().setEnabled(QtDebugMsg, m_debugWasEnabled);
     }
 
     QList<Line> lines() const { return m_lines; }
@@ -97,6 +101,11 @@ public:
     void clear() { m_lines.clear(); }
 
 private:
+    // The category object is not const, only the accessor's answer.
+    static QLoggingCategory &category()
+    {
+        return const_cast<QLoggingCategory &>(lcClipCompositionBuilder());
+    }
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
     {
         if (s_current && context.category &&
@@ -109,6 +118,7 @@ private:
     }
 
     static inline BuilderLog *s_current = nullptr;
+    bool m_debugWasEnabled = false;
     QtMessageHandler m_previous = nullptr;
     QList<Line> m_lines;
 };

@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(item->chapters.isEmpty());
         QCOMPARE(log.texts(), QStringList{QStringLiteral(
                                   "buildItem: 1 segment(s), trimIn=5.000000 trimOut=18.000000")});
-        QCOMPARE(log.lines().first().type, QtInfoMsg);
+        QCOMPARE(log.lines().first().type, QtDebugMsg);
 
         // The first frame after the seek is the in point's; playback stops at the out point.
         Playback playback(*item);
@@ -321,7 +321,7 @@ private Q_SLOTS:
                      QStringLiteral("  chapter 1: c1.mp4 duration=10.000000s"),
                      QStringLiteral("  chapter 2: c2.mp4 duration=10.000000s"),
                      QStringLiteral("  chapter 3: c3.mp4 duration=10.000000s"),
-                     QStringLiteral("buildMultiSegmentItem: assembled via AVMutableComposition")}));
+                     QStringLiteral("buildMultiSegmentItem: assembled via composition")}));
 
         // It starts at the in point, crosses into chapter 2 at 5 s and ends at 13 s.
         Playback playback(*item);
@@ -369,7 +369,7 @@ private Q_SLOTS:
         const auto item = build(builder, clip);
         QVERIFY(item);
         QVERIFY(
-            log.has(QtInfoMsg, QStringLiteral("  chapter 2: headeronly.mp4 duration=12.000000s")));
+            log.has(QtDebugMsg, QStringLiteral("  chapter 2: headeronly.mp4 duration=12.000000s")));
         // Chapter 3 starts at 22 s of the clip.
         const auto parts = segmentsOf(*item, MediaType::Video);
         QCOMPARE(parts.size(), 2);
@@ -393,9 +393,8 @@ private Q_SLOTS:
         QVERIFY(log.has(QtCriticalMsg, QStringLiteral("assembleComposition: insertTimeRange threw: "
                                                       "the track holds another format")));
         QCOMPARE(log.count(QStringLiteral("assembleComposition")), 1);
-        QVERIFY(
-            log.has(QtInfoMsg,
-                    QStringLiteral("buildMultiSegmentItem: assembled via AVMutableComposition")));
+        QVERIFY(log.has(QtDebugMsg,
+                        QStringLiteral("buildMultiSegmentItem: assembled via composition")));
         QVERIFY(item->item->isComposition());
         QCOMPARE(item->item->composition()->tracks(MediaType::Video).size(), 2);
         QCOMPARE(item->item->composition()->tracks(MediaType::Audio).size(), 1);
@@ -449,15 +448,14 @@ private Q_SLOTS:
         // Both assemblies were tried, then the queue.
         QCOMPARE(log.count(QStringLiteral("assembleComposition: insertTimeRange threw: refused")),
                  2);
-        QVERIFY(log.has(QtInfoMsg, QStringLiteral("buildMultiSegmentItem: composition failed; "
-                                                  "falling back to AVQueuePlayer")));
-        QVERIFY(log.has(QtInfoMsg,
-                        QStringLiteral("buildQueuePlayerItem: %1 chapter(s) via AVQueuePlayer, "
+        QVERIFY(log.has(QtDebugMsg, QStringLiteral("buildMultiSegmentItem: composition failed; "
+                                                   "falling back to queue player")));
+        QVERIFY(log.has(QtDebugMsg,
+                        QStringLiteral("buildQueuePlayerItem: %1 chapter(s) via queue player, "
                                        "seekTo=5.000000s")
                             .arg(items)));
-        QVERIFY(
-            !log.has(QtInfoMsg,
-                     QStringLiteral("buildMultiSegmentItem: assembled via AVMutableComposition")));
+        QVERIFY(!log.has(QtDebugMsg,
+                         QStringLiteral("buildMultiSegmentItem: assembled via composition")));
     }
 
     void queueShapePlaysAcrossChaptersToTheOutPoint()
