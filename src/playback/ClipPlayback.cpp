@@ -21,11 +21,6 @@ MediaTime neverTriggered()
     return MediaTime::make(-kTimescale, kTimescale);
 }
 
-MediaTime seconds(double s)
-{
-    return MediaTime::fromSeconds(s, kTimescale);
-}
-
 void fail(const media::Player::SeekCompletion &completion)
 {
     if (completion)
@@ -338,27 +333,13 @@ void ClipPlayback::seekToFraction(double fraction)
         return;
     fraction = std::max(std::min(fraction, 1.0), 0.0);
     setProgress(fraction);
-    const ClipPlaybackItem &item = *m_item;
-    const double offset = fraction * item.duration.seconds();
-    if (!item.isQueue()) {
-        m_player->seek(seconds(item.seekTo.seconds() + offset));
-        return;
-    }
-    // The seek stays within the chapter that plays; it never moves into another one.
-    const double target = offset + item.chapters.first().startOffset + item.seekTo.seconds();
     const media::PlayerItemPtr current = m_player->currentItem();
-    if (!current)
+    const std::optional<MediaTime> target = m_item->playerTimeAt(fraction, current);
+    if (!target)
         return;
-    const auto chapter = std::find_if(item.chapters.begin(), item.chapters.end(),
-                                      [&](const auto &c) { return c.item == current; });
-    if (chapter == item.chapters.end())
-        return;
-    const double local = target - chapter->startOffset;
-    if (local < 0)
-        return;
-    const MediaTime time = seconds(local);
-    m_player->seek(time);
-    m_lastTriggered = time + seconds(chapter->startOffset) - kNoteRetrigger;
+    m_player->seek(*target);
+    if (m_item->isQueue())
+        m_lastTriggered = *target + m_item->chapterOffset(current) - kNoteRetrigger;
 }
 
 void ClipPlayback::seekToStart(media::Player::SeekCompletion completion)

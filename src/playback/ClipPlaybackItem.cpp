@@ -67,6 +67,26 @@ std::optional<MediaTime> ClipPlaybackItem::playerTime(const media::Player &playe
     return at600(t - chapter->startOffset);
 }
 
+std::optional<MediaTime> ClipPlaybackItem::playerTimeAt(double fraction,
+                                                        const media::PlayerItemPtr &current) const
+{
+    const double offset = fraction * duration.seconds();
+    if (!isQueue())
+        return at600(seekTo.seconds() + offset);
+    // Measured from the first chapter, which the range starts in.
+    const double target = offset + chapters.first().startOffset + seekTo.seconds();
+    if (!current)
+        return std::nullopt;
+    const auto chapter = std::find_if(chapters.begin(), chapters.end(),
+                                      [&](const Chapter &c) { return c.item == current; });
+    if (chapter == chapters.end())
+        return std::nullopt;
+    const double local = target - chapter->startOffset;
+    if (local < 0)
+        return std::nullopt;
+    return at600(local);
+}
+
 double ClipPlaybackItem::elapsedSeconds(const media::Player &player) const
 {
     if (isQueue())

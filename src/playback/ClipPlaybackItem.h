@@ -52,6 +52,11 @@ struct ClipPlaybackItem {
     // another chapter than the one `player` plays (a queue player cannot seek across them).
     std::optional<MediaTime> playerTime(const media::Player &player, const MediaTime &time,
                                         const MediaTime &trimIn) const;
+    // The player time at `fraction` (0 to 1) of the range that plays. In the queue shape only
+    // within the chapter of `current`: none when it lies before that chapter's start or
+    // `current` is none of the chapters.
+    std::optional<MediaTime> playerTimeAt(double fraction,
+                                          const media::PlayerItemPtr &current) const;
     // Seconds played of the trimmed range; negative before its start.
     double elapsedSeconds(const media::Player &player) const;
 };
