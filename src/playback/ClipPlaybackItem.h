@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QMetaType>
+#include <memory>
+#include <optional>
 
 namespace tarnwick {
 
@@ -32,10 +34,34 @@ struct ClipPlaybackItem {
     // Length of the range that plays.
     MediaTime duration;
 
+    // Played by a queue player, one chapter item after another.
+    bool isQueue() const { return !chapters.isEmpty(); }
+    // The item whose end is the end of the range that plays.
+    media::PlayerItemPtr lastItem() const;
+
     // The player's position in the frame of markerPlayerTimes: clip time for the file and
     // queue shapes, clip time minus trim-in for the composition.
     MediaTime fullClipCurrentTime(const media::Player &player) const;
+    // Where on the clip's timeline the chapter of `current` starts: zero outside the queue
+    // shape, the first chapter's start when `current` is none of them.
+    MediaTime chapterOffset(const media::PlayerItemPtr &current) const;
+
+    // The player's position as clip time, for a clip whose in point is `trimIn`.
+    MediaTime clipTime(const media::Player &player, const MediaTime &trimIn) const;
+    // The player time of clip time `time`; none in the queue shape when the time lies in
+    // another chapter than the one `player` plays (a queue player cannot seek across them).
+    std::optional<MediaTime> playerTime(const media::Player &player, const MediaTime &time,
+                                        const MediaTime &trimIn) const;
+    // The player time at `fraction` (0 to 1) of the range that plays. In the queue shape only
+    // within the chapter of `current`: none when it lies before that chapter's start or
+    // `current` is none of the chapters.
+    std::optional<MediaTime> playerTimeAt(double fraction,
+                                          const media::PlayerItemPtr &current) const;
+    // Seconds played of the trimmed range; negative before its start.
+    double elapsedSeconds(const media::Player &player) const;
 };
+
+using ClipPlaybackItemPtr = std::shared_ptr<const ClipPlaybackItem>;
 
 } // namespace tarnwick
 

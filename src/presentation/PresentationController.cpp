@@ -1,10 +1,9 @@
 #include "presentation/PresentationController.h"
 
-#include "media/QueuePlayer.h"
 #include "model/Clip.h"
 #include "playback/ClipCompositionBuilder.h"
-#include "presentation/PlaybackFade.h"
-#include "presentation/SeekAwaiter.h"
+#include "playback/ClipPlayback.h"
+#include "playback/SeekAwaiter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,25 +14,7 @@ namespace {
 
 constexpr qint32 kTimescale = MediaTime::kPreferredTimescale;
 const MediaTime kTimeStep = MediaTime::make(10 * kTimescale, kTimescale);
-const MediaTime kNoteRetrigger = MediaTime::make(60, kTimescale); // 0.1 s
-const MediaTime kNoteTick = MediaTime::make(30, kTimescale);      // 0.05 s
-const MediaTime kProgressTick = MediaTime::make(60, kTimescale);  // 0.1 s
 constexpr int kNoteShownMs = 4000;
-
-MediaTime neverTriggered()
-{
-    return MediaTime::make(-kTimescale, kTimescale);
-}
-
-MediaTime seconds(double s)
-{
-    return MediaTime::fromSeconds(s, kTimescale);
-}
-
-bool isQueueShape(const ClipPlaybackItem &item)
-{
-    return !item.chapters.isEmpty();
-}
 
 // The build keeps the builder alive itself: the controller may go away while it runs.
 QCoro::Task<ClipPlaybackItemPtr> buildWith(std::shared_ptr<ClipCompositionBuilder> builder,
@@ -62,8 +43,7 @@ PresentationController::PresentationController(const QList<Clip *> &clips, const
 
 PresentationController::PresentationController(const QList<Clip *> &clips, const QUrl &libraryRoot,
                                                Options options, QObject *parent)
-    : PresentationCommands(parent), m_options(std::move(options)),
-      m_lastTriggeredNoteTime(neverTriggered())
+    : PresentationCommands(parent), m_options(std::move(options))
 {
     m_noteDismissTask.setSingleShot(true);
     m_noteDismissTask.setInterval(kNoteShownMs);
@@ -274,85 +254,65 @@ QCoro::Task<> PresentationController::navigate(NavigationCommand command)
 
 void PresentationController::togglePause()
 {
-    if (m_state.kind != PresentationStateKind::Playing || !m_player)
+    if (m_state.kind != PresentationStateKind::Playing || !m_playback)
         return;
-    if (m_player->rate() != 0.0) {
-        m_player->pause();
-        setIsPlaying(false);
-    } else {
-        m_player->play();
-        setIsPlaying(true);
-    }
+    m_playback->togglePause();
 }
 
 QCoro::Task<> PresentationController::playOrPauseBackward()
 {
-    if (m_state.kind != PresentationStateKind::Playing || !m_player)
+    if (m_state.kind != PresentationStateKind::Playing || !m_playback)
         co_return;
-    if (m_player->rate() != 0.0) {
-        m_player->pause();
-        setIsPlaying(false);
-    } else {
-        m_player->setRate(-1.0);
-        setIsPlaying(true);
-    }
+    m_playback->togglePauseBackward();
 }
 
 bool PresentationController::hasPlayingItem() const
 {
-    return m_state.kind == PresentationStateKind::Playing && m_player && m_state.playbackItem;
+    return m_state.kind == PresentationStateKind::Playing && m_playback && m_playback->player() &&
+           m_state.playbackItem;
 }
 
 void PresentationController::seekForward()
 {
-    if (!hasPlayingItem())
-        return;
-    m_player->seek(m_player->currentTime() + kTimeStep);
+    if (hasPlayingItem())
+        m_playback->skip(kTimeStep);
 }
 
 void PresentationController::seekBack()
 {
-    if (!hasPlayingItem())
-        return;
-    const ClipPlaybackItem &item = *m_state.playbackItem;
-    const bool queue = isQueueShape(item);
-    MediaTime target = m_player->currentTime() - kTimeStep;
-    const MediaTime bound = queue ? MediaTime::zero() : item.seekTo;
-    if (bound >= target)
-        target = bound;
-    m_player->seek(target);
-    // Notes after the new position show again when playback reaches them.
-    if (queue)
-        m_lastTriggeredNoteTime = target + currentChapterOffset(item) - kNoteRetrigger;
+    if (hasPlayingItem())
+        m_playback->skip(-kTimeStep);
 }
 
 QCoro::Task<> PresentationController::nextMarker()
 {
-    if (!hasPlayingItem() || isQueueShape(*m_state.playbackItem))
-        co_return;
-    if (const auto target = nextMarkerTime(m_noteEntries, m_player->currentTime()))
-        m_player->seek(*target);
+    if (hasPlayingItem())
+        m_playback->seekToNextNote();
+    co_return;
 }
 
 QCoro::Task<> PresentationController::previousMarker()
 {
-    if (!hasPlayingItem() || isQueueShape(*m_state.playbackItem))
-        co_return;
-    if (const auto target = previousMarkerTime(m_noteEntries, m_player->currentTime()))
-        m_player->seek(*target);
+    if (hasPlayingItem())
+        m_playback->seekToPreviousNote();
+    co_return;
 }
 
 QCoro::Task<> PresentationController::restartOrGoBack()
 {
     if (!hasPlayingItem())
         co_return;
-    const MediaTime seekTo = m_state.playbackItem->seekTo;
-    if (restartGoesToPreviousClip(m_player->currentTime() - seekTo, m_currentClipIndex)) {
+    if (restartGoesToPreviousClip(m_playback->timeFromStart(), m_currentClipIndex)) {
         co_await enterTitleCard(m_currentClipIndex - 1);
         co_return;
     }
     QPointer<PresentationController> self(this);
-    co_await waitForSeek(m_player, seekTo);
+    auto seeking = SeekAwaiter(
+        [playback = QPointer<ClipPlayback>(m_playback)](media::Player::SeekCompletion done) {
+            if (playback)
+                playback->seekToStart(std::move(done));
+        });
+    co_await seeking;
     if (!self)
         co_return;
 }
@@ -366,14 +326,11 @@ void PresentationController::seek(double fraction)
     case PresentationStateKind::TitleCard:
         if (!m_preparedItem || isBuilding())
             return;
-        {
-            const ClipPlaybackItemPtr item = m_preparedItem;
-            startPlaying(m_state.clip, item, true);
-            seekInCurrentPlayer(fraction, item);
-        }
+        startPlaying(m_state.clip, m_preparedItem, true);
+        seekInCurrentPlayer(fraction);
         return;
     case PresentationStateKind::Playing:
-        seekInCurrentPlayer(fraction, m_state.playbackItem);
+        seekInCurrentPlayer(fraction);
         return;
     case PresentationStateKind::Ended:
         seekFromEnded(fraction);
@@ -383,31 +340,10 @@ void PresentationController::seek(double fraction)
     }
 }
 
-void PresentationController::seekInCurrentPlayer(double fraction, const ClipPlaybackItemPtr &item)
+void PresentationController::seekInCurrentPlayer(double fraction)
 {
-    if (!m_player || !item)
-        return;
-    setPlaybackProgress(fraction);
-    const double offset = fraction * item->duration.seconds();
-    if (!isQueueShape(*item)) {
-        m_player->seek(seconds(item->seekTo.seconds() + offset));
-        return;
-    }
-    // The seek stays within the chapter that plays; it never moves into another one.
-    const double target = offset + item->chapters.first().startOffset + item->seekTo.seconds();
-    const media::PlayerItemPtr current = m_player->currentItem();
-    if (!current)
-        return;
-    const auto chapter = std::find_if(item->chapters.begin(), item->chapters.end(),
-                                      [&](const auto &c) { return c.item == current; });
-    if (chapter == item->chapters.end())
-        return;
-    const double local = target - chapter->startOffset;
-    if (local < 0)
-        return;
-    const MediaTime time = seconds(local);
-    m_player->seek(time);
-    m_lastTriggeredNoteTime = time + seconds(chapter->startOffset) - kNoteRetrigger;
+    if (m_playback)
+        m_playback->seekToFraction(fraction);
 }
 
 QCoro::Task<> PresentationController::seekFromEnded(double fraction)
@@ -425,7 +361,7 @@ QCoro::Task<> PresentationController::seekFromEnded(double fraction)
     if (!item || !clip)
         co_return;
     startPlaying(clip, item, true);
-    seekInCurrentPlayer(fraction, item);
+    seekInCurrentPlayer(fraction);
 }
 
 void PresentationController::stop()
@@ -556,6 +492,22 @@ QCoro::Task<ClipPlaybackItemPtr> PresentationController::build(Clip *clip)
 
 // ---- playback
 
+media::Player *PresentationController::player() const
+{
+    return m_playback ? m_playback->player() : nullptr;
+}
+
+QList<NoteEntry> PresentationController::noteEntries() const
+{
+    return m_playback ? m_playback->noteEntries() : QList<NoteEntry>{};
+}
+
+MediaTime PresentationController::lastTriggeredNoteTime() const
+{
+    return m_playback ? m_playback->lastTriggeredNoteTime()
+                      : MediaTime::make(-kTimescale, kTimescale);
+}
+
 void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr &item, bool paused)
 {
     if (!item)
@@ -564,112 +516,59 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
     m_buildingRequest = 0;
     teardownPlayback();
 
-    media::Player *player = nullptr;
-    if (isQueueShape(*item)) {
-        QList<media::PlayerItemPtr> items;
-        for (const auto &chapter : item->chapters)
-            items.append(chapter.item);
-        player =
-            new media::QueuePlayer(m_options.playbackSettings, items, m_options.videoOutput, this);
-    } else {
-        player =
-            new media::Player(m_options.playbackSettings, item->item, m_options.videoOutput, this);
-    }
-    player->setVolume(1.0);
-    m_player = player;
+    ClipPlayback::Options options;
+    options.playbackSettings = m_options.playbackSettings;
+    options.videoOutput = m_options.videoOutput;
+    options.fadeAudio = true;
+    auto *playback = new ClipPlayback(options, this);
+    m_playback = playback;
     m_currentPlaybackItem = item;
-    buildNoteEntries(clip, *item);
+    connect(playback, &ClipPlayback::notesChanged, this,
+            [this, playback] { setMarkerFractions(playback->noteFractions()); });
+    connect(playback, &ClipPlayback::progressChanged, this,
+            [this, playback] { setPlaybackProgress(playback->progress()); });
+    connect(playback, &ClipPlayback::isPlayingChanged, this,
+            [this, playback] { setIsPlaying(playback->isPlaying()); });
+    connect(playback, &ClipPlayback::noteCrossed, this,
+            [this](int, const QString &text) { showNote(text); });
+    // Teardown disconnects: a playback left behind by a newer command advances nothing.
+    connect(playback, &ClipPlayback::playedToEnd, this, [this] { advance(); });
+    connect(playback, &ClipPlayback::failed, this, [this] { handlePlaybackFailed(); });
+
     setPlaybackDuration(item->duration.seconds());
     setPlaybackProgress(0);
-    player->seek(item->seekTo);
-    if (isQueueShape(*item)) {
-        registerPeriodicObserver();
-        registerEndObserver(item->chapters.last().item);
-    } else {
-        registerBoundaryObserver(item->markerPlayerTimes);
-        registerEndObserver(item->item);
-    }
-    registerProgressObserver();
-    // A seek's completion can report the position before the player has caught up with it,
-    // and paused players do not tick: follow every later change of a paused position too.
-    m_pausedPositionObserver =
-        connect(player, &media::Player::currentTimeChanged, this, [this, item] {
-            if (!m_player || m_player->rate() != 0.0 || m_currentPlaybackItem != item)
-                return;
-            if (isQueueShape(*item))
-                handlePeriodicTick();
-            handleProgressTick(item);
-        });
-    m_failureObserver = connect(player, &media::Player::failed, this,
-                                [this](const media::PlayerItemPtr &failed, const QString &) {
-                                    handlePlaybackFailed(failed);
-                                });
+    playback->setItem(item, clip);
     setCurrentNoteText({});
     Q_EMIT playerChanged();
     setState({PresentationStateKind::Playing, clip, item});
-    if (paused) {
-        setIsPlaying(false);
-    } else {
-        player->play();
-        setIsPlaying(true);
-    }
+    if (!paused)
+        playback->play();
 }
 
 void PresentationController::teardownPlayback()
 {
-    for (media::TimeObserverToken *token :
-         {&m_boundaryObserverToken, &m_periodicObserverToken, &m_progressObserverToken}) {
-        if (token->isValid() && m_player)
-            m_player->removeTimeObserver(*token);
-        *token = {};
-    }
-    removeEndObserver();
-    disconnect(m_failureObserver);
-    disconnect(m_pausedPositionObserver);
     m_noteDismissTask.stop();
     setCurrentNoteText({});
-    m_noteEntries.clear();
     setMarkerFractions({});
     m_currentPlaybackItem.reset();
-    m_lastTriggeredNoteTime = neverTriggered();
     setIsPlaying(false);
-    if (media::Player *player = m_player) {
-        player->pause();
-        m_player = nullptr;
+    if (ClipPlayback *playback = m_playback) {
+        // Nothing it reports from here on concerns this presentation.
+        disconnect(playback, nullptr, this, nullptr);
+        playback->clear();
+        m_playback = nullptr;
         Q_EMIT playerChanged();
-        // A view may still hold it until it has seen the change.
-        player->deleteLater();
+        // Teardown may run inside one of its signals.
+        playback->deleteLater();
     }
 }
 
-void PresentationController::registerEndObserver(const media::PlayerItemPtr &item)
-{
-    removeEndObserver();
-    if (!m_player)
-        return;
-    const QPointer<media::Player> player = m_player.data();
-    m_endObserverToken = connect(m_player, &media::Player::playedToEnd, this,
-                                 [this, player, item](const media::PlayerItemPtr &ended) {
-                                     // A command may have moved on since; only the clip that plays
-                                     // advances.
-                                     if (ended != item || !player || player != m_player)
-                                         return;
-                                     advance();
-                                 });
-}
-
-void PresentationController::removeEndObserver()
-{
-    disconnect(m_endObserverToken);
-    m_endObserverToken = {};
-}
-
-void PresentationController::handlePlaybackFailed(const media::PlayerItemPtr &failed)
+void PresentationController::handlePlaybackFailed()
 {
     // The item was built but its media cannot be played (a missing or unreadable file): the
     // clip counts as skipped and its card comes back in the skipped form, which tells the room
     // why and moves on by itself, rather than showing black or passing over it silently.
-    if (!hasPlayingItem() || !failed)
+    if (!hasPlayingItem())
         return;
     const int index = m_currentClipIndex;
     insertSkipped(m_clipIds.value(index));
@@ -679,89 +578,7 @@ void PresentationController::handlePlaybackFailed(const media::PlayerItemPtr &fa
     setState({PresentationStateKind::TitleCard, m_clips.value(index), {}});
 }
 
-// ---- notes and progress
-
-void PresentationController::buildNoteEntries(Clip *clip, const ClipPlaybackItem &item)
-{
-    m_noteEntries = clip ? pairNoteEntries(markersInTrimRange(*clip), item.markerPlayerTimes)
-                         : QList<NoteEntry>{};
-    setMarkerFractions(tarnwick::markerFractions(m_noteEntries, item.seekTo,
-                                                 item.duration.seconds(), isQueueShape(item)));
-}
-
-void PresentationController::registerBoundaryObserver(const QList<MediaTime> &times)
-{
-    if (m_boundaryObserverToken.isValid() && m_player)
-        m_player->removeTimeObserver(m_boundaryObserverToken);
-    m_boundaryObserverToken = {};
-    if (times.isEmpty() || !m_player)
-        return;
-    m_boundaryObserverToken =
-        m_player->addBoundaryTimeObserver(times, this, [this] { handleBoundaryCrossed(); });
-}
-
-void PresentationController::registerPeriodicObserver()
-{
-    if (m_periodicObserverToken.isValid() && m_player)
-        m_player->removeTimeObserver(m_periodicObserverToken);
-    m_periodicObserverToken = {};
-    if (!m_player)
-        return;
-    m_lastTriggeredNoteTime = neverTriggered();
-    m_periodicObserverToken = m_player->addPeriodicTimeObserver(
-        kNoteTick, this, [this](const MediaTime &) { handlePeriodicTick(); });
-}
-
-void PresentationController::registerProgressObserver()
-{
-    if (m_progressObserverToken.isValid() && m_player)
-        m_player->removeTimeObserver(m_progressObserverToken);
-    m_progressObserverToken = {};
-    if (!m_player)
-        return;
-    const ClipPlaybackItemPtr item = m_currentPlaybackItem;
-    m_progressObserverToken = m_player->addPeriodicTimeObserver(
-        kProgressTick, this, [this, item](const MediaTime &) { handleProgressTick(item); });
-}
-
-void PresentationController::handleBoundaryCrossed()
-{
-    if (!m_player)
-        return;
-    if (const auto k = noteAtOrBefore(m_noteEntries, m_player->currentTime()))
-        showNote(m_noteEntries[*k].text);
-}
-
-void PresentationController::handlePeriodicTick()
-{
-    if (!m_player)
-        return;
-    const MediaTime now = m_currentPlaybackItem && m_player->currentItem()
-                              ? m_currentPlaybackItem->fullClipCurrentTime(*m_player)
-                              : m_player->currentTime();
-    if (const auto k = noteToTrigger(m_noteEntries, now, m_lastTriggeredNoteTime)) {
-        m_lastTriggeredNoteTime = m_noteEntries[*k].time;
-        showNote(m_noteEntries[*k].text);
-    }
-}
-
-void PresentationController::handleProgressTick(const ClipPlaybackItemPtr &item)
-{
-    if (!m_player || !item)
-        return;
-    double elapsed = 0;
-    if (isQueueShape(*item))
-        elapsed = item->fullClipCurrentTime(*m_player).seconds() -
-                  (item->seekTo.seconds() + item->chapters.first().startOffset);
-    else
-        elapsed = (m_player->currentTime() - item->seekTo).seconds();
-    ProgressTick tick;
-    if (!progressTick(elapsed, m_playbackDuration, &tick))
-        return;
-    if (m_player->volume() != tick.volume)
-        m_player->setVolume(tick.volume);
-    setPlaybackProgress(tick.progress);
-}
+// ---- notes
 
 void PresentationController::showNote(const QString &text)
 {
@@ -769,17 +586,6 @@ void PresentationController::showNote(const QString &text)
     setCurrentNoteText(text);
     m_noteDismissTask.start();
     Q_EMIT noteShown(text);
-}
-
-MediaTime PresentationController::currentChapterOffset(const ClipPlaybackItem &item) const
-{
-    if (item.chapters.isEmpty())
-        return MediaTime::zero();
-    const media::PlayerItemPtr current = m_player ? m_player->currentItem() : nullptr;
-    for (const auto &chapter : item.chapters)
-        if (chapter.item == current)
-            return seconds(chapter.startOffset);
-    return seconds(item.chapters.first().startOffset);
 }
 
 } // namespace tarnwick

@@ -4,7 +4,7 @@
 #include "model/Clip.h"
 #include "model/MediaTime.h"
 #include "playback/ClipPlaybackItem.h"
-#include "presentation/NoteEntries.h"
+#include "playback/NoteEntries.h"
 #include "presentation/PresentationCommands.h"
 #include "presentation/PresentationNavigation.h"
 
@@ -20,8 +20,7 @@
 namespace tarnwick {
 
 class ClipCompositionBuilder;
-
-using ClipPlaybackItemPtr = std::shared_ptr<const ClipPlaybackItem>;
+class ClipPlayback;
 
 // What the screen shows. The clip belongs to the title card and playing states, the item to
 // playing only.
@@ -101,10 +100,10 @@ public:
     double playbackProgress() const { return m_playbackProgress; }
     double playbackDuration() const { return m_playbackDuration; }
     QList<double> markerFractions() const { return m_markerFractions; }
-    QList<NoteEntry> noteEntries() const { return m_noteEntries; }
-    MediaTime lastTriggeredNoteTime() const { return m_lastTriggeredNoteTime; }
+    QList<NoteEntry> noteEntries() const;
+    MediaTime lastTriggeredNoteTime() const;
     // The player of the clip that plays; null in every other state.
-    media::Player *player() const { return m_player; }
+    media::Player *player() const;
     // True while a title card (or the clip of the end card) is being built for the latest
     // request; the state still shows what came before.
     bool isBuilding() const;
@@ -171,23 +170,10 @@ private:
     void startPlaying(Clip *clip, const ClipPlaybackItemPtr &item, bool paused);
     void teardownPlayback();
     QCoro::Task<> restartOrGoBack();
-    void seekInCurrentPlayer(double fraction, const ClipPlaybackItemPtr &item);
+    void seekInCurrentPlayer(double fraction);
     QCoro::Task<> seekFromEnded(double fraction);
-
-    void buildNoteEntries(Clip *clip, const ClipPlaybackItem &item);
-    void registerBoundaryObserver(const QList<MediaTime> &times);
-    void registerPeriodicObserver();
-    void registerProgressObserver();
-    void registerEndObserver(const media::PlayerItemPtr &item);
-    void removeEndObserver();
-    void handleBoundaryCrossed();
-    void handlePeriodicTick();
-    void handleProgressTick(const ClipPlaybackItemPtr &item);
-    void handlePlaybackFailed(const media::PlayerItemPtr &item);
+    void handlePlaybackFailed();
     void showNote(const QString &text);
-
-    // The offset of the chapter that plays (the first one when none matches).
-    MediaTime currentChapterOffset(const ClipPlaybackItem &item) const;
     bool hasPlayingItem() const;
 
     quint64 newRequest();
@@ -219,18 +205,11 @@ private:
     double m_playbackDuration = 0;
     QList<double> m_markerFractions;
 
-    QPointer<media::Player> m_player;
     int m_currentClipIndex = 0;
     ClipPlaybackItemPtr m_preparedItem;
-    media::TimeObserverToken m_boundaryObserverToken;
-    media::TimeObserverToken m_periodicObserverToken;
-    media::TimeObserverToken m_progressObserverToken;
-    QMetaObject::Connection m_endObserverToken;
-    QMetaObject::Connection m_failureObserver;
-    QMetaObject::Connection m_pausedPositionObserver;
-    QList<NoteEntry> m_noteEntries;
+    // The clip that plays: its player, notes, progress and end.
+    QPointer<ClipPlayback> m_playback;
     QTimer m_noteDismissTask;
-    MediaTime m_lastTriggeredNoteTime;
     ClipPlaybackItemPtr m_currentPlaybackItem;
 
     // Each command that moves to another card or clip takes a new number; a build whose

@@ -1,4 +1,4 @@
-#include "presentation/NoteEntries.h"
+#include "playback/NoteEntries.h"
 
 #include "model/Clip.h"
 #include "model/Marker.h"

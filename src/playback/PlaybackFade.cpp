@@ -1,4 +1,4 @@
-#include "presentation/PlaybackFade.h"
+#include "playback/PlaybackFade.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "presentation/SeekAwaiter.h"
+#include "playback/SeekAwaiter.h"
 
 #include "media/Player.h"
 
@@ -8,8 +8,8 @@ namespace tarnwick {
 
 namespace {
 
-// Resumes the waiting coroutine exactly once: when the seek reports, or when the player drops
-// the completion unanswered (it was destroyed).
+// Resumes the waiting coroutine exactly once: when the seek reports, or when the completion is
+// dropped unanswered (its player or playback was destroyed).
 class Resumption {
 public:
     Resumption(std::coroutine_handle<> waiting, bool *finished)
@@ -39,15 +39,11 @@ private:
 
 } // namespace
 
-SeekAwaiter::SeekAwaiter(media::Player *player, const MediaTime &time)
-    : m_player(player), m_time(time)
-{
-}
-
 void SeekAwaiter::await_suspend(std::coroutine_handle<> waiting)
 {
     auto resumption = std::make_shared<Resumption>(waiting, &m_finished);
-    m_player->seek(m_time, [resumption](bool finished) { resumption->resume(finished); });
+    const Start start = std::move(m_start);
+    start([resumption](bool finished) { resumption->resume(finished); });
 }
 
 } // namespace tarnwick

@@ -1,0 +1,393 @@
+#include "playback/ClipPlayback.h"
+
+#include "media/QueuePlayer.h"
+#include "model/Clip.h"
+#include "playback/PlaybackFade.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr qint32 kTimescale = MediaTime::kPreferredTimescale;
+const MediaTime kNoteTick = MediaTime::make(30, kTimescale);      // 0.05 s
+const MediaTime kProgressTick = MediaTime::make(60, kTimescale);  // 0.1 s
+const MediaTime kNoteRetrigger = MediaTime::make(60, kTimescale); // 0.1 s
+
+MediaTime neverTriggered()
+{
+    return MediaTime::make(-kTimescale, kTimescale);
+}
+
+void fail(const media::Player::SeekCompletion &completion)
+{
+    if (completion)
+        completion(false);
+}
+
+} // namespace
+
+ClipPlayback::ClipPlayback(Options options, QObject *parent)
+    : QObject(parent), m_options(options), m_lastTriggered(neverTriggered())
+{
+}
+
+ClipPlayback::~ClipPlayback()
+{
+    stopObserving();
+}
+
+// ---- the item and its player
+
+void ClipPlayback::setItem(ClipPlaybackItemPtr item, const Clip *clip,
+                           media::Player::SeekCompletion completion)
+{
+    stopObserving();
+    m_item = std::move(item);
+    m_trimIn = clip && clip->trimIn().isNumeric() ? clip->trimIn() : MediaTime::zero();
+    m_lastTriggered = neverTriggered();
+    setIsPlaying(false);
+
+    media::Player *retired = nullptr;
+    bool newPlayer = false;
+    if (!m_item) {
+        retired = m_player;
+        m_player = nullptr;
+    } else if (m_player && !m_item->isQueue() && !qobject_cast<media::QueuePlayer *>(m_player)) {
+        m_player->pause();
+        m_player->replaceCurrentItem(m_item->item);
+    } else {
+        retired = m_player;
+        m_player = makePlayer(*m_item);
+        m_player->setVolume(1.0);
+        newPlayer = true;
+    }
+    if (retired) {
+        retired->pause();
+        // A view may still hold it until it has seen the change.
+        retired->deleteLater();
+    }
+
+    setNoteEntries(clip && m_item
+                       ? pairNoteEntries(markersInTrimRange(*clip), m_item->markerPlayerTimes)
+                       : QList<NoteEntry>{});
+    setProgress(0);
+    if (m_player) {
+        m_player->seek(m_item->seekTo, std::move(completion));
+        observe();
+    } else {
+        fail(completion);
+    }
+    if (newPlayer || retired)
+        Q_EMIT playerChanged();
+    Q_EMIT itemChanged();
+    Q_EMIT clipTimeChanged();
+}
+
+media::Player *ClipPlayback::makePlayer(const ClipPlaybackItem &item)
+{
+    if (!item.isQueue())
+        return new media::Player(m_options.playbackSettings, item.item, m_options.videoOutput,
+                                 this);
+    QList<media::PlayerItemPtr> items;
+    for (const ClipPlaybackItem::Chapter &chapter : item.chapters)
+        items.append(chapter.item);
+    return new media::QueuePlayer(m_options.playbackSettings, items, m_options.videoOutput, this);
+}
+
+MediaTime ClipPlayback::clipTime() const
+{
+    return canPlay() ? m_item->clipTime(*m_player, m_trimIn) : MediaTime::invalid();
+}
+
+double ClipPlayback::duration() const
+{
+    return m_item ? m_item->duration.seconds() : 0;
+}
+
+void ClipPlayback::setProgress(double progress)
+{
+    if (m_progress == progress)
+        return;
+    m_progress = progress;
+    Q_EMIT progressChanged();
+}
+
+void ClipPlayback::setIsPlaying(bool playing)
+{
+    if (m_isPlaying == playing)
+        return;
+    m_isPlaying = playing;
+    Q_EMIT isPlayingChanged();
+}
+
+// ---- observing the player
+
+void ClipPlayback::observe()
+{
+    if (!m_player || !m_item)
+        return;
+    m_observing = true;
+    registerNoteObserver();
+    m_progressObserver = m_player->addPeriodicTimeObserver(
+        kProgressTick, this, [this](const MediaTime &) { handleProgressTick(); });
+
+    media::Player *player = m_player;
+    const media::PlayerItemPtr last = m_item->lastItem();
+    const bool queue = m_item->isQueue();
+    m_playerConnections << connect(player, &media::Player::currentItemChanged, this,
+                                   &ClipPlayback::clipTimeChanged);
+    // A seek's completion can report the position before the player has caught up with it,
+    // and paused players do not tick: follow every later change of a paused position too.
+    m_playerConnections << connect(player, &media::Player::currentTimeChanged, this,
+                                   [this, player, queue] {
+                                       if (player->rate() == 0.0) {
+                                           if (queue)
+                                               handleNoteTick();
+                                           handleProgressTick();
+                                       }
+                                       Q_EMIT clipTimeChanged();
+                                   });
+    m_playerConnections << connect(player, &media::Player::playedToEnd, this,
+                                   [this, last](const media::PlayerItemPtr &ended) {
+                                       // A chapter before the last one ends within the range.
+                                       if (ended != last)
+                                           return;
+                                       setIsPlaying(false);
+                                       Q_EMIT playedToEnd();
+                                   });
+    m_playerConnections << connect(
+        player, &media::Player::failed, this,
+        [this](const media::PlayerItemPtr &item, const QString &message) {
+            if (item)
+                Q_EMIT failed(message);
+        });
+}
+
+void ClipPlayback::stopObserving()
+{
+    for (media::TimeObserverToken *token : {&m_noteObserver, &m_progressObserver}) {
+        if (token->isValid() && m_player)
+            m_player->removeTimeObserver(*token);
+        *token = {};
+    }
+    for (const QMetaObject::Connection &connection : std::as_const(m_playerConnections))
+        disconnect(connection);
+    m_playerConnections.clear();
+    m_observing = false;
+}
+
+void ClipPlayback::registerNoteObserver()
+{
+    if (!m_observing || !m_player || !m_item)
+        return;
+    if (m_item->isQueue()) {
+        // Its times are not on one player timeline: a tick compares clip times instead.
+        if (m_noteObserver.isValid())
+            return;
+        m_lastTriggered = neverTriggered();
+        m_noteObserver = m_player->addPeriodicTimeObserver(
+            kNoteTick, this, [this](const MediaTime &) { handleNoteTick(); });
+        return;
+    }
+    if (m_noteObserver.isValid())
+        m_player->removeTimeObserver(m_noteObserver);
+    m_noteObserver = {};
+    QList<MediaTime> times;
+    for (const NoteEntry &note : std::as_const(m_notes))
+        times.append(note.time);
+    if (times.isEmpty())
+        return;
+    m_noteObserver =
+        m_player->addBoundaryTimeObserver(times, this, [this] { handleBoundaryCrossed(); });
+}
+
+void ClipPlayback::handleBoundaryCrossed()
+{
+    if (!m_player)
+        return;
+    if (const auto k = noteAtOrBefore(m_notes, m_player->currentTime()))
+        Q_EMIT noteCrossed(int(*k), m_notes[*k].text);
+}
+
+void ClipPlayback::handleNoteTick()
+{
+    if (!m_player)
+        return;
+    const MediaTime now = m_item && m_player->currentItem() ? m_item->fullClipCurrentTime(*m_player)
+                                                            : m_player->currentTime();
+    if (const auto k = noteToTrigger(m_notes, now, m_lastTriggered)) {
+        m_lastTriggered = m_notes[*k].time;
+        Q_EMIT noteCrossed(int(*k), m_notes[*k].text);
+    }
+}
+
+void ClipPlayback::handleProgressTick()
+{
+    if (!canPlay())
+        return;
+    ProgressTick tick;
+    if (!progressTick(m_item->elapsedSeconds(*m_player), duration(), &tick))
+        return;
+    if (m_options.fadeAudio && m_player->volume() != tick.volume)
+        m_player->setVolume(tick.volume);
+    setProgress(tick.progress);
+}
+
+// ---- notes
+
+void ClipPlayback::setNotes(const Clip &clip)
+{
+    setNoteEntries(m_item ? pairNoteEntries(markersInTrimRange(clip), m_item->markerPlayerTimes)
+                          : QList<NoteEntry>{});
+}
+
+void ClipPlayback::setClipNotes(QList<NoteEntry> notes)
+{
+    // The composition starts at the in point; the other shapes keep clip time.
+    const bool composition =
+        m_item && !m_item->isQueue() && m_item->item && m_item->item->isComposition();
+    if (composition)
+        for (NoteEntry &note : notes)
+            note.time = note.time - m_trimIn;
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const NoteEntry &a, const NoteEntry &b) { return a.time < b.time; });
+    setNoteEntries(std::move(notes));
+}
+
+void ClipPlayback::setNoteEntries(QList<NoteEntry> entries)
+{
+    m_notes = std::move(entries);
+    registerNoteObserver();
+    Q_EMIT notesChanged();
+}
+
+QList<double> ClipPlayback::noteFractions() const
+{
+    if (!m_item)
+        return {};
+    return markerFractions(m_notes, m_item->seekTo, duration(), m_item->isQueue());
+}
+
+// ---- transport
+
+void ClipPlayback::play()
+{
+    if (!m_player)
+        return;
+    m_player->play();
+    setIsPlaying(true);
+}
+
+void ClipPlayback::pause()
+{
+    if (!m_player)
+        return;
+    m_player->pause();
+    setIsPlaying(false);
+}
+
+void ClipPlayback::playBackward()
+{
+    if (!m_player)
+        return;
+    m_player->setRate(-1.0);
+    setIsPlaying(true);
+}
+
+void ClipPlayback::togglePause()
+{
+    if (m_player && m_player->rate() != 0.0)
+        pause();
+    else
+        play();
+}
+
+void ClipPlayback::togglePauseBackward()
+{
+    if (m_player && m_player->rate() != 0.0)
+        pause();
+    else
+        playBackward();
+}
+
+// ---- seeks
+
+void ClipPlayback::seekToClipTime(const MediaTime &time, media::Player::SeekCompletion completion)
+{
+    if (!canPlay())
+        return fail(completion);
+    const std::optional<MediaTime> target = m_item->playerTime(*m_player, time, m_trimIn);
+    if (!target)
+        return fail(completion);
+    m_player->seek(*target, std::move(completion));
+    if (m_item->isQueue())
+        m_lastTriggered = time - kNoteRetrigger;
+}
+
+void ClipPlayback::seekToFraction(double fraction)
+{
+    if (!canPlay() || std::isnan(fraction))
+        return;
+    fraction = std::max(std::min(fraction, 1.0), 0.0);
+    setProgress(fraction);
+    const media::PlayerItemPtr current = m_player->currentItem();
+    const std::optional<MediaTime> target = m_item->playerTimeAt(fraction, current);
+    if (!target)
+        return;
+    m_player->seek(*target);
+    if (m_item->isQueue())
+        m_lastTriggered = *target + m_item->chapterOffset(current) - kNoteRetrigger;
+}
+
+void ClipPlayback::seekToStart(media::Player::SeekCompletion completion)
+{
+    if (!canPlay())
+        return fail(completion);
+    m_player->seek(m_item->seekTo, std::move(completion));
+}
+
+MediaTime ClipPlayback::timeFromStart() const
+{
+    return canPlay() ? m_player->currentTime() - m_item->seekTo : MediaTime::zero();
+}
+
+void ClipPlayback::skip(const MediaTime &delta)
+{
+    if (!canPlay() || !delta.isNumeric())
+        return;
+    const bool back = delta < MediaTime::zero();
+    MediaTime target = m_player->currentTime() + delta;
+    if (back) {
+        const MediaTime bound = m_item->isQueue() ? MediaTime::zero() : m_item->seekTo;
+        if (bound >= target)
+            target = bound;
+    }
+    m_player->seek(target);
+    if (back && m_item->isQueue())
+        m_lastTriggered = target + m_item->chapterOffset(m_player->currentItem()) - kNoteRetrigger;
+}
+
+bool ClipPlayback::seekToNextNote()
+{
+    if (!canPlay() || m_item->isQueue())
+        return false;
+    const std::optional<MediaTime> target = nextMarkerTime(m_notes, m_player->currentTime());
+    if (target)
+        m_player->seek(*target);
+    return target.has_value();
+}
+
+bool ClipPlayback::seekToPreviousNote()
+{
+    if (!canPlay() || m_item->isQueue())
+        return false;
+    const std::optional<MediaTime> target = previousMarkerTime(m_notes, m_player->currentTime());
+    if (target)
+        m_player->seek(*target);
+    return target.has_value();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "media/Player.h"
+#include "model/MediaTime.h"
+#include "playback/ClipPlaybackItem.h"
+#include "playback/NoteEntries.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace tarnwick {
+
+class Clip;
+
+namespace media {
+class PlaybackSettings;
+}
+
+// Plays one clip's item in the player its shape needs, and reports what screens show of it:
+// the position on the clip's timeline, progress through the trimmed range, the notes
+// playback passes, the end of the range and a failure. Player time differs by shape; it stays
+// inside: every time given or reported here is clip time, or a fraction of the range.
+//
+// One object can play several items in turn (a rebuild after a trim edit): a single-item
+// shape that follows another keeps the player and only replaces its item.
+class ClipPlayback : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged)
+    Q_PROPERTY(tarnwick::MediaTime clipTime READ clipTime NOTIFY clipTimeChanged)
+    Q_PROPERTY(double clipSeconds READ clipSeconds NOTIFY clipTimeChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY itemChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
+    Q_PROPERTY(QList<double> noteFractions READ noteFractions NOTIFY notesChanged)
+
+public:
+    struct Options {
+        // What the players are made with; the defaults of media::Player when null.
+        media::PlaybackSettings *playbackSettings = nullptr;
+        media::VideoOutput videoOutput = media::VideoOutput::Render;
+        // The sound rises over the range's first second and falls over its last.
+        bool fadeAudio = false;
+    };
+
+    explicit ClipPlayback(Options options, QObject *parent = nullptr);
+    ~ClipPlayback() override;
+
+    // Plays `item` from now on, paused at the start of its range; `completion` runs when
+    // the frame there is shown. `clip` is the clip it was built from: its in point and its
+    // notes (those the build selected). Null lets go of the player.
+    void setItem(ClipPlaybackItemPtr item, const Clip *clip,
+                 media::Player::SeekCompletion completion = {});
+    void clear() { setItem(nullptr, nullptr); }
+
+    ClipPlaybackItemPtr item() const { return m_item; }
+    // Null without an item. A view may hold it until it has seen playerChanged.
+    media::Player *player() const { return m_player; }
+    MediaTime trimIn() const { return m_trimIn; }
+
+    // Read from the player's last report; never waits for it.
+    MediaTime clipTime() const;
+    double clipSeconds() const { return clipTime().seconds(); }
+    // Seconds of the range that plays.
+    double duration() const;
+    // 0 to 1 within the range, as of the last tick or seek.
+    double progress() const { return m_progress; }
+    // Whether the player was last told to play, until the range has played to its end.
+    bool isPlaying() const { return m_isPlaying; }
+
+    // The notes of `clip` that show as playback passes them, paired with the item's marker
+    // times as the build selected them.
+    void setNotes(const Clip &clip);
+    // Notes at clip times, in any order: one added since the item was built shows too.
+    void setClipNotes(QList<NoteEntry> notes);
+    // In the frame of the item's marker times, ascending.
+    QList<NoteEntry> noteEntries() const { return m_notes; }
+    // Each note's place within the range; none in the queue shape, whose chapters do not
+    // share one player timeline.
+    QList<double> noteFractions() const;
+    // The note shown last by the queue shape's tick (frame of noteEntries); -1 s before any.
+    MediaTime lastTriggeredNoteTime() const { return m_lastTriggered; }
+
+    void play();
+    void pause();
+    // At normal speed, stopping at the start of the item that plays.
+    void playBackward();
+    // Pause when moving; otherwise play (forwards or backwards).
+    void togglePause();
+    void togglePauseBackward();
+
+    // Every seek is exact; a completion runs when the frame there is shown, with false when
+    // the seek was superseded or could not be made.
+    //
+    // A clip time in the queue shape must lie in the chapter that plays; others are ignored.
+    void seekToClipTime(const MediaTime &time, media::Player::SeekCompletion completion = {});
+    // A position within the range, 0 to 1 (limited to it); progress follows at once. In the
+    // queue shape it stays within the chapter that plays.
+    void seekToFraction(double fraction);
+    // Back to the start of the range (in the queue shape, the same point of the chapter that
+    // plays).
+    void seekToStart(media::Player::SeekCompletion completion = {});
+    // How far playback is from where seekToStart goes.
+    MediaTime timeFromStart() const;
+    // Moves by `delta` within the item that plays; backwards never before the range's start
+    // (in the queue shape, the chapter's), forwards without a bound. Notes after the new
+    // position show again when playback reaches them.
+    void skip(const MediaTime &delta);
+    // Jumps to the next note more than 0.2 s ahead, or to the previous one (the note last
+    // passed, or the one before it when that was less than 3 s ago). False when there is
+    // none to go to, and always in the queue shape.
+    bool seekToNextNote();
+    bool seekToPreviousNote();
+
+Q_SIGNALS:
+    void playerChanged();
+    void itemChanged();
+    void clipTimeChanged();
+    void progressChanged();
+    void isPlayingChanged();
+    void notesChanged();
+    // Playback reached a note (also one already on screen); `index` is into noteEntries.
+    void noteCrossed(int index, const QString &text);
+    // The range played to its end; the last frame stays.
+    void playedToEnd();
+    // The item's media cannot be played (a missing or unreadable file).
+    void failed(const QString &message);
+
+private:
+    media::Player *makePlayer(const ClipPlaybackItem &item);
+    void observe();
+    void stopObserving();
+    void registerNoteObserver();
+    void handleBoundaryCrossed();
+    void handleNoteTick();
+    void handleProgressTick();
+    void setNoteEntries(QList<NoteEntry> entries);
+    void setProgress(double progress);
+    void setIsPlaying(bool playing);
+    bool canPlay() const { return m_player && m_item; }
+
+    Options m_options;
+    ClipPlaybackItemPtr m_item;
+    MediaTime m_trimIn = MediaTime::zero();
+    QPointer<media::Player> m_player;
+    double m_progress = 0;
+    bool m_isPlaying = false;
+    QList<NoteEntry> m_notes;
+    MediaTime m_lastTriggered;
+
+    media::TimeObserverToken m_noteObserver;
+    media::TimeObserverToken m_progressObserver;
+    QList<QMetaObject::Connection> m_playerConnections;
+    bool m_observing = false;
+};
+
+} // namespace tarnwick
