@@ -332,28 +332,19 @@ ClipCompositionBuilder::buildQueuePlayerItem(const QList<LoadedChapter> &chapter
 void ClipCompositionBuilder::seekInPlayer(media::Player *player, const ClipPlaybackItem &item,
                                           const MediaTime &time, const MediaTime &trimIn)
 {
-    if (!player || !time.isNumeric())
+    if (!player)
         return;
-    MediaTime target;
-    if (!item.chapters.isEmpty()) {
-        auto *queue = qobject_cast<media::QueuePlayer *>(player);
-        if (!queue)
-            return;
-        const double t = time.seconds();
-        auto chapter =
-            std::find_if(item.chapters.rbegin(), item.chapters.rend(),
-                         [t](const ClipPlaybackItem::Chapter &c) { return c.startOffset <= t; });
-        // A time in a chapter other than the one playing is ignored.
-        if (chapter == item.chapters.rend() || chapter->item != queue->currentItem())
-            return;
-        target = at600(t - chapter->startOffset);
-    } else {
-        target = item.item && item.item->isComposition() ? time - trimIn : time;
-    }
+    // Only a queue player moves between chapters.
+    if (item.isQueue() && !qobject_cast<media::QueuePlayer *>(player))
+        return;
+    // A time in a chapter other than the one playing has no player time.
+    const std::optional<MediaTime> target = item.playerTime(*player, time, trimIn);
+    if (!target)
+        return;
     // Its own task on this thread; the caller does not wait for it.
     QMetaObject::invokeMethod(
         player,
-        [player = QPointer<media::Player>(player), target] {
+        [player = QPointer<media::Player>(player), target = *target] {
             if (player)
                 player->seek(target);
         },
@@ -364,11 +355,7 @@ MediaTime ClipCompositionBuilder::currentClipTime(const media::Player &player,
                                                   const ClipPlaybackItem &item,
                                                   const MediaTime &trimIn)
 {
-    if (!item.chapters.isEmpty())
-        return item.fullClipCurrentTime(player);
-    if (item.item && item.item->isComposition())
-        return player.currentTime() + trimIn;
-    return player.currentTime();
+    return item.clipTime(player, trimIn);
 }
 
 } // namespace tarnwick
