@@ -45,7 +45,7 @@ ControlButton {
             Repeater {
                 model: root.outputs.screens
                 OutputRow {
-                    required property QtObject modelData
+                    required property OutputScreen modelData
                     text: modelData.name + " (" + modelData.size.width + " × "
                           + modelData.size.height + ")"
                     checked: root.outputs.presentationScreen === modelData
@@ -69,24 +69,24 @@ ControlButton {
     component OutputRow: AbstractButton {
         id: row
         checkable: false
-        implicitWidth: Math.max(260, label.implicitWidth + 40)
+        implicitWidth: Math.max(260, implicitContentWidth + 12)
         implicitHeight: 28
 
         background: Rectangle {
             radius: 6
             color: row.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
         }
-        contentItem: Item {
+        // No ids inside: an id would make the deferred content item immediate.
+        contentItem: Row {
+            leftPadding: 8
             Text {
-                x: 8
+                width: 20
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.checked ? "✓" : ""
                 color: "white"
                 font.pixelSize: 13
             }
             Text {
-                id: label
-                x: 28
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.text
                 color: "white"

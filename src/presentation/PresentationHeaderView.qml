@@ -2,13 +2,14 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tarnwick.Model
 import Tarnwick.Ui
 
 // Along the top edge: who and what is on screen, and the close button. Shown only while the
 // pointer is visible; faded out it takes no clicks.
 Item {
     id: root
-    required property QtObject clip
+    required property Clip clip
     required property bool isCursorVisible
     // The close button was pressed.
     signal stop()

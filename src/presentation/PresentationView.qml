@@ -2,14 +2,17 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tarnwick.Media
+import Tarnwick.Model
 import Tarnwick.Presentation
 
 // The fullscreen debrief: a black stage showing what the controller's state says, with the
 // header and the controls over it while the pointer is visible.
 Rectangle {
     id: root
-    // The clips in playing order, taken as they are when the screen is built.
-    required property var clips
+    // The clips in playing order, taken as they are when the screen is built. An alias of the
+    // session's list rather than a required list<Clip>: Qt 6.4's tooling types no list handed
+    // on from one property to another, and its engine does not count a required alias as set.
+    property alias clips: session.clips
     required property url libraryRoot
     // The presentation was stopped; whoever shows this screen takes it down.
     signal stop()
@@ -30,7 +33,6 @@ Rectangle {
 
     PresentationSession {
         id: session
-        clips: root.clips
         libraryRoot: root.libraryRoot
         onStopped: root.stop()
     }
@@ -62,7 +64,7 @@ Rectangle {
                ? [root.controller.currentClip] : []
 
         delegate: TitleCardView {
-            required property QtObject modelData
+            required property Clip modelData
             width: root.width
             height: root.height
             clip: modelData

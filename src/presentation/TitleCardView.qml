@@ -1,18 +1,20 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Tarnwick.Model
 import Tarnwick.Presentation
 
 // A clip's title card: the student and the clip that come next, or, for a clip that cannot be
 // played, a warning that moves on to the next clip after 2 s.
 Rectangle {
     id: root
-    required property QtObject clip
+    required property Clip clip
     required property PresentationController controller
     // How much of the bottom edge the control panel covers now; the hint stays above it.
     property real bottomClearance: 0
 
-    readonly property bool isSkipped: controller.skippedClips.length > 0 && controller.isSkipped(clip)
+    // Each card is made anew for the title card it shows, so this is read once.
+    readonly property bool isSkipped: controller.isSkipped(clip)
     readonly property string studentName: clip ? clip.studentName : ""
     readonly property string title: clip ? clip.title : ""
 

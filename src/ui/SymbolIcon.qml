@@ -11,7 +11,8 @@ Image {
     source: symbol.length > 0
             ? "image://symbol/" + symbol + (tint.a > 0 ? "?tint=" + tint.toString().substring(1) : "")
             : ""
-    sourceSize: Qt.size(size, size)
+    sourceSize.width: size
+    sourceSize.height: size
     width: size
     height: size
     fillMode: Image.PreserveAspectFit
