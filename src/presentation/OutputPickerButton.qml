@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import Tarnwick.Media
 import Tarnwick.Presentation
+import Tarnwick.Ui
 
 // Where the presentation goes: a menu of the sound outputs and of the screens that can carry
 // the full-screen picture. Choosing a screen moves the presentation there.
@@ -23,9 +24,9 @@ ControlButton {
         y: -height - 12
         padding: 8
         background: Rectangle {
-            color: "#1e1e1e"
-            radius: 10
-            border.color: Qt.rgba(1, 1, 1, 0.12)
+            color: Theme.stageMenu
+            radius: Theme.menuRadius
+            border.color: Theme.stageOutline
         }
 
         contentItem: Column {
@@ -59,11 +60,8 @@ ControlButton {
         leftPadding: 8
         topPadding: 6
         bottomPadding: 2
-        color: Qt.rgba(1, 1, 1, 0.45)
-        font.pixelSize: 10
-        font.weight: Font.DemiBold
-        font.letterSpacing: 1.2
-        font.capitalization: Font.AllUppercase
+        color: Theme.stageSectionLabelText
+        font: Theme.sectionLabelFont
     }
 
     component OutputRow: AbstractButton {
@@ -73,8 +71,8 @@ ControlButton {
         implicitHeight: 28
 
         background: Rectangle {
-            radius: 6
-            color: row.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+            radius: Theme.rowRadius
+            color: row.hovered ? Theme.stageHover : "transparent"
         }
         // No ids inside: an id would make the deferred content item immediate.
         contentItem: Row {
@@ -83,14 +81,14 @@ ControlButton {
                 width: 20
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.checked ? "✓" : ""
-                color: "white"
-                font.pixelSize: 13
+                color: Theme.stageText
+                font: Theme.bodyFont
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.text
-                color: "white"
-                font.pixelSize: 13
+                color: Theme.stageText
+                font: Theme.bodyFont
             }
         }
     }

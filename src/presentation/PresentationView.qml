@@ -4,6 +4,7 @@ import QtQuick.Controls
 import Tarnwick.Media
 import Tarnwick.Model
 import Tarnwick.Presentation
+import Tarnwick.Ui
 
 // The fullscreen debrief: a black stage showing what the controller's state says, with the
 // header and the controls over it while the pointer is visible.
@@ -21,7 +22,7 @@ Rectangle {
     // Notes and the title card's hint move above the control panel while it shows.
     property real controlsClearance: controller.isCursorVisible ? controls.occupiedHeight : 0
     Behavior on controlsClearance {
-        NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+        NumberAnimation { duration: Theme.fadeDuration; easing.type: Easing.InOutQuad }
     }
 
     // Takes the window out of full screen, back to how it was, if it is in full screen.
@@ -29,7 +30,7 @@ Rectangle {
         session.leaveFullScreen()
     }
 
-    color: "black"
+    color: Theme.stage
 
     PresentationSession {
         id: session
@@ -41,20 +42,20 @@ Rectangle {
         objectName: "startingIndicator"
         anchors.centerIn: parent
         visible: root.controller.state === PresentationState.None
-        spacing: 12
+        spacing: Theme.spacingMedium
 
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 64
             height: 64
             running: parent.visible
-            palette.text: "white"
+            palette.text: Theme.stageText
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Starting…"
-            color: "white"
-            font.pixelSize: 13
+            color: Theme.stageText
+            font: Theme.bodyFont
         }
     }
 
@@ -95,9 +96,8 @@ Rectangle {
         anchors.centerIn: parent
         visible: root.controller.state === PresentationState.Ended
         text: "The End"
-        color: "white"
-        font.pixelSize: 64
-        font.bold: true
+        color: Theme.stageText
+        font: Theme.stageDisplayFont
     }
 
     PresentationHeaderView {

@@ -4,7 +4,7 @@ import QtQuick
 Image {
     id: root
     required property string symbol
-    property int size: 32
+    property int size: Theme.symbolSize
     // Paints the symbol in this colour; transparent keeps the theme's colours.
     property color tint: "transparent"
 
