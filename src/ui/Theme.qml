@@ -47,6 +47,9 @@ import QtQuick
 //   bodyFont               13
 //   subheadlineFont        11
 //   caption2Font           11
+//   listTitleFont          15 bold: the first line of a list row (a session's date)
+//   listSubtitleFont       12: the second line of a list row
+//   alertTitleFont         18 bold: the title of an alert window
 //   stageDisplayFont       64 bold: the student on a title card, the end card
 //   stageWarningFont       44 bold: a clip that cannot play
 //   stageNoteFont          34 demibold: notes over the video
@@ -64,6 +67,8 @@ import QtQuick
 //   closeSymbolSize        30: its cross
 //   spacingTight 2, spacingSmall 6, spacing 8, spacingMedium 12, spacingLarge 16,
 //   spacingWide 20, spacingHuge 24: gaps between items, from a list row's lines to groups
+//   paneMargin             12: around a pane's caption
+//   windowMargin           20: around the content of a small window
 //   stageMargin            60: how far stage content keeps from the left, right and bottom
 //   stageGap               24: between the stage's panels and its edges or each other
 //   stageInset             40: the side margins of title cards
@@ -122,6 +127,9 @@ QtObject {
     readonly property font bodyFont: Qt.font({ pixelSize: 13 })
     readonly property font subheadlineFont: Qt.font({ pixelSize: 11 })
     readonly property font caption2Font: Qt.font({ pixelSize: 11 })
+    readonly property font listTitleFont: Qt.font({ pixelSize: 15, bold: true })
+    readonly property font listSubtitleFont: Qt.font({ pixelSize: 12 })
+    readonly property font alertTitleFont: Qt.font({ pixelSize: 18, bold: true })
     readonly property font stageDisplayFont: Qt.font({ pixelSize: 64, bold: true })
     readonly property font stageWarningFont: Qt.font({ pixelSize: 44, bold: true })
     readonly property font stageNoteFont: Qt.font({ pixelSize: 34, weight: Font.DemiBold })
@@ -151,6 +159,8 @@ QtObject {
     readonly property int spacingLarge: 16
     readonly property int spacingWide: 20
     readonly property int spacingHuge: 24
+    readonly property int paneMargin: 12
+    readonly property int windowMargin: 20
     readonly property int stageMargin: 60
     readonly property int stageGap: 24
     readonly property int stageInset: 40
