@@ -21,8 +21,8 @@ ControlButton {
         id: menu
         objectName: "outputMenu"
         x: root.width - width
-        y: -height - 12
-        padding: 8
+        y: -height - Theme.spacingMedium
+        padding: Theme.spacing
         background: Rectangle {
             color: Theme.stageMenu
             radius: Theme.menuRadius
@@ -30,7 +30,7 @@ ControlButton {
         }
 
         contentItem: Column {
-            spacing: 2
+            spacing: Theme.spacingTight
 
             SectionLabel { text: "Sound" }
             Repeater {
@@ -57,9 +57,9 @@ ControlButton {
     }
 
     component SectionLabel: Text {
-        leftPadding: 8
-        topPadding: 6
-        bottomPadding: 2
+        leftPadding: Theme.spacing
+        topPadding: Theme.spacingSmall
+        bottomPadding: Theme.spacingTight
         color: Theme.stageSectionLabelText
         font: Theme.sectionLabelFont
     }
@@ -67,7 +67,7 @@ ControlButton {
     component OutputRow: AbstractButton {
         id: row
         checkable: false
-        implicitWidth: Math.max(260, implicitContentWidth + 12)
+        implicitWidth: Math.max(260, implicitContentWidth + Theme.spacingMedium)
         implicitHeight: 28
 
         background: Rectangle {
@@ -76,7 +76,7 @@ ControlButton {
         }
         // No ids inside: an id would make the deferred content item immediate.
         contentItem: Row {
-            leftPadding: 8
+            leftPadding: Theme.spacing
             Text {
                 width: 20
                 anchors.verticalCenter: parent.verticalCenter

@@ -11,7 +11,7 @@ Item {
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 32, 360)
+        width: Math.min(parent.width - 2 * Theme.spacingLarge, 360)
         spacing: Theme.spacing
 
         SymbolIcon {
