@@ -6,7 +6,7 @@ namespace tarnwick::media {
 
 // Plays items one after another on one mpv handle; it moves to the next item when one
 // ends, honouring each item's forward end time. Items that have played leave the queue.
-class QueuePlayer : public Player {
+class QueuePlayer : public tarnwick::media::Player {
     Q_OBJECT
 
 public:

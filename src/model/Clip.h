@@ -17,7 +17,7 @@ class Segment;
 class Marker;
 
 // One logical recording: one or more chapter files played back to back.
-class Clip : public Entity {
+class Clip : public tarnwick::Entity {
     Q_OBJECT
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     Q_PROPERTY(QString studentName READ studentName WRITE setStudentName NOTIFY studentNameChanged)

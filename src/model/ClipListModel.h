@@ -11,7 +11,7 @@ namespace tarnwick {
 class Project;
 
 // The clips of one session by their order.
-class ClipListModel : public EntityListModel {
+class ClipListModel : public tarnwick::EntityListModel {
     Q_OBJECT
     Q_PROPERTY(tarnwick::Project *project READ project WRITE setProject NOTIFY projectChanged)
 

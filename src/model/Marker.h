@@ -12,7 +12,7 @@ namespace tarnwick {
 class Clip;
 
 // A timed note on a clip's own timeline.
-class Marker : public Entity {
+class Marker : public tarnwick::Entity {
     Q_OBJECT
     Q_PROPERTY(qint64 timecodeSeconds READ timecodeSeconds WRITE setTimecodeSeconds NOTIFY
                    timecodeSecondsChanged)

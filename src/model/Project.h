@@ -13,7 +13,7 @@ namespace tarnwick {
 class Clip;
 
 // One dive session: the footage of one recording day.
-class Project : public Entity {
+class Project : public tarnwick::Entity {
     Q_OBJECT
     Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY dateChanged)
     Q_PROPERTY(QString libraryPath READ libraryPath WRITE setLibraryPath NOTIFY libraryPathChanged)

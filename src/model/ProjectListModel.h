@@ -5,7 +5,7 @@
 namespace tarnwick {
 
 // Every session, newest first.
-class ProjectListModel : public EntityListModel {
+class ProjectListModel : public tarnwick::EntityListModel {
     Q_OBJECT
 
 public:

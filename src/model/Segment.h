@@ -13,7 +13,7 @@ namespace tarnwick {
 class Clip;
 
 // One chapter file of a clip.
-class Segment : public Entity {
+class Segment : public tarnwick::Entity {
     Q_OBJECT
     Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
     Q_PROPERTY(QDateTime recordingStart READ recordingStart WRITE setRecordingStart NOTIFY

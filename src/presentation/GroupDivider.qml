@@ -1,8 +1,9 @@
 import QtQuick
+import Tarnwick.Ui
 
 // The thin bar between two groups of controls.
 Rectangle {
     implicitWidth: 1
     implicitHeight: 36
-    color: Qt.rgba(1, 1, 1, 0.15)
+    color: Theme.stageDivider
 }

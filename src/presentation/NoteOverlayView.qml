@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tarnwick.Presentation
+import Tarnwick.Ui
 
 // The note of the marker playback reached, near the bottom of the stage. Each note fades in,
 // and out when it is removed or replaced; it takes no clicks.
@@ -48,18 +49,18 @@ Item {
         opacity: shown ? 1 : 0
         visible: opacity > 0
         Behavior on opacity {
-            NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+            NumberAnimation { duration: Theme.fadeDuration; easing.type: Easing.InOutQuad }
         }
 
         Rectangle {
             objectName: "note"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: Math.max(60, root.bottomClearance + 24)
+            anchors.bottomMargin: Math.max(Theme.stageMargin, root.bottomClearance + Theme.stageGap)
             width: label.width + 80
             height: label.height + 48
-            radius: 20
-            color: Qt.rgba(0, 0, 0, 0.7)
+            radius: Theme.panelRadius
+            color: Theme.stageNoteScrim
 
             Text {
                 id: label
@@ -68,9 +69,8 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: card.text
-                color: "white"
-                font.pixelSize: 34
-                font.weight: Font.DemiBold
+                color: Theme.stageText
+                font: Theme.stageNoteFont
             }
         }
     }

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import Tarnwick.Media
 import Tarnwick.Presentation
+import Tarnwick.Ui
 
 // Where the presentation goes: a menu of the sound outputs and of the screens that can carry
 // the full-screen picture. Choosing a screen moves the presentation there.
@@ -20,16 +21,16 @@ ControlButton {
         id: menu
         objectName: "outputMenu"
         x: root.width - width
-        y: -height - 12
-        padding: 8
+        y: -height - Theme.spacingMedium
+        padding: Theme.spacing
         background: Rectangle {
-            color: "#1e1e1e"
-            radius: 10
-            border.color: Qt.rgba(1, 1, 1, 0.12)
+            color: Theme.stageMenu
+            radius: Theme.menuRadius
+            border.color: Theme.stageOutline
         }
 
         contentItem: Column {
-            spacing: 2
+            spacing: Theme.spacingTight
 
             SectionLabel { text: "Sound" }
             Repeater {
@@ -45,7 +46,7 @@ ControlButton {
             Repeater {
                 model: root.outputs.screens
                 OutputRow {
-                    required property QtObject modelData
+                    required property OutputScreen modelData
                     text: modelData.name + " (" + modelData.size.width + " × "
                           + modelData.size.height + ")"
                     checked: root.outputs.presentationScreen === modelData
@@ -56,41 +57,38 @@ ControlButton {
     }
 
     component SectionLabel: Text {
-        leftPadding: 8
-        topPadding: 6
-        bottomPadding: 2
-        color: Qt.rgba(1, 1, 1, 0.45)
-        font.pixelSize: 10
-        font.weight: Font.DemiBold
-        font.letterSpacing: 1.2
-        font.capitalization: Font.AllUppercase
+        leftPadding: Theme.spacing
+        topPadding: Theme.spacingSmall
+        bottomPadding: Theme.spacingTight
+        color: Theme.stageSectionLabelText
+        font: Theme.sectionLabelFont
     }
 
     component OutputRow: AbstractButton {
         id: row
         checkable: false
-        implicitWidth: Math.max(260, label.implicitWidth + 40)
+        implicitWidth: Math.max(260, implicitContentWidth + Theme.spacingMedium)
         implicitHeight: 28
 
         background: Rectangle {
-            radius: 6
-            color: row.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+            radius: Theme.rowRadius
+            color: row.hovered ? Theme.stageHover : "transparent"
         }
-        contentItem: Item {
+        // No ids inside: an id would make the deferred content item immediate.
+        contentItem: Row {
+            leftPadding: Theme.spacing
             Text {
-                x: 8
+                width: 20
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.checked ? "✓" : ""
-                color: "white"
-                font.pixelSize: 13
+                color: Theme.stageText
+                font: Theme.bodyFont
             }
             Text {
-                id: label
-                x: 28
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.text
-                color: "white"
-                font.pixelSize: 13
+                color: Theme.stageText
+                font: Theme.bodyFont
             }
         }
     }

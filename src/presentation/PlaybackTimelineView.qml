@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tarnwick.Presentation
+import Tarnwick.Ui
 
 // How far the clip's trimmed range has played, where its notes lie, and the times. Pressing or
 // dragging anywhere on the bar seeks there.
@@ -24,14 +25,14 @@ ColumnLayout {
             width: bar.width
             height: 4
             radius: 2
-            color: Qt.rgba(1, 1, 1, 0.25)
+            color: Theme.stageTrack
         }
         Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(0, bar.width * root.progress)
             height: 4
             radius: 2
-            color: "white"
+            color: Theme.stageText
         }
         Repeater {
             model: root.controller.markerFractions
@@ -44,7 +45,7 @@ ColumnLayout {
                 width: 3
                 height: 12
                 radius: 1
-                color: Qt.rgba(1, 0.8, 0, 0.9)
+                color: Theme.stageMarker
             }
         }
         Rectangle {
@@ -54,7 +55,7 @@ ColumnLayout {
             width: 14
             height: 14
             radius: 7
-            color: "white"
+            color: Theme.stageText
         }
 
         MouseArea {
@@ -75,15 +76,15 @@ ColumnLayout {
         Text {
             objectName: "elapsedTime"
             text: PlaybackTimeFormat.formatTime(root.progress * root.controller.playbackDuration)
-            color: Qt.rgba(1, 1, 1, 0.6)
-            font.pixelSize: 11 // caption 2
+            color: Theme.stageCaptionText
+            font: Theme.caption2Font
         }
         Item { Layout.fillWidth: true }
         Text {
             objectName: "totalTime"
             text: PlaybackTimeFormat.formatTime(root.controller.playbackDuration)
-            color: Qt.rgba(1, 1, 1, 0.6)
-            font.pixelSize: 11 // caption 2
+            color: Theme.stageCaptionText
+            font: Theme.caption2Font
         }
     }
 }

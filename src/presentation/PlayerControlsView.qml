@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Layouts
 import Tarnwick.Media
 import Tarnwick.Presentation
+import Tarnwick.Ui
 
 // The control panel along the bottom: time, marker and clip buttons with the keys that do the
 // same, the output button and the timeline. Shown only while the pointer is visible; faded out
@@ -19,7 +20,7 @@ Item {
     // nothing here.
     enabled: controller.isCursorVisible && opacity > 0
     Behavior on opacity {
-        NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+        NumberAnimation { duration: Theme.fadeDuration; easing.type: Easing.InOutQuad }
     }
 
     Rectangle {
@@ -28,20 +29,20 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.leftMargin: 60
-        anchors.rightMargin: 60
-        anchors.bottomMargin: 24
-        height: content.implicitHeight + 24
-        radius: 20
-        color: Qt.rgba(0, 0, 0, 0.6)
+        anchors.leftMargin: Theme.stageMargin
+        anchors.rightMargin: Theme.stageMargin
+        anchors.bottomMargin: Theme.stageGap
+        height: content.implicitHeight + 2 * Theme.spacingMedium
+        radius: Theme.panelRadius
+        color: Theme.stageScrim
 
         ColumnLayout {
             id: content
             anchors.fill: parent
             anchors.leftMargin: 28
             anchors.rightMargin: 28
-            anchors.topMargin: 12
-            anchors.bottomMargin: 12
+            anchors.topMargin: Theme.spacingMedium
+            anchors.bottomMargin: Theme.spacingMedium
             spacing: 10
 
             Item {
@@ -51,7 +52,7 @@ Item {
                 RowLayout {
                     id: groups
                     anchors.centerIn: parent
-                    spacing: 24
+                    spacing: Theme.spacingHuge
 
                     ControlGroup {
                         label: " "
@@ -129,7 +130,7 @@ Item {
         required property string label
         default property alias buttons: buttonRow.data
 
-        spacing: 6
+        spacing: Theme.spacingSmall
 
         GroupLabel {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -137,7 +138,7 @@ Item {
         }
         Row {
             id: buttonRow
-            spacing: 20
+            spacing: Theme.spacingWide
         }
     }
 }

@@ -36,7 +36,7 @@ struct PresentationState {
 //
 // Commands that build an item may overlap (two quick presses of Down): the latest request
 // wins, and a build that finishes after a newer request or after stop is dropped.
-class PresentationController : public PresentationCommands {
+class PresentationController : public tarnwick::PresentationCommands {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips WRITE setClips NOTIFY clipsChanged)

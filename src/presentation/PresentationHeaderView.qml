@@ -2,13 +2,14 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tarnwick.Model
 import Tarnwick.Ui
 
 // Along the top edge: who and what is on screen, and the close button. Shown only while the
 // pointer is visible; faded out it takes no clicks.
 Item {
     id: root
-    required property QtObject clip
+    required property Clip clip
     required property bool isCursorVisible
     // The close button was pressed.
     signal stop()
@@ -16,13 +17,13 @@ Item {
     readonly property string studentName: clip ? clip.studentName : ""
     readonly property string title: clip ? clip.title : ""
 
-    implicitHeight: row.implicitHeight + 16
+    implicitHeight: row.implicitHeight + Theme.spacingLarge
     opacity: isCursorVisible ? 1 : 0
     // Still transparent when the click that shows the pointer arrives: that click presses
     // nothing here.
     enabled: isCursorVisible && opacity > 0
     Behavior on opacity {
-        NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+        NumberAnimation { duration: Theme.fadeDuration; easing.type: Easing.InOutQuad }
     }
 
     RowLayout {
@@ -30,34 +31,33 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.topMargin: 16
-        anchors.leftMargin: 24
-        anchors.rightMargin: 24
+        anchors.topMargin: Theme.spacingLarge
+        anchors.leftMargin: Theme.stageGap
+        anchors.rightMargin: Theme.stageGap
 
         Rectangle {
             Layout.alignment: Qt.AlignTop
-            implicitWidth: names.implicitWidth + 32
+            implicitWidth: names.implicitWidth + 2 * Theme.spacingLarge
             implicitHeight: names.implicitHeight + 20
-            radius: 12
-            color: Qt.rgba(0, 0, 0, 0.6)
+            radius: Theme.pillRadius
+            color: Theme.stageScrim
 
             Column {
                 id: names
-                x: 16
+                x: Theme.spacingLarge
                 y: 10
-                spacing: 2
+                spacing: Theme.spacingTight
 
                 Text {
                     text: root.studentName.length > 0 ? root.studentName : "Unknown Student"
-                    color: "white"
-                    font.pixelSize: 13 // headline
-                    font.weight: Font.DemiBold
+                    color: Theme.stageText
+                    font: Theme.headlineFont
                 }
                 Text {
                     visible: root.title.length > 0
                     text: root.title
-                    color: Qt.rgba(1, 1, 1, 0.75)
-                    font.pixelSize: 11 // subheadline
+                    color: Theme.stageSecondaryText
+                    font: Theme.subheadlineFont
                 }
             }
         }
@@ -68,8 +68,8 @@ Item {
             id: close
             Layout.alignment: Qt.AlignTop
             text: "Close"
-            implicitWidth: 36
-            implicitHeight: 36
+            implicitWidth: Theme.closeSize
+            implicitHeight: Theme.closeSize
             onClicked: root.stop()
 
             contentItem: Item {
@@ -81,17 +81,17 @@ Item {
                         x: (close.width - width) / 2 + 1.5 * Math.cos(index * Math.PI / 4)
                         y: (close.height - height) / 2 + 1.5 * Math.sin(index * Math.PI / 4) + 1
                         symbol: "xmark"
-                        size: 30
-                        tint: "black"
+                        size: Theme.closeSymbolSize
+                        tint: Theme.stageShadow
                         opacity: 0.08
                     }
                 }
                 SymbolIcon {
                     anchors.centerIn: parent
                     symbol: "xmark"
-                    size: 30
-                    tint: "white"
-                    opacity: close.pressed ? 0.6 : 1
+                    size: Theme.closeSymbolSize
+                    tint: Theme.stageText
+                    opacity: close.pressed ? Theme.pressedOpacity : 1
                 }
             }
         }

@@ -6,7 +6,8 @@
 
 namespace tarnwick::qml {
 
-// The base of the controller, which carries isCursorVisible.
+// The base of the controller, which carries isCursorVisible. The controller names it with its
+// namespace, the only spelling by which Qt 6.4's type registrar finds a base.
 struct PresentationCommandsForeign {
     Q_GADGET
     QML_FOREIGN(tarnwick::PresentationCommands)

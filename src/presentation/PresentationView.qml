@@ -2,14 +2,18 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tarnwick.Media
+import Tarnwick.Model
 import Tarnwick.Presentation
+import Tarnwick.Ui
 
 // The fullscreen debrief: a black stage showing what the controller's state says, with the
 // header and the controls over it while the pointer is visible.
 Rectangle {
     id: root
-    // The clips in playing order, taken as they are when the screen is built.
-    required property var clips
+    // The clips in playing order, taken as they are when the screen is built. An alias of the
+    // session's list rather than a required list<Clip>: Qt 6.4's tooling types no list handed
+    // on from one property to another, and its engine does not count a required alias as set.
+    property alias clips: session.clips
     required property url libraryRoot
     // The presentation was stopped; whoever shows this screen takes it down.
     signal stop()
@@ -18,7 +22,7 @@ Rectangle {
     // Notes and the title card's hint move above the control panel while it shows.
     property real controlsClearance: controller.isCursorVisible ? controls.occupiedHeight : 0
     Behavior on controlsClearance {
-        NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+        NumberAnimation { duration: Theme.fadeDuration; easing.type: Easing.InOutQuad }
     }
 
     // Takes the window out of full screen, back to how it was, if it is in full screen.
@@ -26,11 +30,10 @@ Rectangle {
         session.leaveFullScreen()
     }
 
-    color: "black"
+    color: Theme.stage
 
     PresentationSession {
         id: session
-        clips: root.clips
         libraryRoot: root.libraryRoot
         onStopped: root.stop()
     }
@@ -39,20 +42,20 @@ Rectangle {
         objectName: "startingIndicator"
         anchors.centerIn: parent
         visible: root.controller.state === PresentationState.None
-        spacing: 12
+        spacing: Theme.spacingMedium
 
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 64
             height: 64
             running: parent.visible
-            palette.text: "white"
+            palette.text: Theme.stageText
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Starting…"
-            color: "white"
-            font.pixelSize: 13
+            color: Theme.stageText
+            font: Theme.bodyFont
         }
     }
 
@@ -62,7 +65,7 @@ Rectangle {
                ? [root.controller.currentClip] : []
 
         delegate: TitleCardView {
-            required property QtObject modelData
+            required property Clip modelData
             width: root.width
             height: root.height
             clip: modelData
@@ -93,9 +96,8 @@ Rectangle {
         anchors.centerIn: parent
         visible: root.controller.state === PresentationState.Ended
         text: "The End"
-        color: "white"
-        font.pixelSize: 64
-        font.bold: true
+        color: Theme.stageText
+        font: Theme.stageDisplayFont
     }
 
     PresentationHeaderView {

@@ -11,21 +11,20 @@ Item {
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 32, 360)
-        spacing: 8
+        width: Math.min(parent.width - 2 * Theme.spacingLarge, 360)
+        spacing: Theme.spacing
 
         SymbolIcon {
             Layout.alignment: Qt.AlignHCenter
             symbol: root.symbol
-            size: 48
-            opacity: 0.6
+            size: Theme.largeSymbolSize
+            opacity: Theme.symbolOpacity
         }
         Label {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: root.title
-            font.pixelSize: 20
-            font.bold: true
+            font: Theme.titleFont
             wrapMode: Text.Wrap
         }
         Label {
@@ -33,7 +32,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             visible: root.description.length > 0
             text: root.description
-            opacity: 0.7
+            opacity: Theme.captionOpacity
             wrapMode: Text.Wrap
         }
     }

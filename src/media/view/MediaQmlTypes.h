@@ -4,9 +4,13 @@
 #include "media/QueuePlayer.h"
 #include "media/view/OutputPicker.h"
 
+#include <QList>
+#include <QScreen>
 #include <QtQml/qqml.h>
 
-// The engine's players as QML sees them; screens get them from their controllers.
+// The engine's players as QML sees them; screens get them from their controllers. QueuePlayer
+// names its base with the namespace, the only spelling by which Qt 6.4's type registrar finds
+// it.
 namespace tarnwick::qml {
 
 struct PlayerForeign {
@@ -28,6 +32,21 @@ struct OutputPickerForeign {
     QML_FOREIGN(tarnwick::media::OutputPicker)
     QML_NAMED_ELEMENT(OutputPicker)
     QML_UNCREATABLE("one per presentation screen")
+};
+
+// A screen the presentation can go to, as the output picker lists them.
+struct OutputScreenForeign {
+    Q_GADGET
+    QML_FOREIGN(QScreen)
+    QML_NAMED_ELEMENT(OutputScreen)
+    QML_UNCREATABLE("listed by the output picker")
+};
+
+struct OutputScreenListForeign {
+    Q_GADGET
+    QML_FOREIGN(QList<QScreen *>)
+    QML_ANONYMOUS
+    QML_SEQUENTIAL_CONTAINER(QScreen *)
 };
 
 } // namespace tarnwick::qml

@@ -2,6 +2,8 @@
 
 #include "model/Clip.h"
 #include "model/ClipListModel.h"
+#include "model/Entity.h"
+#include "model/EntityListModel.h"
 #include "model/Marker.h"
 #include "model/MediaTime.h"
 #include "model/ModelContext.h"
@@ -12,7 +14,25 @@
 #include <QtQml/qqml.h>
 
 // The store's types as QML sees them; only the store creates them.
+//
+// A class derived from another of ours names its base with the namespace
+// (`public tarnwick::Entity`): Qt 6.4's type registrar finds a base only by its qualified name,
+// and without it tooling loses every inherited property.
 namespace tarnwick::qml {
+
+// The bases: their properties and methods (persistentId, count, indexOf) reach tooling
+// through them.
+struct EntityForeign {
+    Q_GADGET
+    QML_FOREIGN(tarnwick::Entity)
+    QML_ANONYMOUS
+};
+
+struct EntityListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(tarnwick::EntityListModel)
+    QML_ANONYMOUS
+};
 
 struct ProjectForeign {
     Q_GADGET
@@ -61,6 +81,28 @@ struct ClipListModelForeign {
     QML_FOREIGN(tarnwick::ClipListModel)
     QML_NAMED_ELEMENT(ClipListModel)
     QML_UNCREATABLE("made in C++")
+};
+
+// The lists the entities hand out, as typed sequences rather than opaque values.
+struct ClipListForeign {
+    Q_GADGET
+    QML_FOREIGN(QList<tarnwick::Clip *>)
+    QML_ANONYMOUS
+    QML_SEQUENTIAL_CONTAINER(tarnwick::Clip *)
+};
+
+struct SegmentListForeign {
+    Q_GADGET
+    QML_FOREIGN(QList<tarnwick::Segment *>)
+    QML_ANONYMOUS
+    QML_SEQUENTIAL_CONTAINER(tarnwick::Segment *)
+};
+
+struct MarkerListForeign {
+    Q_GADGET
+    QML_FOREIGN(QList<tarnwick::Marker *>)
+    QML_ANONYMOUS
+    QML_SEQUENTIAL_CONTAINER(tarnwick::Marker *)
 };
 
 struct MediaTimeForeign {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::ui {
 
 // A playback position as minutes and seconds, without hours: 65.9 s is "1:05", 3725 s is
 // "62:05". Negative and non-finite values read "0:00".
@@ -18,7 +18,7 @@ class PlaybackTimeFormat : public QObject {
 
 public:
     using QObject::QObject;
-    Q_INVOKABLE static QString formatTime(double seconds) { return tarnwick::formatTime(seconds); }
+    Q_INVOKABLE static QString formatTime(double seconds) { return ui::formatTime(seconds); }
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::ui

@@ -1,9 +1,9 @@
-#include "presentation/PlaybackTimeFormat.h"
+#include "ui/PlaybackTimeFormat.h"
 
 #include <cmath>
 #include <limits>
 
-namespace tarnwick {
+namespace tarnwick::ui {
 
 QString formatTime(double seconds)
 {
@@ -17,4 +17,4 @@ QString formatTime(double seconds)
     return QStringLiteral("%1:%2").arg(t / 60).arg(t % 60, 2, 10, QLatin1Char('0'));
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::ui

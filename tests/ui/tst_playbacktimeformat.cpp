@@ -1,10 +1,10 @@
-#include "presentation/PlaybackTimeFormat.h"
+#include "ui/PlaybackTimeFormat.h"
 
 #include <QTest>
 #include <cmath>
 #include <limits>
 
-using namespace tarnwick;
+using namespace tarnwick::ui;
 
 class TestPlaybackTimeFormat : public QObject {
     Q_OBJECT

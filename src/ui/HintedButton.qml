@@ -14,10 +14,8 @@ Column {
     Text {
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.hint
-        color: Qt.rgba(1, 1, 1, 0.4)
-        font.family: "monospace"
-        font.pixelSize: 18
-        font.weight: Font.DemiBold
+        color: Theme.stageKeyHintText
+        font: Theme.keyHintFont
     }
     ControlButton {
         anchors.horizontalCenter: parent.horizontalCenter
