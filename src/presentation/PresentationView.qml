@@ -8,32 +8,18 @@ import Tarnwick.Presentation
 // header and the controls over it while the pointer is visible.
 Rectangle {
     id: root
-    // The clips in playing order, taken as they are when the screen is built.
-    required property var clips
-    required property url libraryRoot
-    // The presentation was stopped; whoever shows this screen takes it down.
-    signal stop()
+    // The presentation it shows, once the session has made its controller; the session's
+    // stopped() tells whoever shows this screen to take it down.
+    required property PresentationSession session
 
-    readonly property PresentationController controller: session.controller
+    readonly property PresentationController controller: root.session.controller
     // Notes and the title card's hint move above the control panel while it shows.
     property real controlsClearance: controller.isCursorVisible ? controls.occupiedHeight : 0
     Behavior on controlsClearance {
         NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
     }
 
-    // Takes the window out of full screen, back to how it was, if it is in full screen.
-    function leaveFullScreen() {
-        session.leaveFullScreen()
-    }
-
     color: "black"
-
-    PresentationSession {
-        id: session
-        clips: root.clips
-        libraryRoot: root.libraryRoot
-        onStopped: root.stop()
-    }
 
     Column {
         objectName: "startingIndicator"
@@ -113,6 +99,6 @@ Rectangle {
         id: controls
         anchors.fill: parent
         controller: root.controller
-        outputs: session.outputs
+        outputs: root.session.outputs
     }
 }

@@ -7,7 +7,10 @@ import Tarnwick.Window
 
 ApplicationWindow {
     id: window
-    required property ContentViewState state
+    // What the screens share for the window's life: the store, the card, the importer.
+    required property ApplicationServices services
+    // The screen state, made with the window; it starts in review every time.
+    readonly property ContentViewState state: viewState
 
     title: "Tarnwick"
     width: 1280
@@ -51,8 +54,14 @@ ApplicationWindow {
         }
     }
 
+    ContentViewState {
+        id: viewState
+        services: window.services
+    }
+
     ContentView {
         anchors.fill: parent
-        state: window.state
+        services: window.services
+        state: viewState
     }
 }
