@@ -3,39 +3,13 @@
 #include "media/PlaybackSettings.h"
 #include "media/view/OutputPicker.h"
 #include "presentation/InputController.h"
+#include "presentation/PresentationItemBuild.h"
 
 #include <QQuickWindow>
 
 namespace tarnwick {
 
-namespace {
-
-PresentationController::Options &nextControllerOptions()
-{
-    static PresentationController::Options options;
-    return options;
-}
-
-} // namespace
-
-PresentationSession::PresentationSession(QQuickItem *parent) : QQuickItem(parent)
-{
-    PresentationController::Options options = nextControllerOptions();
-    if (!options.playbackSettings)
-        options.playbackSettings =
-            new media::PlaybackSettings(media::PlaybackSettings::AudioMemory::Remembered, this);
-    m_controller = new PresentationController({}, QUrl(), options, this);
-    m_input = new InputController(m_controller, this);
-    m_outputs = new media::OutputPicker(options.playbackSettings, this);
-    // Taking the screen down from within the stop would destroy the controller, and the input
-    // that pressed Escape, while they still run; the owner hears of it once they are done.
-    m_controller->setOnStop([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { Q_EMIT stopped(); }, Qt::QueuedConnection);
-    });
-    connect(m_outputs, &media::OutputPicker::presentationScreenChanged, this,
-            &PresentationSession::followPresentationScreen);
-}
+PresentationSession::PresentationSession(QQuickItem *parent) : QQuickItem(parent) {}
 
 PresentationSession::~PresentationSession()
 {
@@ -44,30 +18,36 @@ PresentationSession::~PresentationSession()
     delete m_input;
 }
 
-QList<Clip *> PresentationSession::clips() const
-{
-    return m_controller->clips();
-}
-
 void PresentationSession::setClips(const QList<Clip *> &clips)
 {
-    if (isComponentComplete())
+    if (m_controller || clips == m_clips)
         return;
-    m_controller->setClips(clips);
+    m_clips = clips;
     Q_EMIT clipsChanged();
-}
-
-QUrl PresentationSession::libraryRoot() const
-{
-    return m_controller->libraryRoot();
 }
 
 void PresentationSession::setLibraryRoot(const QUrl &root)
 {
-    if (isComponentComplete() || root == m_controller->libraryRoot())
+    if (m_controller || root == m_libraryRoot)
         return;
-    m_controller->setLibraryRoot(root);
+    m_libraryRoot = root;
     Q_EMIT libraryRootChanged();
+}
+
+void PresentationSession::setPlaybackSettings(media::PlaybackSettings *settings)
+{
+    if (m_controller || settings == m_playbackSettings)
+        return;
+    m_playbackSettings = settings;
+    Q_EMIT playbackSettingsChanged();
+}
+
+void PresentationSession::setItemBuild(PresentationItemBuild *build)
+{
+    if (m_controller || build == m_itemBuild)
+        return;
+    m_itemBuild = build;
+    Q_EMIT itemBuildChanged();
 }
 
 void PresentationSession::leaveFullScreen()
@@ -76,18 +56,34 @@ void PresentationSession::leaveFullScreen()
         tarnwick::leaveFullScreen(*m_window, m_restore);
 }
 
-void PresentationSession::setControllerOptions(PresentationController::Options options)
-{
-    nextControllerOptions() = std::move(options);
-}
-
 void PresentationSession::componentComplete()
 {
     QQuickItem::componentComplete();
+    makeController();
     if (window())
         attach(window());
     // Without a window the presentation still runs, driven by the on-screen controls.
     m_controller->requestStart();
+}
+
+void PresentationSession::makeController()
+{
+    PresentationController::Options options;
+    options.playbackSettings = m_playbackSettings;
+    if (m_itemBuild)
+        options.buildItem = m_itemBuild->build();
+    m_controller = new PresentationController(m_clips, m_libraryRoot, options, this);
+    m_input = new InputController(m_controller, this);
+    m_outputs = new media::OutputPicker(m_playbackSettings, this);
+    // Taking the screen down from within the stop would destroy the controller, and the input
+    // that pressed Escape, while they still run; the owner hears of it once they are done.
+    m_controller->setOnStop([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT stopped(); }, Qt::QueuedConnection);
+    });
+    connect(m_outputs, &media::OutputPicker::presentationScreenChanged, this,
+            &PresentationSession::followPresentationScreen);
+    Q_EMIT controllerChanged();
 }
 
 void PresentationSession::itemChange(ItemChange change, const ItemChangeData &value)
@@ -116,7 +112,8 @@ void PresentationSession::attach(QQuickWindow *window)
 
 void PresentationSession::detach()
 {
-    m_input->uninstall();
+    if (m_input)
+        m_input->uninstall();
     m_window = nullptr;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "media/PlaybackSettings.h"
 #include "presentation/PresentationController.h"
+#include "presentation/PresentationItemBuild.h"
 #include "presentation/WindowPlacement.h"
 
 #include <QList>
@@ -20,28 +22,41 @@ namespace media {
 class OutputPicker;
 }
 
-// The life of one presentation screen. It owns the screen's controller, made over the clips
-// as they are when the screen is built, and the input that drives it: installed on the
-// screen's window while the screen is in one, so keys and the pointer work there, and
-// removed when the screen leaves it. Coming up, it puts the window into full screen on the
-// chosen presentation screen and starts the controller. Writes nothing to the store.
+// The life of one presentation screen. When the screen is built it makes the screen's
+// controller over the clips as they are then, with the application's playback settings, and
+// the input that drives it: installed on the screen's window while the screen is in one, so
+// keys and the pointer work there, and removed when the screen leaves it. Coming up, it puts
+// the window into full screen on the chosen presentation screen and starts the controller.
+// Writes nothing to the store.
 class PresentationSession : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips WRITE setClips NOTIFY clipsChanged)
     Q_PROPERTY(QUrl libraryRoot READ libraryRoot WRITE setLibraryRoot NOTIFY libraryRootChanged)
-    Q_PROPERTY(tarnwick::PresentationController *controller READ controller CONSTANT)
-    Q_PROPERTY(tarnwick::media::OutputPicker *outputs READ outputs CONSTANT)
+    // What the players are made with, and where the output picker keeps the audio choice.
+    Q_PROPERTY(tarnwick::media::PlaybackSettings *playbackSettings READ playbackSettings WRITE
+                   setPlaybackSettings NOTIFY playbackSettingsChanged REQUIRED)
+    // Null for the composition builder.
+    Q_PROPERTY(tarnwick::PresentationItemBuild *itemBuild READ itemBuild WRITE setItemBuild NOTIFY
+                   itemBuildChanged)
+    // Null until the screen is built; then fixed.
+    Q_PROPERTY(
+        tarnwick::PresentationController *controller READ controller NOTIFY controllerChanged)
+    Q_PROPERTY(tarnwick::media::OutputPicker *outputs READ outputs NOTIFY controllerChanged)
 
 public:
     explicit PresentationSession(QQuickItem *parent = nullptr);
     ~PresentationSession() override;
 
-    // Taken when the screen is built; later changes do not reach a running presentation.
-    QList<Clip *> clips() const;
+    // All taken when the screen is built; later changes do not reach a running presentation.
+    QList<Clip *> clips() const { return m_controller ? m_controller->clips() : m_clips; }
     void setClips(const QList<Clip *> &clips);
-    QUrl libraryRoot() const;
+    QUrl libraryRoot() const { return m_libraryRoot; }
     void setLibraryRoot(const QUrl &root);
+    media::PlaybackSettings *playbackSettings() const { return m_playbackSettings; }
+    void setPlaybackSettings(media::PlaybackSettings *settings);
+    PresentationItemBuild *itemBuild() const { return m_itemBuild; }
+    void setItemBuild(PresentationItemBuild *build);
 
     PresentationController *controller() const { return m_controller; }
     InputController *input() const { return m_input; }
@@ -51,13 +66,12 @@ public:
     // full screen.
     Q_INVOKABLE void leaveFullScreen();
 
-    // The controller options of sessions made from now on (tests and benchmarks hold builds
-    // back or replace the renderer); the defaults otherwise.
-    static void setControllerOptions(PresentationController::Options options);
-
 Q_SIGNALS:
     void clipsChanged();
     void libraryRootChanged();
+    void playbackSettingsChanged();
+    void itemBuildChanged();
+    void controllerChanged();
     // The presentation was stopped; whoever shows the screen takes it down. Emitted after the
     // stop has finished, never from within it.
     void stopped();
@@ -67,10 +81,15 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
+    void makeController();
     void attach(QQuickWindow *window);
     void detach();
     void followPresentationScreen();
 
+    QList<Clip *> m_clips;
+    QUrl m_libraryRoot;
+    QPointer<media::PlaybackSettings> m_playbackSettings;
+    QPointer<PresentationItemBuild> m_itemBuild;
     PresentationController *m_controller = nullptr;
     InputController *m_input = nullptr;
     media::OutputPicker *m_outputs = nullptr;

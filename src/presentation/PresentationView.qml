@@ -10,33 +10,18 @@ import Tarnwick.Ui
 // header and the controls over it while the pointer is visible.
 Rectangle {
     id: root
-    // The clips in playing order, taken as they are when the screen is built. An alias of the
-    // session's list rather than a required list<Clip>: Qt 6.4's tooling types no list handed
-    // on from one property to another, and its engine does not count a required alias as set.
-    property alias clips: session.clips
-    required property url libraryRoot
-    // The presentation was stopped; whoever shows this screen takes it down.
-    signal stop()
+    // The presentation it shows, once the session has made its controller; the session's
+    // stopped() tells whoever shows this screen to take it down.
+    required property PresentationSession session
 
-    readonly property PresentationController controller: session.controller
+    readonly property PresentationController controller: root.session.controller
     // Notes and the title card's hint move above the control panel while it shows.
     property real controlsClearance: controller.isCursorVisible ? controls.occupiedHeight : 0
     Behavior on controlsClearance {
         NumberAnimation { duration: Theme.fadeDuration; easing.type: Easing.InOutQuad }
     }
 
-    // Takes the window out of full screen, back to how it was, if it is in full screen.
-    function leaveFullScreen() {
-        session.leaveFullScreen()
-    }
-
     color: Theme.stage
-
-    PresentationSession {
-        id: session
-        libraryRoot: root.libraryRoot
-        onStopped: root.stop()
-    }
 
     Column {
         objectName: "startingIndicator"
@@ -115,6 +100,6 @@ Rectangle {
         id: controls
         anchors.fill: parent
         controller: root.controller
-        outputs: session.outputs
+        outputs: root.session.outputs
     }
 }

@@ -1,27 +1,17 @@
 #pragma once
 
-#include <QUrl>
-#include <memory>
-
-class QGuiApplication;
 class QQmlApplicationEngine;
+class QQuickWindow;
+class QString;
 
 namespace tarnwick {
 
-class ContentViewState;
-class ModelContainer;
+// The window that says the library could not be opened, and why; closing it ends the
+// application. It belongs to the engine; null when it could not be made.
+QQuickWindow *showStoreFailure(QQmlApplicationEngine &engine, const QString &message);
 
-// Process-wide set-up that must happen before the application object exists.
-void prepareProcess();
-// Set-up that needs the application object: locale, style, icon theme, names.
-void prepareApplication(QGuiApplication &app);
-// An engine that knows the application's QML modules and image providers.
-std::unique_ptr<QQmlApplicationEngine> makeEngine();
-// Shows the main window over an opened store; the window is owned by the engine.
-bool showMainWindow(QQmlApplicationEngine &engine, ContentViewState *state);
-
-// The whole life of the application: store, main window, event loop. Exit status 0, or 1
-// when the store could not be opened.
+// The whole life of the application: store, services, main window, event loop. Exit status
+// 0, or 1 when the store could not be opened.
 int runApplication(int argc, char **argv);
 
 } // namespace tarnwick

@@ -1,4 +1,5 @@
 import QtQuick
+import Tarnwick.Ui
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -10,23 +11,31 @@ ApplicationWindow {
 
     title: "Tarnwick"
     width: 520
-    height: implicitHeight
+    // As tall as the wrapped message needs at the window's width.
+    height: content.implicitHeight + 2 * content.anchors.margins
     minimumWidth: 420
+    minimumHeight: height
+    maximumHeight: height
     visible: true
     flags: Qt.Dialog
 
     ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 20
-        spacing: 12
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: Theme.windowMargin
+        spacing: Theme.spacingMedium
 
         Label {
+            objectName: "heading"
             text: "Tarnwick can’t open its library"
-            font.pixelSize: 18
-            font.bold: true
+            font: Theme.alertTitleFont
+            wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
         Label {
+            objectName: "message"
             text: window.message
             wrapMode: Text.Wrap
             Layout.fillWidth: true

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Tarnwick.Ui
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwick.Model
@@ -28,7 +29,7 @@ Pane {
             onClicked: root.clipSelected(row.object)
 
             contentItem: ColumnLayout {
-                spacing: 2
+                spacing: Theme.spacingTight
                 Label {
                     text: row.object.title.length > 0 ? row.object.title : "Untitled Clip"
                     font.bold: true
@@ -37,7 +38,7 @@ Pane {
                 }
                 Label {
                     text: row.object.studentName.length > 0 ? row.object.studentName : "No student"
-                    opacity: 0.65
+                    opacity: Theme.secondaryOpacity
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }

@@ -1,92 +1,44 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
-import Tarnwick.Presentation
-import Tarnwick.Ui
 import Tarnwick.Window
 
-// What fills the window: the full-screen presentation in the present phase (with a session
-// selected), otherwise the review layout of sessions, the selected session's clips and the
-// selected clip.
+// What fills the window: one screen at a time, the one the phase asks for. The full-screen
+// presentation in the present phase (with a session selected), otherwise the review layout.
 Item {
     id: root
+    required property ApplicationServices services
     required property ContentViewState state
 
-    readonly property bool isPresenting: state.appPhase === Phases.Present
-                                         && state.selectedProject !== null
+    // A new screen whenever the phase asks for another one: the presentation is made when it
+    // begins and goes, with its player, when it ends.
+    Loader {
+        id: screen
+        anchors.fill: parent
 
-    // The presentation's stop: out of full screen (only if the window is in it) and back to
-    // review. The same when its screen goes away for any other reason.
-    function returnToReview() {
-        if (root.state.appPhase === Phases.Present)
-            root.state.appPhase = Phases.Review
-    }
-
-    // Repeaters make and drop the screens: a loader cannot make components bound to this file.
-    Repeater {
-        model: root.isPresenting ? 1 : 0
-        delegate: PresentationView {
-            id: presentation
-            anchors.fill: parent
-            // Taken once: the presentation keeps the clips as they are when it starts.
-            clips: root.state.presentableClips
-            libraryRoot: root.state.libraryURL
-            onStop: {
-                presentation.leaveFullScreen()
-                root.returnToReview()
-            }
-            Component.onDestruction: {
-                presentation.leaveFullScreen()
-                // Not while the screens are being changed over.
-                Qt.callLater(root.returnToReview)
+        readonly property string wanted: {
+            switch (root.state.appPhase) {
+            case Phases.Present:
+                return root.state.selectedProject !== null ? "PresentationScreen.qml"
+                                                           : "ReviewLayout.qml"
+            default:
+                // The import phase keeps the review layout until it has a screen of its own.
+                return "ReviewLayout.qml"
             }
         }
-    }
 
-    Repeater {
-        model: root.isPresenting ? 0 : 1
-        delegate: SplitView {
-            anchors.fill: parent
-            orientation: Qt.Horizontal
+        // The file of the screen shown, so that a phase change that keeps it keeps its state.
+        property string shown: ""
 
-            ProjectListView {
-                SplitView.preferredWidth: 240
-                SplitView.minimumWidth: 180
-                projects: root.state.projects
-                selectedProject: root.state.selectedProject
-                onProjectSelected: project => root.state.selectedProject = project
-            }
-
-            Item {
-                SplitView.preferredWidth: 320
-                SplitView.minimumWidth: 220
-
-                Placeholder {
-                    anchors.fill: parent
-                    visible: root.state.selectedProject === null
-                    title: "No Dive Session Selected"
-                    symbol: "folder"
-                }
-                ClipListView {
-                    anchors.fill: parent
-                    visible: root.state.selectedProject !== null
-                    clips: root.state.clips
-                    selectedClip: root.state.selectedClip
-                    onClipSelected: clip => root.state.selectedClip = clip
-                }
-            }
-
-            Item {
-                SplitView.fillWidth: true
-                SplitView.minimumWidth: 320
-
-                Placeholder {
-                    anchors.fill: parent
-                    visible: root.state.selectedClip === null
-                    title: "No Clip Selected"
-                    symbol: "video"
-                }
-            }
+        // By file, each screen given the services and the state: Qt 6.4's loader cannot make
+        // a component declared in a file whose components are bound to it.
+        function show() {
+            if (shown === wanted)
+                return
+            shown = wanted
+            setSource(wanted, {services: root.services, state: root.state})
         }
+
+        onWantedChanged: show()
+        Component.onCompleted: show()
     }
 }

@@ -5,22 +5,16 @@
 #include "model/ModelContext.h"
 #include "model/Project.h"
 #include "model/ProjectListModel.h"
+#include "services/ApplicationServices.h"
 #include "window/PresentableClips.h"
 
 namespace tarnwick {
 
-ContentViewState::ContentViewState(ModelContext *context, const QUrl &libraryURL, QObject *parent)
-    : QObject(parent), m_context(context), m_libraryURL(libraryURL),
-      m_projects(new ProjectListModel(context, this)),
-      m_clips(new ClipListModel(context, nullptr, this))
+ContentViewState::ContentViewState(QObject *parent) : QObject(parent) {}
+
+ContentViewState::ContentViewState(ApplicationServices *services, QObject *parent) : QObject(parent)
 {
-    // A deleted selection clears itself before any screen reads it again.
-    connect(context, &ModelContext::removed, this, [this](Entity *e) {
-        if (e == m_selectedClip)
-            setSelectedClip(nullptr);
-        if (e == m_selectedProject)
-            setSelectedProject(nullptr);
-    });
+    setServices(services);
 }
 
 ContentViewState::~ContentViewState()
@@ -29,12 +23,32 @@ ContentViewState::~ContentViewState()
         disconnect(c);
 }
 
+void ContentViewState::setServices(ApplicationServices *services)
+{
+    // Given once: the lists and the selections belong to one store.
+    if (m_services || !services)
+        return;
+    m_services = services;
+    ModelContext *context = services->context();
+    m_projects = new ProjectListModel(context, this);
+    m_clips = new ClipListModel(context, nullptr, this);
+    // A deleted selection clears itself before any screen reads it again.
+    connect(context, &ModelContext::removed, this, [this](Entity *e) {
+        if (e == m_selectedClip)
+            setSelectedClip(nullptr);
+        if (e == m_selectedProject)
+            setSelectedProject(nullptr);
+    });
+    Q_EMIT servicesChanged();
+}
+
 void ContentViewState::setSelectedProject(Project *project)
 {
     if (m_selectedProject == project)
         return;
     m_selectedProject = project;
-    m_clips->setProject(project);
+    if (m_clips)
+        m_clips->setProject(project);
     watchClips();
     Q_EMIT selectedProjectChanged();
     Q_EMIT presentableClipsChanged();
@@ -54,6 +68,17 @@ void ContentViewState::setAppPhase(AppPhase phase)
         return;
     m_appPhase = phase;
     Q_EMIT appPhaseChanged();
+}
+
+void ContentViewState::returnToReview()
+{
+    if (m_appPhase == AppPhase::Present)
+        setAppPhase(AppPhase::Review);
+}
+
+void ContentViewState::returnToReviewLater()
+{
+    QMetaObject::invokeMethod(this, &ContentViewState::returnToReview, Qt::QueuedConnection);
 }
 
 void ContentViewState::setImportSource(ImportSource source)

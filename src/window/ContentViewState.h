@@ -8,7 +8,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("model/Clip.h")
@@ -16,25 +15,27 @@ Q_MOC_INCLUDE("model/Project.h")
 Q_MOC_INCLUDE("model/ModelContext.h")
 Q_MOC_INCLUDE("model/ProjectListModel.h")
 Q_MOC_INCLUDE("model/ClipListModel.h")
+Q_MOC_INCLUDE("services/ApplicationServices.h")
 
 namespace tarnwick {
 
+class ApplicationServices;
 class Clip;
 class ClipListModel;
-class ModelContext;
 class Project;
 class ProjectListModel;
 
 // The main window's screen state: the selections, the phase and what the phase shows. None
-// of it is stored.
+// of it is stored. The window makes it over the application's services, which it is given
+// once and keeps.
 class ContentViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by the application")
-    Q_PROPERTY(tarnwick::ModelContext *context READ context CONSTANT)
-    Q_PROPERTY(QUrl libraryURL READ libraryURL CONSTANT)
-    Q_PROPERTY(tarnwick::ProjectListModel *projects READ projects CONSTANT)
-    Q_PROPERTY(tarnwick::ClipListModel *clips READ clips CONSTANT)
+    Q_PROPERTY(tarnwick::ApplicationServices *services READ services WRITE setServices NOTIFY
+                   servicesChanged REQUIRED)
+    // Null until the services are given.
+    Q_PROPERTY(tarnwick::ProjectListModel *projects READ projects NOTIFY servicesChanged)
+    Q_PROPERTY(tarnwick::ClipListModel *clips READ clips NOTIFY servicesChanged)
     Q_PROPERTY(tarnwick::Project *selectedProject READ selectedProject WRITE setSelectedProject
                    NOTIFY selectedProjectChanged)
     Q_PROPERTY(tarnwick::Clip *selectedClip READ selectedClip WRITE setSelectedClip NOTIFY
@@ -48,11 +49,13 @@ class ContentViewState : public QObject {
     Q_PROPERTY(bool canPresent READ canPresent NOTIFY presentableClipsChanged)
 
 public:
-    ContentViewState(ModelContext *context, const QUrl &libraryURL, QObject *parent = nullptr);
+    // For QML, which gives the services.
+    explicit ContentViewState(QObject *parent = nullptr);
+    explicit ContentViewState(ApplicationServices *services, QObject *parent = nullptr);
     ~ContentViewState() override;
 
-    ModelContext *context() const { return m_context; }
-    QUrl libraryURL() const { return m_libraryURL; }
+    ApplicationServices *services() const { return m_services; }
+    void setServices(ApplicationServices *services);
     ProjectListModel *projects() const { return m_projects; }
     ClipListModel *clips() const { return m_clips; }
 
@@ -65,10 +68,16 @@ public:
     ImportSource importSource() const { return m_importSource; }
     void setImportSource(ImportSource source);
 
+    // From the presentation back to review; nothing in the other phases.
+    Q_INVOKABLE void returnToReview();
+    // The same once the current event is done with, for a screen that is being taken down.
+    Q_INVOKABLE void returnToReviewLater();
+
     QList<Clip *> presentableClips() const;
     bool canPresent() const { return !presentableClips().isEmpty(); }
 
 Q_SIGNALS:
+    void servicesChanged();
     void selectedProjectChanged();
     void selectedClipChanged();
     void appPhaseChanged();
@@ -78,10 +87,9 @@ Q_SIGNALS:
 private:
     void watchClips();
 
-    ModelContext *m_context;
-    QUrl m_libraryURL;
-    ProjectListModel *m_projects;
-    ClipListModel *m_clips;
+    ApplicationServices *m_services = nullptr;
+    ProjectListModel *m_projects = nullptr;
+    ClipListModel *m_clips = nullptr;
     QPointer<Project> m_selectedProject;
     QPointer<Clip> m_selectedClip;
     AppPhase m_appPhase = AppPhase::Review;

@@ -7,7 +7,10 @@ import Tarnwick.Window
 
 ApplicationWindow {
     id: window
-    required property ContentViewState state
+    // What the screens share for the window's life: the store, the card, the importer.
+    required property ApplicationServices services
+    // The screen state, made with the window; it starts in review every time.
+    readonly property ContentViewState state: viewState
 
     title: "Tarnwick"
     width: 1280
@@ -20,7 +23,7 @@ ApplicationWindow {
         visible: window.state.appPhase !== Phases.Present
         RowLayout {
             anchors.fill: parent
-            anchors.rightMargin: 8
+            anchors.rightMargin: Theme.spacing
             Item { Layout.fillWidth: true }
             ToolButton {
                 visible: window.state.appPhase === Phases.Review
@@ -35,7 +38,7 @@ ApplicationWindow {
                 visible: window.state.appPhase === Phases.Review
                 enabled: window.state.canPresent
                 // The theme's symbols do not dim by themselves.
-                opacity: enabled ? 1 : 0.35
+                opacity: enabled ? 1 : Theme.disabledOpacity
                 icon.source: "image://symbol/play.rectangle.fill"
                 display: AbstractButton.IconOnly
                 text: "Present"
@@ -51,8 +54,14 @@ ApplicationWindow {
         }
     }
 
+    ContentViewState {
+        id: viewState
+        services: window.services
+    }
+
     ContentView {
         anchors.fill: parent
-        state: window.state
+        services: window.services
+        state: viewState
     }
 }

@@ -21,10 +21,10 @@ Pane {
 
         Label {
             Layout.fillWidth: true
-            Layout.margins: 12
+            Layout.margins: Theme.paneMargin
             text: "Dive Sessions"
             font.bold: true
-            opacity: 0.7
+            opacity: Theme.captionOpacity
         }
 
         ListView {
@@ -44,16 +44,15 @@ Pane {
                 onClicked: root.projectSelected(row.object)
 
                 contentItem: ColumnLayout {
-                    spacing: 2
+                    spacing: Theme.spacingTight
                     Label {
                         text: Formats.abbreviatedDate(row.object.date)
-                        font.pixelSize: 15
-                        font.bold: true
+                        font: Theme.listTitleFont
                     }
                     Label {
                         text: row.object.hasPresentableClips ? "Ready" : "In Review"
-                        font.pixelSize: 12
-                        opacity: 0.65
+                        font: Theme.listSubtitleFont
+                        opacity: Theme.secondaryOpacity
                     }
                 }
             }

@@ -1,6 +1,8 @@
 #include "QuickItems.h"
-#include "shell/Application.h"
+#include "TestServices.h"
+#include "appsetup/QmlEngineSetup.h"
 #include "window/ContentViewState.h"
+#include "window/MainWindow.h"
 
 #include "model/Clip.h"
 #include "model/ModelContainer.h"
@@ -21,9 +23,10 @@ class TestMainWindow : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<ModelContainer> m_container;
-    std::unique_ptr<ContentViewState> m_state;
+    std::unique_ptr<ApplicationServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
+    ContentViewState *m_state = nullptr;
     Project *m_ready = nullptr;
 
 private Q_SLOTS:
@@ -48,18 +51,20 @@ private Q_SLOTS:
         addSession(QDate(2025, 3, 12), false);
         m_ready = addSession(QDate(2025, 3, 14), true);
 
-        m_state = std::make_unique<ContentViewState>(ctx, QUrl::fromLocalFile(m_dir.path()));
+        m_services = makeTestServices(ctx, QUrl::fromLocalFile(m_dir.path()));
         m_engine = makeEngine();
-        QVERIFY(showMainWindow(*m_engine, m_state.get()));
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        m_window = showMainWindow(*m_engine, m_services.get());
         QVERIFY(m_window);
+        m_state = m_window->property("state").value<ContentViewState *>();
+        QVERIFY(m_state);
+        QCOMPARE(m_state->services(), m_services.get());
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 
     void cleanupTestCase()
     {
         m_engine.reset();
-        m_state.reset();
+        m_services.reset();
         m_container.reset();
     }
 

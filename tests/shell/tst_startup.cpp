@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +12,15 @@
 namespace {
 
 const QString kApp = QStringLiteral(TW_BINARY_DIR "/src/shell/tarnwick");
+
+// What the QML engine logs about a screen it could not build as written: a script error
+// leaves a window without its size or its text.
+bool hasQmlWarning(const QByteArray &log)
+{
+    static const QRegularExpression warning(
+        QStringLiteral(R"(\.qml:\d+|ReferenceError|TypeError|Binding loop)"));
+    return warning.match(QString::fromUtf8(log)).hasMatch();
+}
 
 QByteArray digest(const QString &path)
 {
@@ -58,6 +68,9 @@ private Q_SLOTS:
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
+        // The window was built before the event loop took the signal: its log is complete.
+        const QByteArray log = app.readAllStandardError();
+        QVERIFY2(!hasQmlWarning(log), log.constData());
     }
 
     void refusesADamagedStoreAndLeavesItUntouched_data()
@@ -101,6 +114,9 @@ private Q_SLOTS:
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 1);
         QCOMPARE(digest(store()), before);
+        // The message window was built as written (tst_storefailurewindow looks at it drawn).
+        stderrText += app.readAllStandardError();
+        QVERIFY2(!hasQmlWarning(stderrText), stderrText.constData());
     }
 };
 

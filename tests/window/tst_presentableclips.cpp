@@ -1,3 +1,4 @@
+#include "TestServices.h"
 #include "window/ContentViewState.h"
 #include "window/PresentableClips.h"
 
@@ -58,7 +59,8 @@ private Q_SLOTS:
         clip->setProject(project);
         ctx->insert(clip);
 
-        ContentViewState state(ctx, QUrl::fromLocalFile(dir.path()));
+        auto services = test::makeTestServices(ctx, QUrl::fromLocalFile(dir.path()));
+        ContentViewState state(services.get());
         QCOMPARE(state.appPhase(), AppPhase::Review);
         QCOMPARE(state.importSource(), ImportSource::Card);
         QVERIFY(!state.canPresent());
@@ -85,6 +87,33 @@ private Q_SLOTS:
         QCOMPARE(state.selectedProject(), nullptr);
         QCOMPARE(state.selectedClip(), nullptr);
         QVERIFY(state.presentableClips().isEmpty());
+    }
+
+    // The presentation's late "back to review" (its screen going away) must not pull the
+    // window out of a phase chosen since.
+    void returnToReviewLeavesOnlyThePresentation_data()
+    {
+        QTest::addColumn<AppPhase>("phase");
+        QTest::addColumn<AppPhase>("after");
+        QTest::newRow("present") << AppPhase::Present << AppPhase::Review;
+        QTest::newRow("import") << AppPhase::Import << AppPhase::Import;
+        QTest::newRow("review") << AppPhase::Review << AppPhase::Review;
+    }
+    void returnToReviewLeavesOnlyThePresentation()
+    {
+        QFETCH(AppPhase, phase);
+        QFETCH(AppPhase, after);
+        QTemporaryDir dir;
+        StoreOpenError error;
+        auto container = ModelContainer::open(dir.filePath("metadata.sqlite"), &error);
+        QVERIFY(container);
+        auto services =
+            test::makeTestServices(container->mainContext(), QUrl::fromLocalFile(dir.path()));
+        ContentViewState state(services.get());
+        QCOMPARE(state.services(), services.get());
+        state.setAppPhase(phase);
+        state.returnToReview();
+        QCOMPARE(state.appPhase(), after);
     }
 
     void importSourceLabels()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/PlaybackSettings.h"
 #include "media/Player.h"
 #include "media/QueuePlayer.h"
 #include "media/view/OutputPicker.h"
@@ -25,6 +26,13 @@ struct QueuePlayerForeign {
     QML_FOREIGN(tarnwick::media::QueuePlayer)
     QML_NAMED_ELEMENT(QueuePlayer)
     QML_UNCREATABLE("made by clip playback")
+};
+
+struct PlaybackSettingsForeign {
+    Q_GADGET
+    QML_FOREIGN(tarnwick::media::PlaybackSettings)
+    QML_NAMED_ELEMENT(PlaybackSettings)
+    QML_UNCREATABLE("one for the application")
 };
 
 struct OutputPickerForeign {

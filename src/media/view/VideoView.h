@@ -9,7 +9,7 @@ namespace tarnwick::media {
 class Player;
 
 // Draws a player's video with mpv's OpenGL render API (the scene graph must use OpenGL:
-// see initializePlayback). Given another player it swaps to that one. It has no controls;
+// see appsetup/QmlEngineSetup.h). Given another player it swaps to that one. It has no controls;
 // screens draw their own over it. The player must render video (VideoOutput::Render).
 class VideoView : public QQuickFramebufferObject {
     Q_OBJECT

@@ -1,9 +1,9 @@
 #include "GreyFrames.h"
 #include "QuietPlayback.h"
+#include "appsetup/QmlEngineSetup.h"
 #include "media/Asset.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
-#include "media/view/VideoSetup.h"
 #include "media/view/VideoView.h"
 
 #include <QQuickWindow>
@@ -43,7 +43,7 @@ class TestVideoView : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        initializePlayback();
+        prepareApplication(*qGuiApp);
         QVERIFY(m_dir.isValid());
         QString error;
         m_grey = m_dir.filePath(QStringLiteral("grey.mp4"));

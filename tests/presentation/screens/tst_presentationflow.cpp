@@ -1,10 +1,11 @@
 #include "QuickItems.h"
 #include "ScreenFixtures.h"
-#include "shell/Application.h"
+#include "TestServices.h"
+#include "appsetup/QmlEngineSetup.h"
 #include "window/ContentViewState.h"
+#include "window/MainWindow.h"
 
-#include "QuietPlayback.h"
-#include "media/view/VideoSetup.h"
+#include "media/view/OutputPicker.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSession.h"
 
@@ -26,9 +27,10 @@ class TestPresentationFlow : public QObject {
     QTemporaryDir m_settings;
     std::unique_ptr<PresentationLibrary> m_library;
     QList<Clip *> m_presentable;
-    std::unique_ptr<ContentViewState> m_state;
+    std::unique_ptr<ApplicationServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
+    ContentViewState *m_state = nullptr;
 
     QStringList texts() const { return shownTexts(m_window->contentItem()); }
     PresentationController *controller() const
@@ -43,10 +45,6 @@ private Q_SLOTS:
         QVERIFY(m_footage.isValid() && m_settings.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
-        media::initializePlayback();
-        PresentationController::Options options;
-        options.playbackSettings = test::quietPlayback();
-        PresentationSession::setControllerOptions(options);
 
         m_library = std::make_unique<PresentationLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
@@ -74,18 +72,20 @@ private Q_SLOTS:
         m_presentable.move(0, 2);
         QVERIFY(m_library->save(&error));
 
-        m_state = std::make_unique<ContentViewState>(m_library->context(), m_library->rootUrl());
+        // Quiet playback: every player of the presentation is made with these settings.
+        m_services = makeTestServices(m_library->context(), m_library->rootUrl());
         m_engine = makeEngine();
-        QVERIFY(showMainWindow(*m_engine, m_state.get()));
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        m_window = showMainWindow(*m_engine, m_services.get());
         QVERIFY(m_window);
+        m_state = m_window->property("state").value<ContentViewState *>();
+        QVERIFY(m_state);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 
     void cleanupTestCase()
     {
         m_engine.reset();
-        m_state.reset();
+        m_services.reset();
         m_library.reset();
     }
 
@@ -113,6 +113,14 @@ private Q_SLOTS:
         PresentationController *presentation = controller();
         QCOMPARE(presentation->clips(), m_presentable);
         QVERIFY(!texts().contains(QStringLiteral("No Clip Selected")));
+        // The screen plays with the application's one set of playback settings: an output
+        // chosen there is the application's choice.
+        auto *session = findItem<PresentationSession>(m_window->contentItem());
+        QCOMPARE(session->playbackSettings(), m_services->playbackSettings());
+        const QString device = m_services->playbackSettings()->audioDevice();
+        session->outputs()->setCurrentAudioDevice(QStringLiteral("null/chosen"));
+        QCOMPARE(m_services->playbackSettings()->audioDevice(), QStringLiteral("null/chosen"));
+        session->outputs()->setCurrentAudioDevice(device);
 
         // Space, a single clicker press (→), Space again: each plays its clip to the end.
         const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Right, Qt::Key_Space};

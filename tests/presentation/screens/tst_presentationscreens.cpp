@@ -1,21 +1,28 @@
 #include "QuickItems.h"
 #include "ScreenFixtures.h"
-#include "shell/Application.h"
+#include "appsetup/QmlEngineSetup.h"
 
 #include "QuietPlayback.h"
 #include "media/view/OutputPicker.h"
-#include "media/view/VideoSetup.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "presentation/PresentationController.h"
+#include "presentation/PresentationItemBuild.h"
 #include "presentation/PresentationSession.h"
 
 #include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTest>
+
+// The modules the presentation screens are drawn with.
+Q_IMPORT_QML_PLUGIN(Tarnwick_ModelPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnwick_MediaPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnwick_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnwick_PresentationPlugin)
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -55,12 +62,15 @@ QCoro::Task<ClipPlaybackItemPtr> gatedBuild(QPointer<BuildGate> gate,
 
 const QByteArray kWindowQml = R"(
 import QtQuick
+import Tarnwick.Media
 import Tarnwick.Presentation
 
 Window {
     id: window
     required property var clips
     required property url libraryRoot
+    required property PlaybackSettings playbackSettings
+    required property PresentationItemBuild itemBuild
     property int stops: 0
 
     width: 1280
@@ -68,11 +78,22 @@ Window {
     visible: true
     color: "black"
 
-    PresentationView {
+    PresentationSession {
+        id: session
         anchors.fill: parent
         clips: window.clips
         libraryRoot: window.libraryRoot
-        onStop: window.stops++
+        playbackSettings: window.playbackSettings
+        itemBuild: window.itemBuild
+        onControllerChanged: view.createObject(session, {session: session})
+        onStopped: window.stops++
+    }
+
+    Component {
+        id: view
+        PresentationView {
+            anchors.fill: parent
+        }
     }
 }
 )";
@@ -106,6 +127,7 @@ class TestPresentationScreens : public QObject {
     std::unique_ptr<PresentationLibrary> m_library;
     QList<Clip *> m_clips;
     BuildGate m_gate;
+    std::unique_ptr<PresentationItemBuild> m_gatedBuild;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
     PresentationController *m_controller = nullptr;
@@ -145,7 +167,6 @@ private Q_SLOTS:
         QVERIFY(m_footage.isValid() && m_settings.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
-        media::initializePlayback();
 
         QString error;
         const QString first = makeFootage(m_footage.path(), QStringLiteral("first.mp4"), 8, &error);
@@ -167,16 +188,17 @@ private Q_SLOTS:
         QVERIFY(m_library->save(&error));
 
         auto builder = std::make_shared<ClipCompositionBuilder>(m_library->rootUrl());
-        PresentationController::Options options;
-        options.playbackSettings = test::quietPlayback();
-        options.buildItem = [gate = QPointer<BuildGate>(&m_gate), builder](Clip *clip) {
-            return gatedBuild(gate, builder, clip);
-        };
-        PresentationSession::setControllerOptions(options);
+        m_gatedBuild = std::make_unique<PresentationItemBuild>(
+            [gate = QPointer<BuildGate>(&m_gate), builder](Clip *clip) {
+                return gatedBuild(gate, builder, clip);
+            });
 
         m_engine = makeEngine();
-        m_engine->setInitialProperties({{QStringLiteral("clips"), QVariant::fromValue(m_clips)},
-                                        {QStringLiteral("libraryRoot"), m_library->rootUrl()}});
+        m_engine->setInitialProperties(
+            {{QStringLiteral("clips"), QVariant::fromValue(m_clips)},
+             {QStringLiteral("libraryRoot"), m_library->rootUrl()},
+             {QStringLiteral("playbackSettings"), QVariant::fromValue(test::quietPlayback())},
+             {QStringLiteral("itemBuild"), QVariant::fromValue(m_gatedBuild.get())}});
         m_engine->loadData(kWindowQml, QUrl(QStringLiteral("qrc:/tests/PresentationWindow.qml")));
         QVERIFY(!m_engine->rootObjects().isEmpty());
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
@@ -193,7 +215,6 @@ private Q_SLOTS:
         m_engine.reset();
         // The pointer is never left hidden.
         QVERIFY(!QGuiApplication::overrideCursor());
-        PresentationSession::setControllerOptions({});
     }
 
     void startsFullScreenWithTheStartingIndicator()

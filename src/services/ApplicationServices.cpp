@@ -1,0 +1,34 @@
+#include "services/ApplicationServices.h"
+
+#include "import/MediaImporter.h"
+#include "import/VolumeMonitor.h"
+#include "media/PlaybackSettings.h"
+#include "model/ModelContext.h"
+
+namespace tarnwick {
+
+ApplicationServices::ApplicationServices(ModelContext *context, const QUrl &libraryURL,
+                                         QObject *parent)
+    : ApplicationServices(context, libraryURL, Parts{}, parent)
+{
+}
+
+ApplicationServices::ApplicationServices(ModelContext *context, const QUrl &libraryURL, Parts parts,
+                                         QObject *parent)
+    : QObject(parent), m_context(context), m_libraryURL(libraryURL),
+      m_playbackSettings(std::move(parts.playbackSettings)),
+      m_volumeMonitor(std::move(parts.volumeMonitor)), m_importer(std::move(parts.importer))
+{
+    if (!m_playbackSettings)
+        m_playbackSettings = std::make_unique<media::PlaybackSettings>(
+            media::PlaybackSettings::AudioMemory::Remembered);
+    // Looks at the volumes already mounted at once.
+    if (!m_volumeMonitor)
+        m_volumeMonitor = std::make_unique<VolumeMonitor>();
+    if (!m_importer)
+        m_importer = std::make_unique<MediaImporter>();
+}
+
+ApplicationServices::~ApplicationServices() = default;
+
+} // namespace tarnwick

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <memory>
+
+Q_MOC_INCLUDE("model/ModelContext.h")
+Q_MOC_INCLUDE("import/VolumeMonitor.h")
+Q_MOC_INCLUDE("import/MediaImporter.h")
+Q_MOC_INCLUDE("media/PlaybackSettings.h")
+
+namespace tarnwick {
+
+class MediaImporter;
+class ModelContext;
+class VolumeMonitor;
+
+namespace media {
+class PlaybackSettings;
+}
+
+// What the main window's screens share while the window lives: the store's one context, the
+// library root, the card detector, the importer and the playback settings every player is
+// made with. Made and owned by the shell, handed to the window; nothing here is global.
+class ApplicationServices : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(tarnwick::ModelContext *context READ context CONSTANT)
+    Q_PROPERTY(QUrl libraryURL READ libraryURL CONSTANT)
+    Q_PROPERTY(tarnwick::VolumeMonitor *volumeMonitor READ volumeMonitor CONSTANT)
+    Q_PROPERTY(tarnwick::MediaImporter *importer READ importer CONSTANT)
+    Q_PROPERTY(tarnwick::media::PlaybackSettings *playbackSettings READ playbackSettings CONSTANT)
+    // The update checker joins here, one for the application, shared with the menus.
+
+public:
+    // Parts a caller brings instead of the defaults: the system's volumes, a new importer,
+    // playback settings that remember the user's audio output. Tests bring quiet playback
+    // and a volume source of their own.
+    struct Parts {
+        std::unique_ptr<VolumeMonitor> volumeMonitor;
+        std::unique_ptr<MediaImporter> importer;
+        std::unique_ptr<media::PlaybackSettings> playbackSettings;
+    };
+
+    // The context stays the store's; it must outlive these services.
+    ApplicationServices(ModelContext *context, const QUrl &libraryURL, QObject *parent = nullptr);
+    ApplicationServices(ModelContext *context, const QUrl &libraryURL, Parts parts,
+                        QObject *parent = nullptr);
+    ~ApplicationServices() override;
+
+    ModelContext *context() const { return m_context; }
+    QUrl libraryURL() const { return m_libraryURL; }
+    VolumeMonitor *volumeMonitor() const { return m_volumeMonitor.get(); }
+    MediaImporter *importer() const { return m_importer.get(); }
+    media::PlaybackSettings *playbackSettings() const { return m_playbackSettings.get(); }
+
+private:
+    ModelContext *m_context;
+    QUrl m_libraryURL;
+    // The players and pickers made with the settings go with the screens, before these.
+    std::unique_ptr<media::PlaybackSettings> m_playbackSettings;
+    std::unique_ptr<VolumeMonitor> m_volumeMonitor;
+    std::unique_ptr<MediaImporter> m_importer;
+};
+
+} // namespace tarnwick

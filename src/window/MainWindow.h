@@ -1,0 +1,14 @@
+#pragma once
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace tarnwick {
+
+class ApplicationServices;
+
+// Shows the main window over the application's services, which must outlive it; the window
+// belongs to the engine. Null when it could not be made.
+QQuickWindow *showMainWindow(QQmlApplicationEngine &engine, ApplicationServices *services);
+
+} // namespace tarnwick
