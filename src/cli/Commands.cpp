@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/LibraryCheck.h"
 #include "cli/LibraryJson.h"
 #include "import/GoProGrouper.h"
 #include "import/MediaImporter.h"
@@ -25,7 +26,8 @@ const char kUsage[] =
     "usage: tarnwick-cli group DIR\n"
     "       tarnwick-cli scan DIR\n"
     "       tarnwick-cli import DIR --day yyyy-MM-dd [--reference] [--library DIR]\n"
-    "       tarnwick-cli list [--library DIR]\n";
+    "       tarnwick-cli list [--library DIR]\n"
+    "       tarnwick-cli check [--library DIR] [--repair]\n";
 
 struct Options {
     QString command;
@@ -33,6 +35,7 @@ struct Options {
     QString day;
     QString library;
     bool reference = false;
+    bool repair = false;
 };
 
 class Failure {
@@ -63,6 +66,8 @@ std::optional<Options> parse(const QStringList &arguments, QString *error)
                 return std::nullopt;
         } else if (a == QLatin1String("--reference")) {
             o.reference = true;
+        } else if (a == QLatin1String("--repair")) {
+            o.repair = true;
         } else if (a.startsWith(QLatin1String("--"))) {
             *error = QStringLiteral("unknown option %1").arg(a);
             return std::nullopt;
@@ -75,10 +80,11 @@ std::optional<Options> parse(const QStringList &arguments, QString *error)
         return std::nullopt;
     }
     o.command = positional.takeFirst();
-    const bool needsFolder = o.command != QLatin1String("list");
+    const bool needsFolder =
+        o.command != QLatin1String("list") && o.command != QLatin1String("check");
     if (positional.size() != (needsFolder ? 1 : 0)) {
         *error = needsFolder ? QStringLiteral("%1 needs one folder").arg(o.command)
-                             : QStringLiteral("list takes no folder");
+                             : QStringLiteral("%1 takes no folder").arg(o.command);
         return std::nullopt;
     }
     if (needsFolder)
@@ -179,6 +185,19 @@ QJsonValue listCommand(const Options &o)
                        {QStringLiteral("sessions"), sessions}};
 }
 
+// Status 1 when anything was found, with the report still on out.
+int checkCommand(const Options &o, QTextStream &out, QTextStream &err)
+{
+    const LibraryCheckResult result = checkLibrary(libraryFolder(o), o.repair);
+    if (!result.error.isEmpty())
+        throw Failure(result.error);
+    out << QJsonDocument(result.report).toJson(QJsonDocument::Compact) << '\n';
+    out.flush();
+    err << result.summary << '\n';
+    err.flush();
+    return result.clean ? 0 : 1;
+}
+
 } // namespace
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -190,6 +209,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return 1;
     }
     try {
+        if (options->command == QLatin1String("check"))
+            return checkCommand(*options, out, err);
         QJsonValue json;
         if (options->command == QLatin1String("group"))
             json = groupCommand(*options);

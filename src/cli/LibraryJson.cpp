@@ -1,5 +1,6 @@
 #include "cli/LibraryJson.h"
 
+#include "import/NativeNames.h"
 #include "model/Clip.h"
 #include "model/Marker.h"
 #include "model/ModelContext.h"
@@ -76,7 +77,7 @@ QJsonArray groupsJson(const QList<GoProClipGroup> &groups)
         QJsonArray chapters;
         for (const ChapterFile &c : group.chapters)
             chapters.append(QJsonObject{
-                {QStringLiteral("path"), QFileInfo(c.path()).absoluteFilePath()},
+                {QStringLiteral("path"), displayPath(c.url)},
                 {QStringLiteral("chapterIndex"), c.chapterIndex},
                 {QStringLiteral("clipNumber"), c.clipNumber},
                 {QStringLiteral("recordingStart"), timestampJson(c.recordingStart)},

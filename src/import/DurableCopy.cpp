@@ -152,7 +152,9 @@ DurableCopyResult Copier::run()
     if (!m_dir.isOpen())
         return failed(writeError(errno));
 
-    Fd source(::open(encoded(m_request.source).constData(), O_RDONLY | O_CLOEXEC));
+    const QByteArray sourcePath =
+        m_request.sourceBytes.isEmpty() ? encoded(m_request.source) : m_request.sourceBytes;
+    Fd source(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC));
     if (!source.isOpen())
         return failed(readError(errno));
     struct stat sourceStat {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -12,6 +13,8 @@ struct DurableCopyRequest {
     QString source;
     QString folder;
     QString name;
+    // The source path's exact bytes where they need not be UTF-8; empty: source's.
+    QByteArray sourceBytes = {};
 };
 
 struct DurableCopyResult {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -15,5 +16,7 @@ struct FileAttributes {
 
 // Blocks on the file system (one stat).
 FileAttributes readFileAttributes(const QString &path);
+// The same for a path's exact bytes, which need not be UTF-8.
+FileAttributes readFileAttributes(const QByteArray &path);
 
 } // namespace tarnwick

@@ -2,10 +2,16 @@
 #include "import/FileAttributes.h"
 #include "import/GoProGrouping.h"
 #include "import/ImportLogging.h"
+#include "import/NativeNames.h"
 #include "media/Asset.h"
 #include "media/InspectionPool.h"
 
 #include <QCoroFuture>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 #include <vector>
 
@@ -55,13 +61,43 @@ QString firstCodecOf(const media::Loaded<QList<media::AssetTrack>> &tracks)
     return GoProGrouper::fourCCToString(track.formatDescriptions.first().mediaSubtype);
 }
 
+// A name the media reader can open for a path whose bytes a QString cannot hold: the
+// process's own descriptor of the file, open while this object lives.
+class ReadablePath {
+public:
+    explicit ReadablePath(const QByteArray &nativePath)
+    {
+        if (isKeptByQt(nativePath)) {
+            m_path = QFile::decodeName(nativePath);
+            return;
+        }
+        m_fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+        m_path = m_fd >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(m_fd) : escapedName(nativePath);
+    }
+    ~ReadablePath()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReadablePath(const ReadablePath &) = delete;
+    ReadablePath &operator=(const ReadablePath &) = delete;
+
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
 } // namespace
 
 QCoro::Task<std::optional<ChapterFile>> GoProGrouper::loadMetadata(QUrl file, qint64 chapterIndex,
                                                                    qint64 clipNumber)
 {
-    const QString path = file.toLocalFile();
-    const std::shared_ptr<media::Asset> asset = media::Asset::open(path);
+    const QByteArray nativePath = nativePathOf(file);
+    const ReadablePath readable(nativePath);
+    const QString path = escapedName(nativePath);
+    const std::shared_ptr<media::Asset> asset = media::Asset::open(readable.path());
 
     const media::Loaded<MediaTime> duration = co_await asset->loadDuration();
     if (!duration.ok()) {
@@ -86,7 +122,7 @@ QCoro::Task<std::optional<ChapterFile>> GoProGrouper::loadMetadata(QUrl file, qi
     }
 
     const QFuture<FileAttributes> attributesRead =
-        media::runOnInspectionPool([path] { return readFileAttributes(path); });
+        media::runOnInspectionPool([nativePath] { return readFileAttributes(nativePath); });
     const FileAttributes attributes = co_await attributesRead;
 
     ChapterFile chapter;

@@ -3,6 +3,7 @@
 #include "import/DurableCopy.h"
 #include "import/GoProGrouper.h"
 #include "import/ImportLogging.h"
+#include "import/NativeNames.h"
 #include "model/Clip.h"
 #include "model/MediaTime.h"
 #include "model/ModelContext.h"
@@ -140,7 +141,7 @@ Project *MediaImporter::findOrCreateProject(const QDateTime &day, const QString 
 
 QString MediaImporter::copiedFilePath(const QString &folderName, const ChapterFile &chapter)
 {
-    return folderName + QLatin1Char('/') + QFileInfo(chapter.path()).fileName();
+    return folderName + QLatin1Char('/') + libraryFileName(chapter.url);
 }
 
 QString MediaImporter::referencedFilePath(const ChapterFile &chapter)
@@ -280,7 +281,7 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
             const ChapterFile &chapter = group.chapters.at(c);
             QString filePath;
             if (run.copyFiles) {
-                const QString fileName = QFileInfo(chapter.path()).fileName();
+                const QString fileName = libraryFileName(chapter.url);
                 const QString destination = QDir(sessionFolder).filePath(fileName);
                 DurableCopyResult copy;
                 if (run.copiedFiles.contains(destination)) {
@@ -303,7 +304,8 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
                                     std::min(kLastStepBeforeDone, done / double(groupBytes));
                                 setProgress(std::max(m_progress, base + within / double(n)));
                             });
-                    const DurableCopyRequest request{chapter.path(), sessionFolder, fileName};
+                    const DurableCopyRequest request{chapter.path(), sessionFolder, fileName,
+                                                     nativePathOf(chapter.url)};
                     const auto cancelled = run.cancelled;
                     QFuture<DurableCopyResult> future = QtConcurrent::run(
                         run.pool, [request, cancelled](QPromise<DurableCopyResult> &promise) {
@@ -340,6 +342,12 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
                 }
                 filePath = copiedFilePath(name, chapter);
             } else {
+                const QByteArray source = nativePathOf(chapter.url);
+                if (!isKeptByQt(source))
+                    co_return failure(
+                        QStringLiteral("“%1” cannot be referenced where it is: its "
+                                       "name is not UTF-8 text. Import it with copies.")
+                            .arg(escapedName(source)));
                 filePath = referencedFilePath(chapter);
             }
             if (!clipGuard || !projectGuard)
