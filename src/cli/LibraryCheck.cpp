@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 
 #include <dirent.h>
 #include <sqlite3.h>
@@ -163,9 +164,16 @@ LibraryCheckResult Checker::run()
                            .arg(m_root, QLatin1String(ProjectStore::kStoreFileName));
         return result;
     }
+    // A read-only connection to a write-ahead-logged store creates its -wal and -shm files
+    // when they are not there. They are missing only when no connection holds the store, and
+    // then everything is in the main file: it is read as immutable, which creates nothing.
+    QByteArray uri = QUrl::fromLocalFile(storePath).toEncoded();
+    if (!QFileInfo::exists(storePath + QStringLiteral("-wal")))
+        uri += "?immutable=1";
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(storePath).constData(), &raw,
-                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(uri.constData(), &raw,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     m_db.reset(raw);
     if (rc != SQLITE_OK) {
         result.error =
@@ -194,7 +202,7 @@ LibraryCheckResult Checker::run()
         {QStringLiteral("integrityCheck"), m_integrity},
         {QStringLiteral("missingFiles"), m_missing},
         {QStringLiteral("changedFiles"), m_changed},
-        {QStringLiteral("unnamedFiles"), m_orphans},
+        {QStringLiteral("orphanFiles"), m_orphans},
         {QStringLiteral("temporaryFiles"), m_temporary},
         {QStringLiteral("invalidValues"), m_invalid},
         {QStringLiteral("repaired"), m_repair},
@@ -205,18 +213,20 @@ LibraryCheckResult Checker::run()
         QStringList parts;
         if (!storeOk)
             parts << QStringLiteral("the store fails its integrity check");
-        const auto count = [&](const QJsonArray &list, const char *what) {
+        const auto count = [&](const QJsonArray &list, const char *one, const char *many) {
             if (!list.isEmpty())
-                parts << QStringLiteral("%1 %2").arg(list.size()).arg(QLatin1String(what));
+                parts << QStringLiteral("%1 %2")
+                             .arg(list.size())
+                             .arg(QLatin1String(list.size() == 1 ? one : many));
         };
-        count(m_missing, "missing files");
-        count(m_changed, "changed files");
-        count(m_orphans, "files no row names");
-        count(m_temporary, "temporary files");
-        count(m_invalid, "impossible stored values");
+        count(m_missing, "missing file", "missing files");
+        count(m_changed, "changed file", "changed files");
+        count(m_orphans, "file no row names", "files no row names");
+        count(m_temporary, "temporary file", "temporary files");
+        count(m_invalid, "impossible stored value", "impossible stored values");
         result.summary = QStringLiteral("check: %1").arg(parts.join(QStringLiteral(", ")));
         if (m_repair)
-            result.summary += QStringLiteral("; %1 temporary files removed").arg(m_removed);
+            result.summary += QStringLiteral("; removed %1 of the temporary files").arg(m_removed);
     }
     return result;
 }
@@ -314,17 +324,20 @@ void Checker::checkClipsAndMarkers()
     const auto toMs = [](qint64 units, qint64 timescale) {
         return static_cast<qint64>(static_cast<long double>(units) * 1000 / timescale);
     };
-    const auto withinClip = [&](const char *table, qint64 id, const char *column, qint64 ms,
-                                std::optional<qint64> clip) {
+    // The stored units, as they are, against the clip's length.
+    const auto withinClip = [&](const char *table, qint64 id, const char *column, qint64 units,
+                                qint64 timescale, std::optional<qint64> clip) {
+        const qint64 ms = toMs(units, timescale);
         if (ms < 0) {
-            invalid(table, id, column, ms, QStringLiteral("a time before the clip's start"));
+            invalid(table, id, column, units,
+                    QStringLiteral("%1 s lies before the clip's start").arg(secondsText(ms)));
             return;
         }
         if (!clip || !m_clipLengthMs.contains(*clip))
             return;
         const qint64 length = m_clipLengthMs.value(*clip);
         if (ms > length + kSlackMs)
-            invalid(table, id, column, ms,
+            invalid(table, id, column, units,
                     QStringLiteral("%1 s lies after the clip's end at %2 s")
                         .arg(secondsText(ms), secondsText(length)));
     };
@@ -341,11 +354,11 @@ void Checker::checkClipsAndMarkers()
               const bool inOk = timescaleOk("Clip", id, "trimInTimescale", inScale);
               const bool outOk = timescaleOk("Clip", id, "trimOutTimescale", outScale);
               if (inOk)
-                  withinClip("Clip", id, "trimInSeconds", toMs(in, inScale), id);
+                  withinClip("Clip", id, "trimInSeconds", in, inScale, id);
               if (outOk)
-                  withinClip("Clip", id, "trimOutSeconds", toMs(out, outScale), id);
+                  withinClip("Clip", id, "trimOutSeconds", out, outScale, id);
               if (inOk && outOk && toMs(out, outScale) < toMs(in, inScale))
-                  invalid("Clip", id, "trimOutSeconds", toMs(out, outScale),
+                  invalid("Clip", id, "trimOutSeconds", out,
                           QStringLiteral("the trim ends before it starts"));
           });
     query(m_db.get(), "SELECT id, clip, timecodeSeconds, timecodeTimescale FROM Marker ORDER BY id",
@@ -355,7 +368,7 @@ void Checker::checkClipsAndMarkers()
               const qint64 units = sqlite3_column_int64(s, 2);
               const qint64 scale = sqlite3_column_int64(s, 3);
               if (timescaleOk("Marker", id, "timecodeTimescale", scale))
-                  withinClip("Marker", id, "timecodeSeconds", toMs(units, scale), clip);
+                  withinClip("Marker", id, "timecodeSeconds", units, scale, clip);
           });
 }
 
