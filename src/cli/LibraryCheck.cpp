@@ -395,18 +395,28 @@ void Checker::checkSessionFolders()
         const QString folder = QDir(m_root).filePath(name);
         QList<FileEntry> files;
         listFiles(QFile::encodeName(folder), {}, &files);
+        QList<std::pair<QJsonObject, QByteArray>> temporary; // entry, full path
         for (const FileEntry &file : files) {
             const QByteArray relative = QFile::encodeName(name) + '/' + file.relative;
-            const QByteArray fileName = file.relative.mid(file.relative.lastIndexOf('/') + 1);
             const QJsonObject entry{{QStringLiteral("path"), displayPath(relative)},
                                     {QStringLiteral("bytes"), file.bytes}};
-            if (isTemporaryFileName(QFile::decodeName(fileName)))
-                m_temporary.append(entry);
+            // Copies write their temporary files beside their final names only.
+            if (!file.relative.contains('/') &&
+                isTemporaryFileName(QFile::decodeName(file.relative)))
+                temporary.append({entry, QFile::encodeName(folder) + '/' + file.relative});
             else if (!isKeptByQt(relative) || !named.contains(QFile::decodeName(relative)))
                 m_orphans.append(entry);
         }
-        if (m_repair)
+        // Only files no running copy holds go; the report tells which did.
+        if (m_repair && !temporary.isEmpty())
             m_removed += removeStaleTemporaryFiles(folder);
+        for (auto &[entry, path] : temporary) {
+            if (m_repair) {
+                struct stat status {};
+                entry.insert(QStringLiteral("removed"), ::lstat(path.constData(), &status) != 0);
+            }
+            m_temporary.append(entry);
+        }
     }
 }
 

@@ -1,0 +1,324 @@
+#include "CliRunner.h"
+#include "MediaFixtures.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+#include <sys/file.h>
+
+#include <functional>
+
+using namespace tarnwick::test;
+
+namespace {
+
+const QString kDay = QStringLiteral("2025-03-14");
+const QString kTemporary = QStringLiteral(".0e8f5d2a-1111-4222-8333-123456789abc.tmp");
+const QStringList kLists{QStringLiteral("missingFiles"), QStringLiteral("changedFiles"),
+                         QStringLiteral("orphanFiles"), QStringLiteral("temporaryFiles"),
+                         QStringLiteral("invalidValues")};
+
+bool execute(const QString &store, const char *sql, QString *error)
+{
+    sqlite3 *db = nullptr;
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(store).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Every file below the folder with its bytes: what "nothing changed" compares.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(folder).relativeFilePath(file.fileName()), file.readAll());
+    }
+    return files;
+}
+
+} // namespace
+
+// tarnwick-cli check against a library made by a real import and then damaged on purpose:
+// each fault is found and named, nothing is changed but what --repair may remove.
+class TestCliCheck : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_card;
+    int m_libraries = 0;
+
+    QString session(const QString &library) const { return library + QLatin1Char('/') + kDay; }
+    QString store(const QString &library) const
+    {
+        return library + QStringLiteral("/metadata.sqlite");
+    }
+
+    // A fresh library holding GX010001.MP4 (2 s, one clip) and GX010002.MP4 (1 s, another).
+    QString importedLibrary()
+    {
+        const QString library = m_dir.filePath(QStringLiteral("library%1").arg(++m_libraries));
+        const CliRun r = runCli({QStringLiteral("import"), m_card, QStringLiteral("--day"), kDay,
+                                 QStringLiteral("--library"), library});
+        if (r.exitCode != 0)
+            qWarning() << "import failed:" << r.err;
+        return r.exitCode == 0 ? library : QString();
+    }
+
+    static CliRun check(const QString &library, bool repair = false)
+    {
+        QStringList arguments{QStringLiteral("check"), QStringLiteral("--library"), library};
+        if (repair)
+            arguments << QStringLiteral("--repair");
+        return runCli(arguments);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(QFileInfo(cliPath()).isExecutable(), qPrintable(cliPath()));
+        m_card = m_dir.filePath(QStringLiteral("card"));
+        const struct {
+            const char *name;
+            const char *created;
+            double seconds;
+        } files[] = {{"GX010001.MP4", "2025-03-14T10:00:00.000Z", 2.0},
+                     {"GX010002.MP4", "2025-03-14T11:00:00.000Z", 1.0}};
+        for (const auto &f : files) {
+            VideoFixture fixture;
+            fixture.seconds = f.seconds;
+            fixture.creationTime =
+                QDateTime::fromString(QString::fromLatin1(f.created), Qt::ISODateWithMs);
+            QString error;
+            QVERIFY2(makeVideo(m_card + QLatin1Char('/') + QLatin1String(f.name), fixture, &error),
+                     qPrintable(error));
+        }
+    }
+
+    void cleanLibraryPassesAndIsLeftAsItWas()
+    {
+        const QString library = importedLibrary();
+        QVERIFY(!library.isEmpty());
+        const QMap<QString, QByteArray> before = snapshot(library);
+        const CliRun r = check(library);
+        QVERIFY2(r.exitCode == 0, QByteArray(r.out + r.err).constData());
+        const QJsonObject report = r.json().object();
+        QCOMPARE(report[QStringLiteral("clean")].toBool(), true);
+        QCOMPARE(report[QStringLiteral("library")].toString(), library);
+        QCOMPARE(report[QStringLiteral("integrityCheck")].toArray(),
+                 QJsonArray{QStringLiteral("ok")});
+        for (const QString &list : kLists)
+            QVERIFY2(report[list].toArray().isEmpty(), qPrintable(list));
+        QCOMPARE(r.err.count('\n'), 1);
+        // Read only: not even the journal's side files appear.
+        QCOMPARE(snapshot(library), before);
+    }
+
+    void eachFaultIsFound_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QJsonObject>("expected"); // the fields the one finding must have
+
+        const QString first = kDay + QStringLiteral("/GX010001.MP4");
+        QTest::newRow("missing file")
+            << 0 << QStringLiteral("missingFiles")
+            << QJsonObject{{QStringLiteral("path"), first}, {QStringLiteral("segment"), 1}};
+        QTest::newRow("file cut short")
+            << 1 << QStringLiteral("changedFiles")
+            << QJsonObject{{QStringLiteral("path"), first}, {QStringLiteral("bytes"), 1000}};
+        QTest::newRow("file of another length")
+            << 2 << QStringLiteral("changedFiles")
+            << QJsonObject{
+                   {QStringLiteral("path"), QString(kDay + QStringLiteral("/GX010002.MP4"))}};
+        QTest::newRow("file no row names")
+            << 3 << QStringLiteral("orphanFiles")
+            << QJsonObject{{QStringLiteral("path"), QString(kDay + QStringLiteral("/extra.mp4"))},
+                           {QStringLiteral("bytes"), 123}};
+        QTest::newRow("temporary file")
+            << 4 << QStringLiteral("temporaryFiles")
+            << QJsonObject{{QStringLiteral("path"), QString(kDay + QLatin1Char('/') + kTemporary)},
+                           {QStringLiteral("bytes"), 7}};
+        QTest::newRow("timescale of zero")
+            << 5 << QStringLiteral("invalidValues")
+            << QJsonObject{{QStringLiteral("table"), QStringLiteral("Clip")},
+                           {QStringLiteral("column"), QStringLiteral("trimOutTimescale")},
+                           {QStringLiteral("value"), 0}};
+        QTest::newRow("trim before the start")
+            << 6 << QStringLiteral("invalidValues")
+            << QJsonObject{{QStringLiteral("table"), QStringLiteral("Clip")},
+                           {QStringLiteral("column"), QStringLiteral("trimInSeconds")},
+                           {QStringLiteral("value"), -600}};
+        QTest::newRow("trim after the end")
+            << 7 << QStringLiteral("invalidValues")
+            << QJsonObject{{QStringLiteral("table"), QStringLiteral("Clip")},
+                           {QStringLiteral("column"), QStringLiteral("trimOutSeconds")},
+                           {QStringLiteral("value"), 1800}};
+        QTest::newRow("marker after the end")
+            << 8 << QStringLiteral("invalidValues")
+            << QJsonObject{{QStringLiteral("table"), QStringLiteral("Marker")},
+                           {QStringLiteral("column"), QStringLiteral("timecodeSeconds")},
+                           {QStringLiteral("value"), 6000}};
+        QTest::newRow("segment of no clip")
+            << 9 << QStringLiteral("invalidValues")
+            << QJsonObject{{QStringLiteral("table"), QStringLiteral("Segment")},
+                           {QStringLiteral("column"), QStringLiteral("clip")}};
+    }
+
+    void eachFaultIsFound()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, list);
+        QFETCH(QJsonObject, expected);
+
+        const QString library = importedLibrary();
+        QVERIFY(!library.isEmpty());
+        const QString folder = session(library);
+        QString error;
+        // Clip 1 is GX010001.MP4's, 2 s long; the trims are in 1/600 s.
+        const std::function<bool()> faults[] = {
+            [&] { return QFile::remove(folder + QStringLiteral("/GX010001.MP4")); },
+            [&] { return QFile::resize(folder + QStringLiteral("/GX010001.MP4"), 1000); },
+            [&] {
+                // The other file's name over a 2 s file: its header reads, its length is off.
+                const QString other = folder + QStringLiteral("/GX010002.MP4");
+                return QFile::remove(other) &&
+                       QFile::copy(m_card + QStringLiteral("/GX010001.MP4"), other);
+            },
+            [&] { return writeFile(folder + QStringLiteral("/extra.mp4"), QByteArray(123, 'x')); },
+            [&] { return writeFile(folder + QLatin1Char('/') + kTemporary, "partial"); },
+            [&] {
+                return execute(store(library), "UPDATE Clip SET trimOutTimescale = 0 WHERE id = 1",
+                               &error);
+            },
+            [&] {
+                return execute(store(library), "UPDATE Clip SET trimInSeconds = -600 WHERE id = 1",
+                               &error);
+            },
+            [&] {
+                return execute(store(library), "UPDATE Clip SET trimOutSeconds = 1800 WHERE id = 1",
+                               &error);
+            },
+            [&] {
+                return execute(store(library),
+                               "INSERT INTO Marker(timecodeSeconds, timecodeTimescale, noteText, "
+                               "clip) VALUES (6000, 600, 'late', 1)",
+                               &error);
+            },
+            [&] {
+                return execute(store(library), "UPDATE Segment SET clip = 99 WHERE id = 2", &error);
+            },
+        };
+        QVERIFY2(faults[fault](), qPrintable(error));
+
+        const QMap<QString, QByteArray> before = snapshot(library);
+        const CliRun r = check(library);
+        QVERIFY2(r.exitCode == 1, QByteArray(r.out + r.err).constData());
+        const QJsonObject report = r.json().object();
+        QCOMPARE(report[QStringLiteral("clean")].toBool(), false);
+        for (const QString &other : kLists) {
+            const QJsonArray found = report[other].toArray();
+            if (other != list) {
+                QVERIFY2(found.isEmpty(), qPrintable(other + QLatin1Char(' ') + r.out));
+                continue;
+            }
+            QCOMPARE(found.size(), 1);
+            const QJsonObject finding = found.first().toObject();
+            for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+                QVERIFY2(finding[it.key()] == it.value(),
+                         qPrintable(it.key() + QLatin1Char(' ') + r.out));
+        }
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY2(r.err.startsWith("check: 1 "), r.err.constData());
+        QCOMPARE(snapshot(library), before);
+    }
+
+    void repairRemovesOnlyUnheldTemporaryFiles()
+    {
+        const QString library = importedLibrary();
+        QVERIFY(!library.isEmpty());
+        const QString folder = session(library);
+        const QString held = QStringLiteral(".5b4d6f1e-2222-4333-8444-abcdefabcdef.tmp");
+        QString error;
+        QVERIFY(QFile::remove(folder + QStringLiteral("/GX010002.MP4")));
+        QVERIFY(QFile::resize(folder + QStringLiteral("/GX010001.MP4"), 1000));
+        QVERIFY(writeFile(folder + QStringLiteral("/extra.mp4"), QByteArray(123, 'x')));
+        QVERIFY(writeFile(folder + QLatin1Char('/') + kTemporary, "partial"));
+        QVERIFY(writeFile(folder + QLatin1Char('/') + held, "running"));
+        QVERIFY2(
+            execute(store(library), "UPDATE Clip SET trimInTimescale = 0 WHERE id = 2", &error),
+            qPrintable(error));
+        // A copy still running holds its temporary file locked.
+        QFile running(folder + QLatin1Char('/') + held);
+        QVERIFY(running.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(running.handle(), LOCK_EX | LOCK_NB), 0);
+
+        CliRun r = check(library);
+        QCOMPARE(r.exitCode, 1);
+        QJsonObject report = r.json().object();
+        const QList<std::pair<QString, int>> counts{{QStringLiteral("missingFiles"), 1},
+                                                    {QStringLiteral("changedFiles"), 1},
+                                                    {QStringLiteral("orphanFiles"), 1},
+                                                    {QStringLiteral("temporaryFiles"), 2},
+                                                    {QStringLiteral("invalidValues"), 1}};
+        for (const auto &[list, count] : counts)
+            QVERIFY2(report[list].toArray().size() == count, qPrintable(list + r.out));
+
+        QMap<QString, QByteArray> expected = snapshot(library);
+        r = check(library, true);
+        QCOMPARE(r.exitCode, 1);
+        report = r.json().object();
+        QCOMPARE(report[QStringLiteral("repaired")].toBool(), true);
+        QJsonObject removed;
+        for (const QJsonValue &entry : report[QStringLiteral("temporaryFiles")].toArray())
+            removed.insert(entry[QStringLiteral("path")].toString(),
+                           entry[QStringLiteral("removed")]);
+        QCOMPARE(removed, (QJsonObject{{QString(kDay + QLatin1Char('/') + kTemporary), true},
+                                       {QString(kDay + QLatin1Char('/') + held), false}}));
+        expected.remove(kDay + QLatin1Char('/') + kTemporary);
+        QCOMPARE(snapshot(library), expected);
+
+        running.close();
+        r = check(library);
+        QCOMPARE(r.exitCode, 1);
+        report = r.json().object();
+        QCOMPARE(report[QStringLiteral("temporaryFiles")].toArray().size(), 1);
+        for (const auto &[list, count] : counts)
+            if (list != QLatin1String("temporaryFiles"))
+                QCOMPARE(report[list].toArray().size(), count);
+    }
+
+    void noLibraryIsAFailure()
+    {
+        const QString nowhere = m_dir.filePath(QStringLiteral("nowhere"));
+        const CliRun r = check(nowhere);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(r.err.contains("metadata.sqlite"), r.err.constData());
+        QVERIFY(!QFileInfo::exists(nowhere));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliCheck)
+#include "tst_cli_check.moc"
