@@ -20,8 +20,8 @@ public:
     static QCoro::Task<QList<GoProClipGroup>> groupClips(QUrl root);
 
     // Regular files named *.mp4 (any case) below root, hidden items and symbolic links
-    // skipped. Walk order: a folder's files, then its subfolders, each by name. Blocks on the
-    // file system.
+    // skipped. Walk order: a folder's files, then its subfolders, each by name. Names need not
+    // be UTF-8: each URL keeps its path's bytes (see NativeNames.h). Blocks on the file system.
     static QList<QUrl> enumerateMP4Files(const QUrl &root);
 
     // The file as a chapter, or none when its duration cannot be read or is not positive.
