@@ -7,8 +7,6 @@
 #include "model/Project.h"
 #include "model/Segment.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace tarnwick::cli {

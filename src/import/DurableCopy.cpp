@@ -1,6 +1,7 @@
 #include "import/DurableCopy.h"
 
 #include "import/ImportLogging.h"
+#include "import/NativeNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,8 +124,10 @@ private:
     bool isCancelled() const { return m_cancelled && m_cancelled->load(std::memory_order_relaxed); }
     QString readError(int error) const
     {
-        return QStringLiteral("“%1” could not be read: %2")
-            .arg(QFileInfo(m_request.source).fileName(), systemMessage(error));
+        const QByteArray &bytes = m_request.sourceBytes;
+        const QString shown = bytes.isEmpty() ? QFileInfo(m_request.source).fileName()
+                                              : displayPath(bytes.mid(bytes.lastIndexOf('/') + 1));
+        return QStringLiteral("“%1” could not be read: %2").arg(shown, systemMessage(error));
     }
     QString writeError(int error) const
     {
