@@ -45,6 +45,10 @@ protected:
 private:
     friend class ModelContext;
     friend class InsertHold;
+    // Forgets every link to other objects and theirs to it, without notifying anyone: the
+    // context is closing and all of them go at once.
+    virtual void unlinkSilently() = 0;
+
     qint64 m_id = 0;
     // The context owns its entities, so it outlives them.
     ModelContext *m_context = nullptr;

@@ -55,12 +55,19 @@ ModelContext::~ModelContext()
         if (!save(&error))
             qCCritical(lcStore) << "changes could not be saved at close:" << error;
     }
-    // Children first, so no entity outlives the one it points to.
-    for (int k = 3; k >= 0; --k) {
-        const auto objects = m_objects[k].values();
+    // Unlinked first, so no destructor reaches another object or notifies anyone; QObject
+    // then deletes its children in one pass (deleting them one by one searches the list of
+    // children each time, which grows with the square of the library).
+    for (const auto &objects : m_objects) {
         for (Entity *e : objects) {
+            e->unlinkSilently();
             e->m_context = nullptr;
-            delete e;
+        }
+    }
+    for (const auto &objects : m_objects) {
+        for (Entity *e : objects) {
+            if (e->parent() != this)
+                delete e;
         }
     }
 }

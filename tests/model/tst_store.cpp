@@ -415,6 +415,98 @@ private Q_SLOTS:
         QCOMPARE(probe.count("Clip"), qint64(2));
     }
 
+    void renumbersWhatAnotherProcessStoredFirst()
+    {
+        auto c = open();
+        auto *ctx = c->mainContext();
+        ProjectListModel list(ctx);
+        InsertHold hold(*ctx);
+        auto *held = new Project(day(14), QStringLiteral("held"));
+        hold.insert(held);
+        Project *project = addSession(*ctx, day(14), 1, 1, 1);
+        QCOMPARE(held->persistentId(), qint64(1));
+        QCOMPARE(project->persistentId(), qint64(2));
+        Clip *clip = project->clips().first();
+        const qint64 clipId = clip->persistentId();
+        {
+            // Another copy of the application saves two sessions (and deletes one) meanwhile.
+            sqlite3 *db = nullptr;
+            sqlite3_open(storePath().toUtf8().constData(), &db);
+            QCOMPARE(sqlite3_exec(db,
+                                  "PRAGMA foreign_keys = ON; BEGIN IMMEDIATE;"
+                                  "INSERT INTO Project(id, libraryPath) VALUES (1, 'x'), (2, 'y');"
+                                  "INSERT INTO Clip(id, title, project) VALUES (1, 'x', 1);"
+                                  "INSERT OR REPLACE INTO Metadata VALUES ('nextId.Project', 5);"
+                                  "DELETE FROM Project WHERE id = 2; COMMIT;",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        QSignalSpy renumbered(project, &Entity::persistentIdChanged);
+        QVERIFY(ctx->save());
+        // Past the other process's rows and the identifier it gave out and deleted again.
+        QCOMPARE(renumbered.size(), 1);
+        QCOMPARE(project->persistentId(), qint64(5));
+        QCOMPARE(ctx->object(Entity::Kind::Project, 5), project);
+        QCOMPARE(ctx->object(Entity::Kind::Project, 1), held);
+        QCOMPARE(clip->persistentId(), clipId + 1);
+        QCOMPARE(ctx->object(Entity::Kind::Clip, clip->persistentId()), clip);
+        // The list breaks the tie of the equal dates by the new identifiers.
+        QCOMPARE(list.get(0), held);
+        QCOMPARE(list.get(1), project);
+
+        hold.release();
+        QVERIFY(ctx->save());
+        QCOMPARE(held->persistentId(), qint64(6));
+        QCOMPARE(list.get(0), project);
+        QCOMPARE(list.get(1), held);
+        // Saved once, the identifiers stay.
+        project->setIsArchived(true);
+        QVERIFY(ctx->save());
+        QCOMPARE(project->persistentId(), qint64(5));
+
+        StoreProbe probe(storePath());
+        QCOMPARE(probe.column("SELECT libraryPath FROM Project ORDER BY id"),
+                 QStringList({"x", "2025-03-14", "held"}));
+        QCOMPARE(probe.value("SELECT isArchived FROM Project WHERE id = 5"), QStringLiteral("1"));
+        QCOMPARE(probe.column("SELECT project FROM Clip ORDER BY id"), QStringList({"1", "5"}));
+        const QByteArray children = QStringLiteral("SELECT count(*) FROM Segment JOIN Marker ON "
+                                                   "Segment.clip = Marker.clip WHERE "
+                                                   "Segment.clip = %1")
+                                        .arg(clip->persistentId())
+                                        .toUtf8();
+        QCOMPARE(probe.value(children.constData()), QStringLiteral("1"));
+    }
+
+    void closesWithoutNotifyingAndLeavesNoLinkBehind()
+    {
+        auto c = open();
+        auto *ctx = c->mainContext();
+        Project *project = addSession(*ctx, day(14), 2, 2, 3);
+        QVERIFY(ctx->save());
+        // Made but never inserted: it outlives the context and must not point into it.
+        Clip outside(QStringLiteral("t"), QStringLiteral("s"), 9);
+        outside.setProject(project);
+        auto *marker = new Marker(1, 600, QStringLiteral("m"));
+        marker->setClip(project->clips().first());
+        QObject observer;
+        int notices = 0;
+        auto count = [&notices] { ++notices; };
+        QObject::connect(project, &Project::clipsChanged, &observer, count);
+        QObject::connect(project, &Project::hasPresentableClipsChanged, &observer, count);
+        for (Clip *clip : project->clips()) {
+            QObject::connect(clip, &Clip::segmentsChanged, &observer, count);
+            QObject::connect(clip, &Clip::markersChanged, &observer, count);
+            QObject::connect(clip, &Clip::projectChanged, &observer, count);
+        }
+        QObject::connect(&outside, &Clip::projectChanged, &observer, count);
+        QObject::connect(marker, &Marker::clipChanged, &observer, count);
+        c.reset();
+        QCOMPARE(notices, 0);
+        QCOMPARE(outside.project(), nullptr);
+        delete marker;
+    }
+
     void refusesUnreadableFilesWithoutTouchingThem_data()
     {
         QTest::addColumn<QByteArray>("setup");
