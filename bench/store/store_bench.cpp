@@ -1,5 +1,5 @@
 // Fills a store with a large library, then measures what an instructor waits for:
-// opening it at start, and one automatic save after a single edit.
+// opening it at start, one automatic save after a single edit, and closing it at quit.
 //   bench_store [folder] [sessions]
 // The measuring half runs in a fresh process (bench_store --measure FILE), so its peak memory
 // is that of an application opening the library, not of the one that filled it.
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 #include <vector>
 
@@ -89,6 +90,7 @@ int measure(const QString &path)
 {
     std::vector<double> opens;
     std::vector<double> saves;
+    std::vector<double> closes;
     long peak = 0;
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
@@ -96,11 +98,11 @@ int measure(const QString &path)
         auto container = openOrReport(path);
         if (!container)
             return 1;
-        ProjectListModel projects(container->mainContext());
+        auto projects = std::make_unique<ProjectListModel>(container->mainContext());
         opens.push_back(timer.nsecsElapsed() / 1e6);
         peak = std::max(peak, peakRssKb());
 
-        auto *clip = static_cast<Project *>(projects.get(round))->clips().first();
+        auto *clip = static_cast<Project *>(projects->get(round))->clips().first();
         for (int edit = 0; edit < 20; ++edit) {
             clip->setTitle(QStringLiteral("Edited %1 %2").arg(round).arg(edit));
             QElapsedTimer save;
@@ -108,10 +110,17 @@ int measure(const QString &path)
             container->mainContext()->save();
             saves.push_back(save.nsecsElapsed() / 1e6);
         }
+        // Closing as the application does at quit: the views go first, then the library.
+        QElapsedTimer close;
+        close.start();
+        projects.reset();
+        container.reset();
+        closes.push_back(close.nsecsElapsed() / 1e6);
     }
     std::printf("open and load (median of 5): %.1f ms\n", median(opens));
     std::printf("one save after a single field change (median of 100): %.2f ms (max %.2f ms)\n",
                 median(saves), *std::max_element(saves.begin(), saves.end()));
+    std::printf("close (median of 5): %.1f ms\n", median(closes));
     std::printf("peak memory of the opening process: %.1f MB\n", peak / 1024.0);
     return 0;
 }

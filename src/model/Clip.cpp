@@ -42,6 +42,19 @@ Clip::~Clip()
         m->m_clip = nullptr;
 }
 
+void Clip::unlinkSilently()
+{
+    if (m_project)
+        m_project->m_clips.removeOne(this);
+    m_project = nullptr;
+    for (Segment *s : std::as_const(m_segments))
+        s->m_clip = nullptr;
+    for (Marker *m : std::as_const(m_markers))
+        m->m_clip = nullptr;
+    m_segments.clear();
+    m_markers.clear();
+}
+
 void Clip::setTitle(const QString &title)
 {
     const bool wasReady = isReadyForPresentation();

@@ -99,6 +99,7 @@ Q_SIGNALS:
 
 private:
     friend class SqliteStore;
+    void unlinkSilently() override;
     friend class Project;
     friend class Segment;
     friend class Marker;

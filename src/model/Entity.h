@@ -11,7 +11,7 @@ class InsertHold;
 // insert, and change tracking that tells the context what the next save must write.
 class Entity : public QObject {
     Q_OBJECT
-    Q_PROPERTY(qint64 persistentId READ persistentId CONSTANT)
+    Q_PROPERTY(qint64 persistentId READ persistentId NOTIFY persistentIdChanged)
 
 public:
     enum class Kind { Project, Clip, Segment, Marker };
@@ -19,10 +19,14 @@ public:
 
     virtual Kind kind() const = 0;
 
-    // 0 until the object is inserted into a context.
+    // 0 until the object is inserted into a context. Fixed from its first save on; before it,
+    // the save may change it once if another process stored a row under it first.
     qint64 persistentId() const { return m_id; }
     ModelContext *context() const { return m_context; }
     bool isInserted() const { return m_context != nullptr; }
+
+Q_SIGNALS:
+    void persistentIdChanged();
 
 protected:
     explicit Entity(QObject *parent = nullptr) : QObject(parent) {}
@@ -41,6 +45,10 @@ protected:
 private:
     friend class ModelContext;
     friend class InsertHold;
+    // Forgets every link to other objects and theirs to it, without notifying anyone: the
+    // context is closing and all of them go at once.
+    virtual void unlinkSilently() = 0;
+
     qint64 m_id = 0;
     // The context owns its entities, so it outlives them.
     ModelContext *m_context = nullptr;

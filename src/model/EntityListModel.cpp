@@ -16,7 +16,7 @@ EntityListModel::EntityListModel(ModelContext *context, Entity::Kind kind, QObje
     connect(context, &ModelContext::inserted, this, [this](Entity *e) {
         if (e->kind() != m_kind)
             return;
-        watch(e);
+        follow(e);
         reconsider(e);
     });
     connect(context, &ModelContext::removed, this, [this](Entity *e) {
@@ -58,6 +58,13 @@ QObject *EntityListModel::get(int row) const
 int EntityListModel::indexOf(QObject *object) const
 {
     return m_items.indexOf(qobject_cast<Entity *>(object));
+}
+
+void EntityListModel::follow(Entity *entity)
+{
+    watch(entity);
+    // The identifier breaks ties, so a save that renumbers an object may move it.
+    connect(entity, &Entity::persistentIdChanged, this, [this, entity] { reconsider(entity); });
 }
 
 bool EntityListModel::before(const Entity *a, const Entity *b) const
@@ -126,7 +133,7 @@ void EntityListModel::rebuild()
         for (Entity *e : all) {
             if (e->kind() != m_kind || e->context() != m_context)
                 continue;
-            watch(e);
+            follow(e);
             if (accepts(e))
                 m_items.append(e);
         }

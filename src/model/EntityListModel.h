@@ -44,6 +44,7 @@ protected:
     ModelContext *context() const { return m_context; }
 
 private:
+    void follow(Entity *entity);
     bool before(const Entity *a, const Entity *b) const;
     int insertionRow(const Entity *entity) const;
 

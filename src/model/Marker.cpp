@@ -17,6 +17,13 @@ Marker::~Marker()
         m_clip->detach(this);
 }
 
+void Marker::unlinkSilently()
+{
+    if (m_clip)
+        m_clip->m_markers.removeOne(this);
+    m_clip = nullptr;
+}
+
 void Marker::setTimecodeSeconds(qint64 value)
 {
     if (assign(m_timecodeSeconds, value)) {

@@ -50,6 +50,7 @@ Q_SIGNALS:
 
 private:
     friend class SqliteStore;
+    void unlinkSilently() override;
     friend class Clip;
     qint64 m_timecodeSeconds = 0;
     qint32 m_timecodeTimescale = MediaTime::kPreferredTimescale;

@@ -55,12 +55,19 @@ ModelContext::~ModelContext()
         if (!save(&error))
             qCCritical(lcStore) << "changes could not be saved at close:" << error;
     }
-    // Children first, so no entity outlives the one it points to.
-    for (int k = 3; k >= 0; --k) {
-        const auto objects = m_objects[k].values();
+    // Unlinked first, so no destructor reaches another object or notifies anyone; QObject
+    // then deletes its children in one pass (deleting them one by one searches the list of
+    // children each time, which grows with the square of the library).
+    for (const auto &objects : m_objects) {
         for (Entity *e : objects) {
+            e->unlinkSilently();
             e->m_context = nullptr;
-            delete e;
+        }
+    }
+    for (const auto &objects : m_objects) {
+        for (Entity *e : objects) {
+            if (e->parent() != this)
+                delete e;
         }
     }
 }
@@ -249,6 +256,10 @@ bool ModelContext::save(QString *error)
     changes.deleted = m_deleted;
     if (changes.isEmpty())
         return true;
+    changes.isTaken = [this](Entity::Kind kind, qint64 id, const Entity *entity) {
+        const Entity *holder = m_objects[slot(kind)].value(id);
+        return holder && holder != entity;
+    };
 
     QString message;
     if (!m_store->write(changes, &message)) {
@@ -259,6 +270,7 @@ bool ModelContext::save(QString *error)
     }
     for (Entity *e : std::as_const(changes.inserted))
         m_inserted.remove(e);
+    renumber(changes.storedIds);
     for (Entity *e : std::as_const(changes.updated))
         m_updated.remove(e);
     m_deleted.clear();
@@ -269,6 +281,25 @@ bool ModelContext::save(QString *error)
     }
     Q_EMIT saved();
     return true;
+}
+
+void ModelContext::renumber(const QHash<const Entity *, qint64> &storedIds)
+{
+    QList<Entity *> moved;
+    for (auto it = storedIds.cbegin(); it != storedIds.cend(); ++it) {
+        auto *entity = const_cast<Entity *>(it.key());
+        const int k = slot(entity->kind());
+        m_nextId[k] = std::max(m_nextId[k], it.value() + 1);
+        if (entity->m_id == it.value())
+            continue;
+        // No other object holds the new identifier (the store checked), so one pass is safe.
+        m_objects[k].remove(entity->m_id);
+        entity->m_id = it.value();
+        m_objects[k].insert(entity->m_id, entity);
+        moved.append(entity);
+    }
+    for (Entity *entity : std::as_const(moved))
+        Q_EMIT entity->persistentIdChanged();
 }
 
 void ModelContext::setLastSaveError(const QString &error)

@@ -36,7 +36,8 @@ public:
     ~ModelContext() override;
 
     // Takes ownership, assigns the persistent identifier; the object is written by the next
-    // save. Insert children after their parent is linked.
+    // save. Insert children after their parent is linked. When another process saved rows
+    // under the same identifier first, the save gives the object a new one (persistentIdChanged).
     void insert(Entity *entity);
     // Removes the object and, by cascade, its children from every query at once and from the
     // store at the next save.
@@ -79,6 +80,7 @@ private:
     void scheduleSave();
     void autosave();
     void setLastSaveError(const QString &error);
+    void renumber(const QHash<const Entity *, qint64> &storedIds);
 
     SqliteStore *m_store;
     qint64 m_nextId[4] = {1, 1, 1, 1};

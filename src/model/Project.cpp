@@ -15,6 +15,14 @@ Project::~Project()
         clip->m_project = nullptr;
 }
 
+void Project::unlinkSilently()
+{
+    for (Clip *clip : std::as_const(m_clips))
+        clip->m_project = nullptr;
+    m_clips.clear();
+    m_presentableCount = 0;
+}
+
 void Project::setDate(const QDateTime &date)
 {
     if (assign(m_date, date.toUTC()))

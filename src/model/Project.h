@@ -54,6 +54,7 @@ Q_SIGNALS:
 
 private:
     friend class SqliteStore;
+    void unlinkSilently() override;
     friend class Clip;
     void attach(Clip *clip);
     void detach(Clip *clip);

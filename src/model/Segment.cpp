@@ -22,6 +22,13 @@ Segment::~Segment()
         m_clip->detach(this);
 }
 
+void Segment::unlinkSilently()
+{
+    if (m_clip)
+        m_clip->m_segments.removeOne(this);
+    m_clip = nullptr;
+}
+
 void Segment::setFilePath(const QString &path)
 {
     const QString previous = m_filePath;

@@ -76,6 +76,7 @@ Q_SIGNALS:
 
 private:
     friend class SqliteStore;
+    void unlinkSilently() override;
     friend class Clip;
     QString m_filePath;
     QDateTime m_recordingStart;

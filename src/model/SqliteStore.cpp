@@ -5,12 +5,21 @@
 #include "model/ModelContext.h"
 #include "model/Project.h"
 #include "model/Segment.h"
+#include "model/StoreRow.h"
 #include "model/StoreSchema.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcStore, "tarnwick.store", QtInfoMsg)
 
@@ -23,13 +32,6 @@ qint64 toStored(const QDateTime &t)
     return t.toMSecsSinceEpoch();
 }
 
-QDateTime fromStored(const sqlite::Statement &s, int column)
-{
-    if (s.isNull(column))
-        return {};
-    return QDateTime::fromMSecsSinceEpoch(s.int64(column), Qt::UTC);
-}
-
 void bindTime(sqlite::Statement &s, int index, const QDateTime &t)
 {
     if (t.isValid())
@@ -38,10 +40,15 @@ void bindTime(sqlite::Statement &s, int index, const QDateTime &t)
         s.bindNull(index);
 }
 
-void bindParent(sqlite::Statement &s, int index, const Entity *parent)
+qint64 storedId(const Entity *entity, const ChangeSet &changes)
+{
+    return changes.storedIds.value(entity, entity->persistentId());
+}
+
+void bindParent(sqlite::Statement &s, int index, const Entity *parent, const ChangeSet &changes)
 {
     if (parent && parent->persistentId() != 0)
-        s.bind(index, parent->persistentId());
+        s.bind(index, storedId(parent, changes));
     else
         s.bindNull(index);
 }
@@ -64,6 +71,76 @@ const char *tableName(Entity::Kind kind)
 constexpr Entity::Kind kKinds[] = {Entity::Kind::Project, Entity::Kind::Clip, Entity::Kind::Segment,
                                    Entity::Kind::Marker};
 
+// How long one call waits for another process's lock inside SQLite, and how long a whole
+// step keeps retrying the locks SQLite refuses at once to avoid a deadlock.
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kRetryForMs = 30000;
+
+bool isBusy(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Runs `step` until it is not refused for a lock held by another connection.
+template <typename Step> int retryingBusy(Step step)
+{
+    const QDeadlineTimer deadline(kRetryForMs);
+    int rc;
+    while (isBusy(rc = step()) && !deadline.hasExpired())
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(5 + QRandomGenerator::global()->bounded(20)));
+    return rc;
+}
+
+int execRetrying(sqlite3 *db, const char *sql, QString *error)
+{
+    const int rc = retryingBusy([&] { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); });
+    if (rc != SQLITE_OK && error)
+        *error = sqlite::errorMessage(db);
+    return rc;
+}
+
+// Steps a statement that yields one row and reads its first column as a number.
+std::optional<qint64> singleNumber(sqlite3 *db, const char *sql)
+{
+    sqlite::Statement s(db, sql);
+    if (!s.isValid())
+        return std::nullopt;
+    const int rc = retryingBusy([&] {
+        s.reset();
+        return s.step();
+    });
+    if (rc != SQLITE_ROW)
+        return std::nullopt;
+    return s.int64(0);
+}
+
+QString counterKey(Entity::Kind kind)
+{
+    return QStringLiteral("nextId.") + QLatin1String(tableName(kind));
+}
+
+// What the first bytes of a file say about it without any SQLite connection, which would
+// create "-wal" and "-shm" files beside a WAL-mode database.
+bool isForeignWalDatabase(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return false;
+    const bool wal = header.at(18) == 2 && header.at(19) == 2;
+    const auto byteAt = [&](int i) { return quint32(quint8(header.at(i))); };
+    const qint32 applicationId =
+        qint32(byteAt(68) << 24 | byteAt(69) << 16 | byteAt(70) << 8 | byteAt(71));
+    // Pending WAL content may still change the header; only an empty log leaves it final.
+    const QFileInfo log(path + QStringLiteral("-wal"));
+    const bool pending = log.exists() && log.size() > 0;
+    return wal && !pending && applicationId != schema::kApplicationId;
+}
+
 // Reads the major number of a "major.minor.patch" text; 0 when it is not one.
 int majorOf(const QString &version)
 {
@@ -78,6 +155,9 @@ struct SqliteStore::Statements {
     sqlite::Statement insert[4];
     sqlite::Statement update[4];
     sqlite::Statement remove[4];
+    sqlite::Statement maxId[4];
+    sqlite::Statement readCounter;
+    sqlite::Statement writeCounter;
 };
 
 SqliteStore::~SqliteStore()
@@ -106,6 +186,10 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const QString &path, QString *rea
         *reason = QStringLiteral("The folder “%1” could not be created.").arg(folder);
         return nullptr;
     }
+    if (isForeignWalDatabase(store->m_path)) {
+        *reason = QStringLiteral("The file is not a Tarnwick library.");
+        return nullptr;
+    }
 
     sqlite3 *raw = nullptr;
     const int rc =
@@ -116,7 +200,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const QString &path, QString *rea
         *reason = sqlite::errorMessage(raw);
         return nullptr;
     }
-    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     if (!store->prepare(reason))
         return nullptr;
     return store;
@@ -129,83 +213,122 @@ bool SqliteStore::prepare(QString *reason)
         *reason = QStringLiteral("The file can only be read: permission denied.");
         return false;
     }
+    // Reading first: nothing is written to a file that turns out not to be ours, and only an
+    // empty file becomes a new library.
+    if (!createIfEmpty(reason) || !checkOwnership(reason) || !prepareStatements(reason))
+        return false;
 
-    // Reading first: nothing is written to a file that turns out not to be ours.
-    int applicationId = 0;
-    int tableCount = 0;
-    {
-        sqlite::Statement s(db, "PRAGMA application_id");
-        if (!s.isValid() || s.step() != SQLITE_ROW) {
-            *reason = sqlite::errorMessage(db);
-            return false;
-        }
-        applicationId = static_cast<int>(s.int64(0));
-        sqlite::Statement count(db, "SELECT count(*) FROM sqlite_master");
-        if (!count.isValid() || count.step() != SQLITE_ROW) {
-            *reason = sqlite::errorMessage(db);
-            return false;
-        }
-        tableCount = static_cast<int>(count.int64(0));
-    }
-
-    const bool fresh = applicationId == 0 && tableCount == 0;
-    if (!fresh) {
-        if (applicationId != schema::kApplicationId) {
-            *reason = QStringLiteral("The file is not a Tarnwick library.");
-            return false;
-        }
-        sqlite::Statement s(db, "SELECT value FROM Metadata WHERE key = 'schemaVersion'");
-        if (!s.isValid() || s.step() != SQLITE_ROW) {
-            *reason = s.isValid() ? QStringLiteral("The file has no library version.")
-                                  : sqlite::errorMessage(db);
-            return false;
-        }
-        m_version = s.text(0);
-        const int major = majorOf(m_version);
-        if (major <= 0) {
-            *reason =
-                QStringLiteral("The file's library version “%1” is not valid.").arg(m_version);
-            return false;
-        }
-        if (major > schema::kMajorVersion) {
-            *reason = QStringLiteral("The library was written by a newer version of Tarnwick "
-                                     "(library version %1; this version reads %2).")
-                          .arg(m_version, QLatin1String(schema::kVersion));
-            return false;
-        }
-    }
-
-    QString error;
-    {
+    const int rc = retryingBusy([&] {
         sqlite::Statement s(db, "PRAGMA journal_mode = WAL");
-        if (!s.isValid() || s.step() != SQLITE_ROW ||
-            s.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-            *reason = sqlite::errorMessage(db);
-            return false;
-        }
+        if (!s.isValid())
+            return sqlite3_errcode(db);
+        const int step = s.step();
+        if (step == SQLITE_ROW && s.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return SQLITE_ERROR;
+        return step;
+    });
+    if (rc != SQLITE_ROW) {
+        *reason = rc == SQLITE_ERROR ? QStringLiteral("The file cannot be switched to WAL mode.")
+                                     : sqlite::errorMessage(db);
+        return false;
     }
     // FULL: a finished save survives a power cut, not only a crash of the application.
+    QString error;
     if (!exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;", &error)) {
         *reason = error;
         return false;
     }
+    return true;
+}
 
-    if (fresh) {
-        const QByteArray init =
-            QByteArray("BEGIN IMMEDIATE;") + schema::kCreate +
-            "INSERT INTO Metadata(key, value) VALUES ('schemaVersion', '" + schema::kVersion +
-            "'), ('entities', 'Project,Clip,Segment,Marker');" +
-            "PRAGMA application_id = " + QByteArray::number(schema::kApplicationId) + ";" +
-            "PRAGMA user_version = " + QByteArray::number(schema::kMajorVersion) + ";COMMIT;";
-        if (!exec(init.constData(), &error)) {
-            exec("ROLLBACK", nullptr);
-            *reason = error;
-            return false;
-        }
-        m_version = QLatin1String(schema::kVersion);
-        qCInfo(lcStore) << "created store" << m_path;
+bool SqliteStore::createIfEmpty(QString *reason)
+{
+    sqlite3 *db = m_db.get();
+    const std::optional<qint64> pages = singleNumber(db, "PRAGMA page_count");
+    if (!pages) {
+        *reason = sqlite::errorMessage(db);
+        return false;
     }
+    if (*pages > 0)
+        return true;
 
+    // Another process may be creating the same file: the exclusive transaction waits for it,
+    // and the second look inside tells whether it already did. (Inside a write transaction
+    // an empty file already counts its first page.)
+    if (execRetrying(db, "BEGIN EXCLUSIVE", reason) != SQLITE_OK)
+        return false;
+    const std::optional<qint64> objects = singleNumber(db, "SELECT count(*) FROM sqlite_master");
+    const std::optional<qint64> applicationId = singleNumber(db, "PRAGMA application_id");
+    if (!objects || !applicationId) {
+        *reason = sqlite::errorMessage(db);
+        exec("ROLLBACK", nullptr);
+        return false;
+    }
+    if (*objects > 0 || *applicationId != 0)
+        return exec("COMMIT", reason);
+
+    const QByteArray init =
+        QByteArray(schema::kCreate) +
+        "INSERT INTO Metadata(key, value) VALUES ('schemaVersion', '" + schema::kVersion +
+        "'), ('entities', 'Project,Clip,Segment,Marker');" +
+        "PRAGMA application_id = " + QByteArray::number(schema::kApplicationId) + ";" +
+        "PRAGMA user_version = " + QByteArray::number(schema::kMajorVersion) + ";";
+    if (!exec(init.constData(), reason)) {
+        exec("ROLLBACK", nullptr);
+        return false;
+    }
+    if (execRetrying(db, "COMMIT", reason) != SQLITE_OK) {
+        exec("ROLLBACK", nullptr);
+        return false;
+    }
+    qCInfo(lcStore) << "created store" << m_path;
+    return true;
+}
+
+bool SqliteStore::checkOwnership(QString *reason)
+{
+    sqlite3 *db = m_db.get();
+    const std::optional<qint64> applicationId = singleNumber(db, "PRAGMA application_id");
+    if (!applicationId) {
+        *reason = sqlite::errorMessage(db);
+        return false;
+    }
+    if (*applicationId != schema::kApplicationId) {
+        *reason = QStringLiteral("The file is not a Tarnwick library.");
+        return false;
+    }
+    sqlite::Statement s(db, "SELECT value FROM Metadata WHERE key = 'schemaVersion'");
+    const int rc = s.isValid() ? retryingBusy([&] {
+        s.reset();
+        return s.step();
+    })
+                               : SQLITE_ERROR;
+    if (rc != SQLITE_ROW) {
+        *reason = s.isValid() && rc == SQLITE_DONE
+                      ? QStringLiteral("The file has no library version.")
+                      : QStringLiteral("The file has no library version (%1).")
+                            .arg(sqlite::errorMessage(db));
+        return false;
+    }
+    m_version = s.text(0);
+    s.reset();
+    const int major = majorOf(m_version);
+    if (major <= 0) {
+        *reason = QStringLiteral("The file's library version “%1” is not valid.").arg(m_version);
+        return false;
+    }
+    if (major > schema::kMajorVersion) {
+        *reason = QStringLiteral("The library was written by a newer version of Tarnwick "
+                                 "(library version %1; this version reads %2).")
+                      .arg(m_version, QLatin1String(schema::kVersion));
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::prepareStatements(QString *reason)
+{
+    sqlite3 *db = m_db.get();
     m_statements = std::make_unique<Statements>();
     const char *inserts[4] = {
         "INSERT INTO Project(id, date, libraryPath, status, isArchived) VALUES (?1,?2,?3,?4,?5)",
@@ -228,24 +351,56 @@ bool SqliteStore::prepare(QString *reason)
         "UPDATE Marker SET timecodeSeconds=?2, timecodeTimescale=?3, noteText=?4, clip=?5 "
         "WHERE id=?1"};
     for (int i = 0; i < 4; ++i) {
+        // Preparing reads the schema only: a file missing a table is refused unchanged.
         m_statements->insert[i] = sqlite::Statement(db, inserts[i]);
         m_statements->update[i] = sqlite::Statement(db, updates[i]);
         const QByteArray del = QByteArray("DELETE FROM ") + tableName(kKinds[i]) + " WHERE id = ?1";
         m_statements->remove[i] = sqlite::Statement(db, del.constData());
         if (!m_statements->insert[i].isValid() || !m_statements->update[i].isValid() ||
             !m_statements->remove[i].isValid()) {
+            *reason = QStringLiteral("The file is not a complete Tarnwick library (%1).")
+                          .arg(sqlite::errorMessage(db));
+            return false;
+        }
+    }
+    m_statements->readCounter = sqlite::Statement(db, "SELECT value FROM Metadata WHERE key = ?1");
+    m_statements->writeCounter =
+        sqlite::Statement(db, "INSERT OR REPLACE INTO Metadata(key, value) VALUES (?1, ?2)");
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray max = QByteArray("SELECT max(id) FROM ") + tableName(kKinds[i]);
+        m_statements->maxId[i] = sqlite::Statement(db, max.constData());
+        if (!m_statements->maxId[i].isValid()) {
             *reason = sqlite::errorMessage(db);
             return false;
         }
+    }
+    if (!m_statements->readCounter.isValid() || !m_statements->writeCounter.isValid()) {
+        *reason = sqlite::errorMessage(db);
+        return false;
     }
     return true;
 }
 
 bool SqliteStore::loadInto(ModelContext &context, QString *error)
 {
+    // One read transaction: every table as of one moment, whatever other processes commit.
+    if (execRetrying(m_db.get(), "BEGIN", error) != SQLITE_OK)
+        return false;
+    const bool loaded = loadRows(context, error);
+    exec("COMMIT", nullptr);
+    return loaded;
+}
+
+bool SqliteStore::loadRows(ModelContext &context, QString *error)
+{
     sqlite3 *db = m_db.get();
     auto fail = [&] {
         *error = sqlite::errorMessage(db);
+        return false;
+    };
+    // Stops the load at the first row whose value is not of its column's type.
+    auto bad = [&](const StoredRow &row) {
+        *error = row.error();
         return false;
     };
 
@@ -257,10 +412,17 @@ bool SqliteStore::loadInto(ModelContext &context, QString *error)
             return fail();
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) {
-            auto *p = new Project(fromStored(s, 1), s.text(2), &context);
-            p->m_status = projectStatusFromText(s.text(3)).value_or(ProjectStatus::Review);
-            p->m_isArchived = s.int64(4) != 0;
-            context.adopt(p, s.int64(0));
+            StoredRow row(s, "Project", {"id", "date", "libraryPath", "status", "isArchived"});
+            const QDateTime date = row.time(1);
+            const QString libraryPath = row.text(2);
+            const QString status = row.text(3);
+            const bool archived = row.boolean(4);
+            if (!row.isValid())
+                return bad(row);
+            auto *p = new Project(date, libraryPath, &context);
+            p->m_status = projectStatusFromText(status).value_or(ProjectStatus::Review);
+            p->m_isArchived = archived;
+            context.adopt(p, row.id());
             projects.insert(p->persistentId(), p);
         }
         if (rc != SQLITE_DONE)
@@ -275,17 +437,31 @@ bool SqliteStore::loadInto(ModelContext &context, QString *error)
         clips.reserve(1024);
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) {
-            auto *c = new Clip(s.text(1), s.text(2), s.int64(8), &context);
-            c->m_trimInSeconds = s.int64(3);
-            c->m_trimInTimescale = static_cast<qint32>(s.int64(4));
-            c->m_trimOutSeconds = s.int64(5);
-            c->m_trimOutTimescale = static_cast<qint32>(s.int64(6));
-            c->m_watchState = s.int64(7) != 0;
-            if (Project *p = projects.value(s.int64(9))) {
+            StoredRow row(s, "Clip",
+                          {"id", "title", "studentName", "trimInSeconds", "trimInTimescale",
+                           "trimOutSeconds", "trimOutTimescale", "watchState", "order", "project"});
+            const QString title = row.text(1);
+            const QString studentName = row.text(2);
+            const qint64 trimIn = row.integer(3);
+            const qint32 trimInScale = row.timescale(4);
+            const qint64 trimOut = row.integer(5);
+            const qint32 trimOutScale = row.timescale(6);
+            const bool watched = row.boolean(7);
+            const qint64 order = row.integer(8);
+            const std::optional<qint64> project = row.reference(9);
+            if (!row.isValid())
+                return bad(row);
+            auto *c = new Clip(title, studentName, order, &context);
+            c->m_trimInSeconds = trimIn;
+            c->m_trimInTimescale = trimInScale;
+            c->m_trimOutSeconds = trimOut;
+            c->m_trimOutTimescale = trimOutScale;
+            c->m_watchState = watched;
+            if (Project *p = project ? projects.value(*project) : nullptr) {
                 c->m_project = p;
                 p->attach(c);
             }
-            context.adopt(c, s.int64(0));
+            context.adopt(c, row.id());
             clips.insert(c->persistentId(), c);
         }
         if (rc != SQLITE_DONE)
@@ -299,14 +475,29 @@ bool SqliteStore::loadInto(ModelContext &context, QString *error)
             return fail();
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) {
-            auto *seg = new Segment(s.text(1), fromStored(s, 2), fromStored(s, 3), s.int64(4),
-                                    s.text(5), s.real(6), s.int64(7), &context);
-            seg->m_isCopied = s.int64(8) != 0;
-            if (Clip *c = clips.value(s.int64(9))) {
+            StoredRow row(s, "Segment",
+                          {"id", "filePath", "recordingStart", "recordingEnd", "chapterIndex",
+                           "videoCodecType", "audioSampleRate", "audioChannelCount", "isCopied",
+                           "clip"});
+            const QString filePath = row.text(1);
+            const QDateTime start = row.time(2);
+            const QDateTime end = row.time(3);
+            const qint64 chapter = row.integer(4);
+            const QString codec = row.text(5);
+            const double sampleRate = row.real(6);
+            const qint64 channels = row.integer(7);
+            const bool copied = row.boolean(8);
+            const std::optional<qint64> clip = row.reference(9);
+            if (!row.isValid())
+                return bad(row);
+            auto *seg =
+                new Segment(filePath, start, end, chapter, codec, sampleRate, channels, &context);
+            seg->m_isCopied = copied;
+            if (Clip *c = clip ? clips.value(*clip) : nullptr) {
                 seg->m_clip = c;
                 c->m_segments.append(seg);
             }
-            context.adopt(seg, s.int64(0));
+            context.adopt(seg, row.id());
         }
         if (rc != SQLITE_DONE)
             return fail();
@@ -318,12 +509,20 @@ bool SqliteStore::loadInto(ModelContext &context, QString *error)
             return fail();
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) {
-            auto *m = new Marker(s.int64(1), static_cast<qint32>(s.int64(2)), s.text(3), &context);
-            if (Clip *c = clips.value(s.int64(4))) {
+            StoredRow row(s, "Marker",
+                          {"id", "timecodeSeconds", "timecodeTimescale", "noteText", "clip"});
+            const qint64 value = row.integer(1);
+            const qint32 timescale = row.timescale(2);
+            const QString note = row.text(3);
+            const std::optional<qint64> clip = row.reference(4);
+            if (!row.isValid())
+                return bad(row);
+            auto *m = new Marker(value, timescale, note, &context);
+            if (Clip *c = clip ? clips.value(*clip) : nullptr) {
                 m->m_clip = c;
                 c->m_markers.append(m);
             }
-            context.adopt(m, s.int64(0));
+            context.adopt(m, row.id());
         }
         if (rc != SQLITE_DONE)
             return fail();
@@ -331,10 +530,11 @@ bool SqliteStore::loadInto(ModelContext &context, QString *error)
     return true;
 }
 
-bool SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, QString *error)
+bool SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, const ChangeSet &changes,
+                              QString *error)
 {
     s.reset();
-    s.bind(1, entity->persistentId());
+    s.bind(1, storedId(entity, changes));
     switch (entity->kind()) {
     case Entity::Kind::Project: {
         auto *p = static_cast<Project *>(entity);
@@ -354,7 +554,7 @@ bool SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, QString *err
         s.bind(7, c->trimOutTimescale());
         s.bind(8, c->watchState());
         s.bind(9, c->order());
-        bindParent(s, 10, c->project());
+        bindParent(s, 10, c->project(), changes);
         break;
     }
     case Entity::Kind::Segment: {
@@ -367,7 +567,7 @@ bool SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, QString *err
         s.bind(7, seg->audioSampleRate());
         s.bind(8, seg->audioChannelCount());
         s.bind(9, seg->isCopied());
-        bindParent(s, 10, seg->clip());
+        bindParent(s, 10, seg->clip(), changes);
         break;
     }
     case Entity::Kind::Marker: {
@@ -375,7 +575,7 @@ bool SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, QString *err
         s.bind(2, m->timecodeSeconds());
         s.bind(3, m->timecodeTimescale());
         s.bind(4, m->noteText());
-        bindParent(s, 5, m->clip());
+        bindParent(s, 5, m->clip(), changes);
         break;
     }
     }
@@ -388,16 +588,83 @@ bool SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, QString *err
     return true;
 }
 
-bool SqliteStore::write(const ChangeSet &changes, QString *error)
+bool SqliteStore::assignIds(ChangeSet &changes, QString *error)
 {
+    changes.storedIds.clear();
+    for (int i = 0; i < 4; ++i) {
+        QList<Entity *> batch;
+        for (Entity *e : std::as_const(changes.inserted)) {
+            if (e->kind() == kKinds[i])
+                batch.append(e);
+        }
+        if (batch.isEmpty())
+            continue;
+        // Read inside the write transaction, so no other process can hand out the same ones.
+        sqlite::Statement &max = m_statements->maxId[i];
+        max.reset();
+        if (max.step() != SQLITE_ROW) {
+            *error = sqlite::errorMessage(m_db.get());
+            max.reset();
+            return false;
+        }
+        qint64 next = max.int64(0) + 1;
+        max.reset();
+        // The counter outlives deleted rows: an identifier is never given out twice, even to
+        // a process that never saw the row that had it.
+        const QString key = counterKey(kKinds[i]);
+        sqlite::Statement &read = m_statements->readCounter;
+        read.reset();
+        read.bind(1, key);
+        const int rc = read.step();
+        if (rc == SQLITE_ROW)
+            next = std::max(next, read.int64(0));
+        else if (rc != SQLITE_DONE) {
+            *error = sqlite::errorMessage(m_db.get());
+            read.reset();
+            return false;
+        }
+        read.reset();
+
+        // In memory order, so objects keep their order among themselves.
+        std::sort(batch.begin(), batch.end(), [](const Entity *a, const Entity *b) {
+            return a->persistentId() < b->persistentId();
+        });
+        for (Entity *e : std::as_const(batch)) {
+            qint64 id = std::max(e->persistentId(), next);
+            while (changes.isTaken && changes.isTaken(e->kind(), id, e))
+                ++id;
+            changes.storedIds.insert(e, id);
+            next = id + 1;
+        }
+        sqlite::Statement &write = m_statements->writeCounter;
+        write.reset();
+        write.bind(1, key);
+        write.bind(2, next);
+        if (write.step() != SQLITE_DONE) {
+            *error = sqlite::errorMessage(m_db.get());
+            write.reset();
+            return false;
+        }
+        write.reset();
+    }
+    return true;
+}
+
+bool SqliteStore::write(ChangeSet &changes, QString *error)
+{
+    changes.storedIds.clear();
     if (changes.isEmpty())
         return true;
-    if (!exec("BEGIN IMMEDIATE", error))
+    // Another process saving holds the write lock for the length of its save; wait for it.
+    if (execRetrying(m_db.get(), "BEGIN IMMEDIATE", error) != SQLITE_OK)
         return false;
     auto rollback = [&] {
         exec("ROLLBACK", nullptr);
+        changes.storedIds.clear();
         return false;
     };
+    if (!assignIds(changes, error))
+        return rollback();
 
     for (int i = 3; i >= 0; --i) {
         for (const auto &[kind, id] : changes.deleted) {
@@ -416,16 +683,16 @@ bool SqliteStore::write(const ChangeSet &changes, QString *error)
     }
     for (int i = 0; i < 4; ++i) {
         for (Entity *e : changes.inserted) {
-            if (e->kind() == kKinds[i] && !bindAndStep(m_statements->insert[i], e, error))
+            if (e->kind() == kKinds[i] && !bindAndStep(m_statements->insert[i], e, changes, error))
                 return rollback();
         }
     }
     for (Entity *e : changes.updated) {
         const int i = static_cast<int>(e->kind());
-        if (!bindAndStep(m_statements->update[i], e, error))
+        if (!bindAndStep(m_statements->update[i], e, changes, error))
             return rollback();
     }
-    if (!exec("COMMIT", error))
+    if (execRetrying(m_db.get(), "COMMIT", error) != SQLITE_OK)
         return rollback();
     return true;
 }

@@ -415,6 +415,98 @@ private Q_SLOTS:
         QCOMPARE(probe.count("Clip"), qint64(2));
     }
 
+    void renumbersWhatAnotherProcessStoredFirst()
+    {
+        auto c = open();
+        auto *ctx = c->mainContext();
+        ProjectListModel list(ctx);
+        InsertHold hold(*ctx);
+        auto *held = new Project(day(14), QStringLiteral("held"));
+        hold.insert(held);
+        Project *project = addSession(*ctx, day(14), 1, 1, 1);
+        QCOMPARE(held->persistentId(), qint64(1));
+        QCOMPARE(project->persistentId(), qint64(2));
+        Clip *clip = project->clips().first();
+        const qint64 clipId = clip->persistentId();
+        {
+            // Another copy of the application saves two sessions (and deletes one) meanwhile.
+            sqlite3 *db = nullptr;
+            sqlite3_open(storePath().toUtf8().constData(), &db);
+            QCOMPARE(sqlite3_exec(db,
+                                  "PRAGMA foreign_keys = ON; BEGIN IMMEDIATE;"
+                                  "INSERT INTO Project(id, libraryPath) VALUES (1, 'x'), (2, 'y');"
+                                  "INSERT INTO Clip(id, title, project) VALUES (1, 'x', 1);"
+                                  "INSERT OR REPLACE INTO Metadata VALUES ('nextId.Project', 5);"
+                                  "DELETE FROM Project WHERE id = 2; COMMIT;",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        QSignalSpy renumbered(project, &Entity::persistentIdChanged);
+        QVERIFY(ctx->save());
+        // Past the other process's rows and the identifier it gave out and deleted again.
+        QCOMPARE(renumbered.size(), 1);
+        QCOMPARE(project->persistentId(), qint64(5));
+        QCOMPARE(ctx->object(Entity::Kind::Project, 5), project);
+        QCOMPARE(ctx->object(Entity::Kind::Project, 1), held);
+        QCOMPARE(clip->persistentId(), clipId + 1);
+        QCOMPARE(ctx->object(Entity::Kind::Clip, clip->persistentId()), clip);
+        // The list breaks the tie of the equal dates by the new identifiers.
+        QCOMPARE(list.get(0), held);
+        QCOMPARE(list.get(1), project);
+
+        hold.release();
+        QVERIFY(ctx->save());
+        QCOMPARE(held->persistentId(), qint64(6));
+        QCOMPARE(list.get(0), project);
+        QCOMPARE(list.get(1), held);
+        // Saved once, the identifiers stay.
+        project->setIsArchived(true);
+        QVERIFY(ctx->save());
+        QCOMPARE(project->persistentId(), qint64(5));
+
+        StoreProbe probe(storePath());
+        QCOMPARE(probe.column("SELECT libraryPath FROM Project ORDER BY id"),
+                 QStringList({"x", "2025-03-14", "held"}));
+        QCOMPARE(probe.value("SELECT isArchived FROM Project WHERE id = 5"), QStringLiteral("1"));
+        QCOMPARE(probe.column("SELECT project FROM Clip ORDER BY id"), QStringList({"1", "5"}));
+        const QByteArray children = QStringLiteral("SELECT count(*) FROM Segment JOIN Marker ON "
+                                                   "Segment.clip = Marker.clip WHERE "
+                                                   "Segment.clip = %1")
+                                        .arg(clip->persistentId())
+                                        .toUtf8();
+        QCOMPARE(probe.value(children.constData()), QStringLiteral("1"));
+    }
+
+    void closesWithoutNotifyingAndLeavesNoLinkBehind()
+    {
+        auto c = open();
+        auto *ctx = c->mainContext();
+        Project *project = addSession(*ctx, day(14), 2, 2, 3);
+        QVERIFY(ctx->save());
+        // Made but never inserted: it outlives the context and must not point into it.
+        Clip outside(QStringLiteral("t"), QStringLiteral("s"), 9);
+        outside.setProject(project);
+        auto *marker = new Marker(1, 600, QStringLiteral("m"));
+        marker->setClip(project->clips().first());
+        QObject observer;
+        int notices = 0;
+        auto count = [&notices] { ++notices; };
+        QObject::connect(project, &Project::clipsChanged, &observer, count);
+        QObject::connect(project, &Project::hasPresentableClipsChanged, &observer, count);
+        for (Clip *clip : project->clips()) {
+            QObject::connect(clip, &Clip::segmentsChanged, &observer, count);
+            QObject::connect(clip, &Clip::markersChanged, &observer, count);
+            QObject::connect(clip, &Clip::projectChanged, &observer, count);
+        }
+        QObject::connect(&outside, &Clip::projectChanged, &observer, count);
+        QObject::connect(marker, &Marker::clipChanged, &observer, count);
+        c.reset();
+        QCOMPARE(notices, 0);
+        QCOMPARE(outside.project(), nullptr);
+        delete marker;
+    }
+
     void refusesUnreadableFilesWithoutTouchingThem_data()
     {
         QTest::addColumn<QByteArray>("setup");
@@ -422,6 +514,13 @@ private Q_SLOTS:
         QTest::newRow("damaged") << QByteArray("damaged") << "file is not a database";
         QTest::newRow("other database") << QByteArray("foreign") << "not a Tarnwick library";
         QTest::newRow("newer version") << QByteArray("newer") << "newer version of Tarnwick";
+        QTest::newRow("library id, no tables") << QByteArray("id only") << "no library version";
+        QTest::newRow("library id and version, no entity tables")
+            << QByteArray("metadata only") << "not a complete Tarnwick library";
+        QTest::newRow("empty database with a user version")
+            << QByteArray("user version") << "not a Tarnwick library";
+        QTest::newRow("other database in WAL mode")
+            << QByteArray("foreign wal") << "not a Tarnwick library";
     }
     void refusesUnreadableFilesWithoutTouchingThem()
     {
@@ -435,11 +534,20 @@ private Q_SLOTS:
             for (int i = 0; i < junk.size(); ++i)
                 junk[i] = char((i * 7919) % 251);
             f.write(junk);
-        } else if (setup == "foreign") {
+        } else if (setup != "newer") {
+            const char *sql = setup == "foreign" ? "CREATE TABLE notes(x)"
+                              : setup == "foreign wal"
+                                  ? "CREATE TABLE notes(x); PRAGMA journal_mode = WAL;"
+                              : setup == "id only" ? "PRAGMA application_id = 1415007819;"
+                              : setup == "user version"
+                                  ? "PRAGMA user_version = 7;"
+                                  : "CREATE TABLE Metadata(key TEXT PRIMARY KEY, value TEXT);"
+                                    "INSERT INTO Metadata VALUES ('schemaVersion', '1.0.0');"
+                                    "PRAGMA application_id = 1415007819;";
             QDir().mkpath(QFileInfo(storePath()).absolutePath());
             sqlite3 *db = nullptr;
             sqlite3_open(storePath().toUtf8().constData(), &db);
-            sqlite3_exec(db, "CREATE TABLE notes(x)", nullptr, nullptr, nullptr);
+            QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(db);
         } else {
             {
@@ -460,6 +568,117 @@ private Q_SLOTS:
         QVERIFY2(error.reason.contains(reason), qPrintable(error.reason));
         QVERIFY(error.message().contains(storePath()));
         QCOMPARE(digest(storePath()), before);
+        // Not even the files a connection to a WAL-mode database leaves beside it.
+        QVERIFY(!QFile::exists(storePath() + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(storePath() + QStringLiteral("-shm")));
+    }
+
+    void readsStoredValuesAsWhatTheyAre_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        // Either the load fails with a message naming these, or it reads the clip's trim-in
+        // and the marker's time as written here ("-" for an invalid time).
+        QTest::addColumn<QStringList>("errorNames");
+        QTest::addColumn<QString>("trimIn");
+        QTest::addColumn<QString>("timecode");
+        const QStringList none;
+        QTest::newRow("valid pairs")
+            << QByteArray("UPDATE Clip SET trimInSeconds = 7500, trimInTimescale = 600;"
+                          "UPDATE Marker SET timecodeSeconds = 1, timecodeTimescale = 30")
+            << none << "7500/600"
+            << "1/30";
+        QTest::newRow("numbers written as text are numbers")
+            << QByteArray("UPDATE Clip SET trimInSeconds = '7500', trimInTimescale = '600'") << none
+            << "7500/600"
+            << "0/600";
+        QTest::newRow("timescale zero")
+            << QByteArray("UPDATE Clip SET trimInSeconds = 5, trimInTimescale = 0;"
+                          "UPDATE Marker SET timecodeTimescale = 0")
+            << none << "-"
+            << "-";
+        QTest::newRow("negative timescale")
+            << QByteArray("UPDATE Clip SET trimInTimescale = -600;"
+                          "UPDATE Marker SET timecodeTimescale = -1")
+            << none << "-"
+            << "-";
+        QTest::newRow("timescale beyond 32 bits")
+            << QByteArray("UPDATE Clip SET trimInTimescale = 4294967896;"
+                          "UPDATE Marker SET timecodeTimescale = 4294967326")
+            << none << "-"
+            << "-";
+        QTest::newRow("timescale just beyond the signed 32-bit range")
+            << QByteArray("UPDATE Clip SET trimInTimescale = 2147483648") << none << "-"
+            << "0/600";
+        QTest::newRow("text in a clip's time value")
+            << QByteArray("UPDATE Clip SET trimInSeconds = 'soon'")
+            << QStringList{"Clip", "id 1", "trimInSeconds"} << QString() << QString();
+        QTest::newRow("text in a clip's timescale")
+            << QByteArray("UPDATE Clip SET trimOutTimescale = 'x'")
+            << QStringList{"Clip", "id 1", "trimOutTimescale"} << QString() << QString();
+        QTest::newRow("fraction in a clip's order")
+            << QByteArray("UPDATE Clip SET \"order\" = 1.5") << QStringList{"Clip", "id 1", "order"}
+            << QString() << QString();
+        QTest::newRow("text in a marker's time value")
+            << QByteArray("UPDATE Marker SET timecodeSeconds = 'later'")
+            << QStringList{"Marker", "id 1", "timecodeSeconds"} << QString() << QString();
+        QTest::newRow("text in a session's archive flag")
+            << QByteArray("UPDATE Project SET isArchived = 'yes'")
+            << QStringList{"Project", "id 1", "isArchived"} << QString() << QString();
+        QTest::newRow("text in a session's date")
+            << QByteArray("UPDATE Project SET date = 'March'")
+            << QStringList{"Project", "id 1", "date"} << QString() << QString();
+        QTest::newRow("text in a segment's chapter index")
+            << QByteArray("UPDATE Segment SET chapterIndex = 'one'")
+            << QStringList{"Segment", "id 1", "chapterIndex"} << QString() << QString();
+        QTest::newRow("text in a segment's sample rate")
+            << QByteArray("UPDATE Segment SET audioSampleRate = 'fast'")
+            << QStringList{"Segment", "id 1", "audioSampleRate"} << QString() << QString();
+        QTest::newRow("binary data in a clip's title")
+            << QByteArray("UPDATE Clip SET title = x'00ff'") << QStringList{"Clip", "id 1", "title"}
+            << QString() << QString();
+        QTest::newRow("text in a marker's clip")
+            << QByteArray("PRAGMA foreign_keys = OFF; UPDATE Marker SET clip = 'first'")
+            << QStringList{"Marker", "id 1", "clip"} << QString() << QString();
+    }
+    void readsStoredValuesAsWhatTheyAre()
+    {
+        QFETCH(QByteArray, sql);
+        QFETCH(QStringList, errorNames);
+        QFETCH(QString, trimIn);
+        QFETCH(QString, timecode);
+        {
+            auto c = open();
+            QVERIFY(c);
+            addSession(*c->mainContext(), day(14), 1, 1, 1);
+            QVERIFY(c->mainContext()->save());
+        }
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(storePath().toUtf8().constData(), &db), SQLITE_OK);
+            const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_close(db);
+            QVERIFY2(rc == SQLITE_OK, qPrintable(message));
+        }
+        StoreOpenError error;
+        auto c = ModelContainer::open(storePath(), &error);
+        if (!errorNames.isEmpty()) {
+            QVERIFY(!c);
+            for (const QString &name : std::as_const(errorNames))
+                QVERIFY2(error.reason.contains(name), qPrintable(error.reason));
+            return;
+        }
+        QVERIFY2(c, qPrintable(error.message()));
+        auto text = [](const MediaTime &t) {
+            return t.isValid() ? QStringLiteral("%1/%2").arg(t.value).arg(t.timescale)
+                               : QStringLiteral("-");
+        };
+        const auto clips = c->mainContext()->objects(Entity::Kind::Clip);
+        const auto markers = c->mainContext()->objects(Entity::Kind::Marker);
+        QCOMPARE(clips.size(), 1);
+        QCOMPARE(markers.size(), 1);
+        QCOMPARE(text(static_cast<Clip *>(clips.first())->trimIn()), trimIn);
+        QCOMPARE(text(static_cast<Marker *>(markers.first())->timecode()), timecode);
     }
 
     void refusesAFileItCannotWrite()
