@@ -33,11 +33,8 @@ QString openError(const QString &path, int error)
 int openLockFile(const QString &libraryRoot, QString *error)
 {
     const QString path = LibraryLock::lockPath(libraryRoot);
-    if (!QDir().mkpath(libraryRoot)) {
-        if (error)
-            *error = openError(path, ENOENT);
-        return -1;
-    }
+    // When this fails, opening the file says why.
+    QDir().mkpath(libraryRoot);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0 && error)
         *error = openError(path, errno);

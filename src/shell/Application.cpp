@@ -156,6 +156,7 @@ int runApplication(int argc, char **argv)
         qCCritical(lcShell) << "the main window could not be created";
         return 1;
     }
+    qCInfo(lcShell).noquote() << "showing the library" << library;
     QObject::connect(&channel, &InstanceChannel::comeForwardRequested, window, [window] {
         qCInfo(lcShell) << "a second start brought the window forward";
         bringForward(window);
