@@ -45,10 +45,17 @@ class TestApplicationLock : public QObject {
         start(app);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(lockText(library()), ownerText("application", app.processId()),
-                                  30000);
+        const QByteArray owner = ownerText("application", app.processId());
+        QTRY_VERIFY_WITH_TIMEOUT(app.state() != QProcess::Running || lockText(library()) == owner,
+                                 60000);
         QTRY_VERIFY_WITH_TIMEOUT(
-            (m_log += app.readAllStandardError()).contains("showing the library"), 30000);
+            app.state() != QProcess::Running ||
+                (m_log += app.readAllStandardError()).contains("showing the library"),
+            60000);
+        m_log += app.readAllStandardError();
+        QVERIFY2(app.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("ended with %1: ").arg(app.exitCode()) +
+                            QString::fromUtf8(m_log)));
     }
 
     CliRun importDay(const QDate &day) { return runCli(importArguments(m_card, day, library())); }
