@@ -15,10 +15,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 #include <QUuid>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace tarnwick::test {
 
@@ -148,6 +151,68 @@ inline LibraryContents libraryContents(const QString &library)
         }
     }
     return c;
+}
+
+// A pipe that is already full: a process given its write end as standard error stops at its
+// first message, until the reader drains it.
+class FullPipe {
+public:
+    FullPipe()
+    {
+        if (::pipe2(m_fd, O_CLOEXEC) != 0)
+            return;
+        const int size =
+            ::fcntl(m_fd[1], F_SETPIPE_SZ, 4096) > 0 ? ::fcntl(m_fd[1], F_GETPIPE_SZ) : -1;
+        // Written blocking (the flag would be shared with the child): exactly the capacity.
+        m_ok =
+            size > 0 && ::write(m_fd[1], QByteArray(size, '.').constData(), size_t(size)) == size;
+    }
+    ~FullPipe()
+    {
+        closeWriteEnd();
+        if (m_fd[0] >= 0)
+            ::close(m_fd[0]);
+    }
+    bool isReady() const { return m_ok; }
+    int writeEnd() const { return m_fd[1]; }
+    void closeWriteEnd()
+    {
+        if (m_fd[1] >= 0)
+            ::close(m_fd[1]);
+        m_fd[1] = -1;
+    }
+    // Everything readable now, without waiting.
+    QByteArray drain()
+    {
+        ::fcntl(m_fd[0], F_SETFL, ::fcntl(m_fd[0], F_GETFL) | O_NONBLOCK);
+        QByteArray all;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_fd[0], buffer, sizeof buffer)) > 0)
+            all.append(buffer, n);
+        return all;
+    }
+
+private:
+    int m_fd[2] = {-1, -1};
+    bool m_ok = false;
+};
+
+// Starts an import that stops inside its run, holding the library, at its note about the
+// unfinished copy planted for it, until the pipe is drained.
+inline void startPausedImport(QProcess &process, FullPipe &pipe, const QStringList &arguments,
+                              const QString &library)
+{
+    plantTemporaryFile(library + QStringLiteral("/2000-01-01"));
+    QProcessEnvironment env = cliEnvironment(QStringLiteral("UTC"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tarnwick.import.info=true"));
+    env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    const int stderrFd = pipe.writeEnd();
+    process.setChildProcessModifier([stderrFd] { ::dup2(stderrFd, STDERR_FILENO); });
+    process.start(cliPath(), arguments);
+    process.waitForStarted();
+    pipe.closeWriteEnd();
 }
 
 } // namespace tarnwick::test

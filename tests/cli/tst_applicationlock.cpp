@@ -1,5 +1,6 @@
 #include "LibraryChecks.h"
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +75,8 @@ private Q_SLOTS:
                  qPrintable(error));
     }
 
+    void init() { m_log.clear(); }
+
     void importRefusedWhileTheApplicationRuns()
     {
         // An earlier import was killed mid-copy in another day's folder.
@@ -94,6 +97,11 @@ private Q_SLOTS:
         QVERIFY(refused.out.isEmpty());
         QCOMPARE(storeDigest(library()), before);
         QVERIFY(!QFileInfo::exists(library() + QStringLiteral("/2025-03-14")));
+        // Reading needs no lock.
+        const CliRun listed =
+            runCli({QStringLiteral("list"), QStringLiteral("--library"), library()});
+        QVERIFY2(listed.exitCode == 0, listed.err.constData());
+        QCOMPARE(listed.json().object()[QStringLiteral("library")].toString(), library());
 
         // A second start on the same library brings the first one forward and ends.
         QProcess second;
@@ -115,6 +123,33 @@ private Q_SLOTS:
         QVERIFY2(accepted.exitCode == 0, accepted.err.constData());
         QVERIFY(accepted.err.isEmpty());
         QCOMPARE(libraryContents(library()).sessions, QStringList{QStringLiteral("2025-03-14")});
+    }
+
+    // Started while an import runs, the application waits for it and then opens the library.
+    void applicationWaitsForARunningImport()
+    {
+        FullPipe pipe;
+        QVERIFY(pipe.isReady());
+        QProcess import;
+        startPausedImport(import, pipe, importArguments(m_card, kDay.addDays(2), library()),
+                          library());
+        QTRY_COMPARE_WITH_TIMEOUT(lockText(library()), ownerText("import", import.processId()),
+                                  60000);
+        QProcess app;
+        start(app);
+        QTRY_VERIFY_WITH_TIMEOUT((m_log += app.readAllStandardError())
+                                     .contains("waiting for an import into this library to finish"),
+                                 60000);
+        QCOMPARE(lockText(library()), ownerText("import", import.processId()));
+        QTRY_VERIFY_WITH_TIMEOUT((pipe.drain(), import.state() == QProcess::NotRunning), 120000);
+        QCOMPARE(import.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(lockText(library()), ownerText("application", app.processId()),
+                                  60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (m_log += app.readAllStandardError()).contains("showing the library"), 60000);
+        ::kill(app.processId(), SIGTERM);
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitCode(), 0);
     }
 
     void importAcceptedAfterTheApplicationWasKilled()

@@ -4,8 +4,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -15,51 +13,6 @@ namespace {
 
 const QByteArray kWaitingLine =
     QByteArrayLiteral("waiting for another import into this library…\n");
-
-// A pipe that is already full: a process given its write end as standard error stops at its
-// first message, until the reader drains it.
-class FullPipe {
-public:
-    FullPipe()
-    {
-        if (::pipe2(m_fd, O_CLOEXEC) != 0)
-            return;
-        const int size =
-            ::fcntl(m_fd[1], F_SETPIPE_SZ, 4096) > 0 ? ::fcntl(m_fd[1], F_GETPIPE_SZ) : -1;
-        // Written blocking (the flag would be shared with the child): exactly the capacity.
-        m_ok =
-            size > 0 && ::write(m_fd[1], QByteArray(size, '.').constData(), size_t(size)) == size;
-    }
-    ~FullPipe()
-    {
-        closeWriteEnd();
-        if (m_fd[0] >= 0)
-            ::close(m_fd[0]);
-    }
-    bool isReady() const { return m_ok; }
-    int writeEnd() const { return m_fd[1]; }
-    void closeWriteEnd()
-    {
-        if (m_fd[1] >= 0)
-            ::close(m_fd[1]);
-        m_fd[1] = -1;
-    }
-    // Everything readable now, without waiting.
-    QByteArray drain()
-    {
-        ::fcntl(m_fd[0], F_SETFL, ::fcntl(m_fd[0], F_GETFL) | O_NONBLOCK);
-        QByteArray all;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(m_fd[0], buffer, sizeof buffer)) > 0)
-            all.append(buffer, n);
-        return all;
-    }
-
-private:
-    int m_fd[2] = {-1, -1};
-    bool m_ok = false;
-};
 
 } // namespace
 
@@ -75,23 +28,14 @@ class TestConcurrentImports : public QObject {
     QString card(int day) const { return m_dir.filePath(QStringLiteral("cards/%1").arg(day)); }
     QDate dayOf(int day) const { return m_firstDay.addDays(day); }
 
-    // The first import stops inside its run, holding the library, at the note about the
-    // unfinished copy planted for it; the second starts then.
+    // The first import stops inside its run, holding the library; the second starts then.
     void importPair(const QString &library, int dayA, int dayB)
     {
-        plantTemporaryFile(library + QStringLiteral("/2000-01-01"));
         FullPipe pipe;
         QVERIFY(pipe.isReady());
         QProcess a;
-        QProcessEnvironment env = cliEnvironment(QStringLiteral("UTC"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tarnwick.import.info=true"));
-        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-        a.setProcessEnvironment(env);
-        const int stderrFd = pipe.writeEnd();
-        a.setChildProcessModifier([stderrFd] { ::dup2(stderrFd, STDERR_FILENO); });
-        a.start(cliPath(), importArguments(card(dayA), dayOf(dayA), library));
-        QVERIFY(a.waitForStarted());
-        pipe.closeWriteEnd();
+        startPausedImport(a, pipe, importArguments(card(dayA), dayOf(dayA), library), library);
+        QVERIFY(a.state() == QProcess::Running);
         const QByteArray owner = ownerText("import", a.processId());
         QTRY_COMPARE_WITH_TIMEOUT(lockText(library), owner, 60000);
 
