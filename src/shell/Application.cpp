@@ -20,7 +20,6 @@
 #include <QThread>
 
 #include <cstdio>
-#include <optional>
 
 // The main window's modules come with the window library.
 Q_IMPORT_QML_PLUGIN(Tarnwick_ShellPlugin)
