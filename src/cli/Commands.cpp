@@ -6,6 +6,7 @@
 #include "import/MediaImporter.h"
 #include "import/RecordingDays.h"
 #include "import/SourceScanner.h"
+#include "model/LibraryLock.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
 #include "model/ProjectStore.h"
@@ -147,7 +148,29 @@ QJsonValue scanCommand(const Options &o)
                         selected.isValid() ? QJsonValue(dayKey(selected)) : QJsonValue()}};
 }
 
-QJsonValue importCommand(const Options &o)
+// The library for this import alone: refused while the application has it, after the import
+// that has it when another one does.
+LibraryLock lockForImport(const QString &library, QTextStream &err)
+{
+    LibraryLock::Attempt attempt = LibraryLock::tryAcquire(library, LibraryLock::Kind::Import);
+    if (attempt.lock.isHeld())
+        return std::move(attempt.lock);
+    if (!attempt.error.isEmpty())
+        throw Failure(attempt.error);
+    if (attempt.holder && attempt.holder->kind == LibraryLock::Kind::Application)
+        throw Failure(QStringLiteral("the library is open in Tarnwick (process %1); import from "
+                                     "the application or close it first")
+                          .arg(attempt.holder->processId));
+    err << QStringLiteral("waiting for another import into this library…") << '\n';
+    err.flush();
+    QString error;
+    LibraryLock lock = LibraryLock::acquire(library, LibraryLock::Kind::Import, &error);
+    if (!lock.isHeld())
+        throw Failure(error);
+    return lock;
+}
+
+QJsonValue importCommand(const Options &o, QTextStream &err)
 {
     requireFolder(o.folder);
     if (o.day.isEmpty())
@@ -156,18 +179,17 @@ QJsonValue importCommand(const Options &o)
     if (!date.isValid())
         throw Failure(QStringLiteral("“%1” is not a day of the form yyyy-MM-dd.").arg(o.day));
     const QString library = libraryFolder(o);
+    // Taken before the store opens, so this import reads what the one before it wrote.
+    const LibraryLock lock = lockForImport(library, err);
     auto container = openLibrary(library);
     ModelContext *context = container->mainContext();
 
     const QDateTime day = date.startOfDay(Qt::LocalTime);
     MediaImporter importer;
-    const ImportResult result = QCoro::waitFor(importer.importClips(
+    const ImportResult result = QCoro::waitFor(importer.importAndSave(
         QUrl::fromLocalFile(o.folder), day, context, QUrl::fromLocalFile(library), !o.reference));
     if (!result.ok)
         throw Failure(result.error);
-    QString saveError;
-    if (!context->save(&saveError))
-        throw Failure(saveError);
     return QJsonObject{{QStringLiteral("session"), MediaImporter::folderName(day)},
                        {QStringLiteral("importedClipCount"), result.importedClipCount}};
 }
@@ -217,7 +239,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         else if (options->command == QLatin1String("scan"))
             json = scanCommand(*options);
         else if (options->command == QLatin1String("import"))
-            json = importCommand(*options);
+            json = importCommand(*options, err);
         else if (options->command == QLatin1String("list"))
             json = listCommand(*options);
         else

@@ -165,6 +165,14 @@ DurableCopyResult Copier::run()
         return failed(readError(errno));
     if (!S_ISREG(sourceStat.st_mode))
         return failed(readError(EINVAL));
+    // A chapter that grew or shrank since the scan is still being written or was replaced:
+    // its clip would not be the one the scan showed.
+    if (m_request.expectedSize >= 0 && sourceStat.st_size != m_request.expectedSize)
+        return failed(QStringLiteral("“%1” changed after it was scanned: it had %2 bytes and "
+                                     "now has %3. Scan the source again.")
+                          .arg(m_request.source)
+                          .arg(m_request.expectedSize)
+                          .arg(qint64(sourceStat.st_size)));
     ::posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     struct stat existing {};
@@ -381,6 +389,17 @@ int removeStaleTemporaryFiles(const QString &folder)
         syncFolder(dir.get());
         qCInfo(lcImport) << "removed" << removed << "unfinished copies in" << folder;
     }
+    return removed;
+}
+
+int removeStaleTemporaryFilesInLibrary(const QString &libraryRoot)
+{
+    int removed = 0;
+    const QDir root(libraryRoot);
+    const QStringList folders =
+        root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &name : folders)
+        removed += removeStaleTemporaryFiles(root.filePath(name));
     return removed;
 }
 

@@ -13,6 +13,9 @@ struct DurableCopyRequest {
     QString source;
     QString folder;
     QString name;
+    // The source's size when it was scanned; the copy fails when the file is not that size
+    // now. Negative: not checked.
+    qint64 expectedSize = -1;
     // The source path's exact bytes where they need not be UTF-8; empty: source's.
     QByteArray sourceBytes = {};
 };
@@ -48,6 +51,8 @@ bool isTemporaryFileName(const QString &name);
 // Removes the temporary files in the folder that no running copy holds (each copy keeps an
 // exclusive lock on its own); returns how many were removed.
 int removeStaleTemporaryFiles(const QString &folder);
+// The same in every folder directly inside the library root; returns how many were removed.
+int removeStaleTemporaryFilesInLibrary(const QString &libraryRoot);
 
 // Creates the folder and those above it, syncing each new entry into its parent; the
 // system's message on failure.

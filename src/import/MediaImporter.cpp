@@ -49,18 +49,50 @@ struct MediaImporter::Run {
     std::shared_ptr<std::atomic<bool>> cancelled;
     QThreadPool *pool = nullptr;
     std::unique_ptr<InsertHold> hold;
+    // What this call inserted, in order, to withdraw after a failed save.
+    QList<QPointer<Entity>> created;
     QStringList copiedFiles;
     qint64 imported = 0;
 
-    // Removes what this call put on disk and in the context.
-    void rollBack()
+    void insert(Entity *entity)
+    {
+        hold->insert(entity);
+        created.append(entity);
+    }
+
+    void removeCopies()
     {
         for (const QString &path : std::as_const(copiedFiles))
             removeFileQuietly(path);
         copiedFiles.clear();
+    }
+
+    // Removes what this call put on disk and in the context.
+    void rollBack()
+    {
+        removeCopies();
         if (context && hold)
             hold->withdraw();
         hold.reset();
+    }
+
+    // Releases the held objects and saves them; a failed save takes them out again, children
+    // first, and removes the copies, so that no later save writes rows naming missing files.
+    bool commitAndSave(QString *error)
+    {
+        if (!context || !hold)
+            return false;
+        hold->release();
+        hold.reset();
+        if (context->save(error))
+            return true;
+        for (auto it = created.crbegin(); it != created.crend(); ++it) {
+            if (*it)
+                context->remove(*it);
+        }
+        created.clear();
+        removeCopies();
+        return false;
     }
 };
 
@@ -171,6 +203,24 @@ QCoro::Task<ImportResult> MediaImporter::importClips(QUrl sourceFolder, QDateTim
                                                      ModelContext *context, QUrl libraryRoot,
                                                      bool copyFiles)
 {
+    auto task = start(std::move(sourceFolder), std::move(day), context, std::move(libraryRoot),
+                      copyFiles, false);
+    co_return co_await task;
+}
+
+QCoro::Task<ImportResult> MediaImporter::importAndSave(QUrl sourceFolder, QDateTime day,
+                                                       ModelContext *context, QUrl libraryRoot,
+                                                       bool copyFiles)
+{
+    auto task = start(std::move(sourceFolder), std::move(day), context, std::move(libraryRoot),
+                      copyFiles, true);
+    co_return co_await task;
+}
+
+QCoro::Task<ImportResult> MediaImporter::start(QUrl sourceFolder, QDateTime day,
+                                               ModelContext *context, QUrl libraryRoot,
+                                               bool copyFiles, bool save)
+{
     if (m_isImporting || !context) {
         ImportResult ignored;
         ignored.ignored = m_isImporting;
@@ -196,11 +246,20 @@ QCoro::Task<ImportResult> MediaImporter::importClips(QUrl sourceFolder, QDateTim
     run.pool = &m_copyPool;
     run.hold = std::make_unique<InsertHold>(*context);
 
-    ImportResult result = co_await runImport(run);
-    if (!result.ok)
+    auto imported = runImport(run);
+    ImportResult result = co_await imported;
+    if (!result.ok) {
         run.rollBack();
-    else if (run.context && run.hold)
+    } else if (save) {
+        QString saveError;
+        if (!run.commitAndSave(&saveError)) {
+            result.ok = false;
+            result.error =
+                saveError.isEmpty() ? QString::fromLocal8Bit(std::strerror(ECANCELED)) : saveError;
+        }
+    } else if (run.context && run.hold) {
         run.hold->release();
+    }
     result.importedClipCount = result.ok ? run.imported : 0;
     if (run.importer) {
         if (!result.ok)
@@ -219,8 +278,14 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
         return ImportResult{false, message, false, 0};
     };
 
+    // Copies an earlier process left unfinished, in any session folder; a running copy keeps
+    // its own locked.
+    if (QDir::isAbsolutePath(run.libraryRoot))
+        removeStaleTemporaryFilesInLibrary(run.libraryRoot);
+
     Grouping grouping = m_grouping;
-    const QList<GoProClipGroup> groups = co_await grouping(run.sourceFolder);
+    auto grouped = grouping(run.sourceFolder);
+    const QList<GoProClipGroup> groups = co_await grouped;
     if (!run.importer || !run.context)
         co_return gone();
 
@@ -246,9 +311,11 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
         QString error;
         if (!makeFolderDurably(sessionFolder, &error))
             co_return failure(error);
-        removeStaleTemporaryFiles(sessionFolder);
     }
+    const int heldBefore = run.hold->count();
     Project *project = findOrCreateProject(run.day, name, *run.context, run.hold.get());
+    if (run.hold->count() != heldBefore)
+        run.created.append(project);
     QPointer<Project> projectGuard(project);
 
     for (qsizetype i = 0; i < n; ++i) {
@@ -263,7 +330,7 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
 
         auto *clip = new Clip(QString(), QString(), project->clips().size());
         clip->setProject(project);
-        run.hold->insert(clip);
+        run.insert(clip);
         QPointer<Clip> clipGuard(clip);
         ++run.imported;
         setLastImportedClipCount(run.imported);
@@ -304,7 +371,9 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
                                     std::min(kLastStepBeforeDone, done / double(groupBytes));
                                 setProgress(std::max(m_progress, base + within / double(n)));
                             });
+                    // 0 is a size the scan could not read.
                     const DurableCopyRequest request{chapter.path(), sessionFolder, fileName,
+                                                     chapter.fileSize > 0 ? chapter.fileSize : -1,
                                                      nativePathOf(chapter.url)};
                     const auto cancelled = run.cancelled;
                     QFuture<DurableCopyResult> future = QtConcurrent::run(
@@ -358,7 +427,7 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
                                         chapter.audioSampleRate, chapter.audioChannelCount);
             segment->setIsCopied(run.copyFiles);
             segment->setClip(clip);
-            run.hold->insert(segment);
+            run.insert(segment);
             bytesBefore += chapterBytes.at(c);
         }
 

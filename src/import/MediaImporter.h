@@ -64,6 +64,11 @@ public:
     // and its Clip, Segment and new Project objects are withdrawn from the context.
     QCoro::Task<ImportResult> importClips(QUrl sourceFolder, QDateTime day, ModelContext *context,
                                           QUrl libraryRoot, bool copyFiles);
+    // importClips, then the store's save. A save that fails (a full disk, an I/O error)
+    // undoes the import like a failed copy: the files it copied are removed and its objects
+    // withdrawn, so the library is as it was before.
+    QCoro::Task<ImportResult> importAndSave(QUrl sourceFolder, QDateTime day, ModelContext *context,
+                                            QUrl libraryRoot, bool copyFiles);
 
     // "yyyy-MM-dd" of the day in the system's time zone.
     static QString folderName(const QDateTime &day);
@@ -87,6 +92,8 @@ Q_SIGNALS:
 
 private:
     struct Run;
+    QCoro::Task<ImportResult> start(QUrl sourceFolder, QDateTime day, ModelContext *context,
+                                    QUrl libraryRoot, bool copyFiles, bool save);
     QCoro::Task<ImportResult> runImport(Run &run);
     void setProgress(double progress);
     void setImporting(bool importing);

@@ -1,0 +1,170 @@
+#include "model/LibraryLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace tarnwick {
+
+namespace {
+
+// An owner writes its text right after it locks; a reader that comes in between waits
+// this long, a few times, before it gives up on knowing who it is.
+constexpr int kHolderTextRetries = 200;
+constexpr unsigned long kHolderTextRetryMs = 5;
+
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString openError(const QString &path, int error)
+{
+    return QStringLiteral("The library lock “%1” could not be opened: %2")
+        .arg(path, systemMessage(error));
+}
+
+int openLockFile(const QString &libraryRoot, QString *error)
+{
+    const QString path = LibraryLock::lockPath(libraryRoot);
+    // When this fails, opening the file says why.
+    QDir().mkpath(libraryRoot);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && error)
+        *error = openError(path, errno);
+    return fd;
+}
+
+int lockFile(int fd, int operation)
+{
+    for (;;) {
+        if (::flock(fd, operation) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+void writeOwner(int fd, LibraryLock::Kind kind)
+{
+    const QByteArray text = LibraryLock::kindName(kind).toLatin1() + ' ' +
+                            QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) == 0)
+        (void)!::pwrite(fd, text.constData(), size_t(text.size()), 0);
+}
+
+std::optional<LibraryLock::Holder> readOwner(int fd)
+{
+    char buffer[64];
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    if (n <= 0)
+        return std::nullopt;
+    const QList<QByteArray> parts = QByteArray(buffer, n).trimmed().split(' ');
+    if (parts.size() != 2)
+        return std::nullopt;
+    LibraryLock::Holder holder;
+    if (parts[0] == "application")
+        holder.kind = LibraryLock::Kind::Application;
+    else if (parts[0] == "import")
+        holder.kind = LibraryLock::Kind::Import;
+    else
+        return std::nullopt;
+    bool ok = false;
+    holder.processId = parts[1].toLongLong(&ok);
+    if (!ok || holder.processId <= 0)
+        return std::nullopt;
+    return holder;
+}
+
+} // namespace
+
+QString LibraryLock::lockPath(const QString &libraryRoot)
+{
+    return QDir(libraryRoot).filePath(QLatin1String(kFileName));
+}
+
+QString LibraryLock::kindName(Kind kind)
+{
+    return kind == Kind::Application ? QStringLiteral("application") : QStringLiteral("import");
+}
+
+LibraryLock::~LibraryLock()
+{
+    release();
+}
+
+LibraryLock::LibraryLock(LibraryLock &&other) noexcept : m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+}
+
+LibraryLock &LibraryLock::operator=(LibraryLock &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+void LibraryLock::release()
+{
+    if (m_fd < 0)
+        return;
+    // A text left behind would name an owner that is gone; a crash leaves it, which is why
+    // readers believe it only while the lock is taken.
+    (void)!::ftruncate(m_fd, 0);
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+LibraryLock::Attempt LibraryLock::tryAcquire(const QString &libraryRoot, Kind kind)
+{
+    Attempt attempt;
+    const int fd = openLockFile(libraryRoot, &attempt.error);
+    if (fd < 0)
+        return attempt;
+    for (int i = 0; i < kHolderTextRetries; ++i) {
+        const int error = lockFile(fd, LOCK_EX | LOCK_NB);
+        if (error == 0) {
+            writeOwner(fd, kind);
+            attempt.lock = LibraryLock(fd);
+            return attempt;
+        }
+        if (error != EWOULDBLOCK) {
+            attempt.error = openError(lockPath(libraryRoot), error);
+            break;
+        }
+        attempt.holder = readOwner(fd);
+        if (attempt.holder)
+            break;
+        QThread::msleep(kHolderTextRetryMs);
+    }
+    ::close(fd);
+    return attempt;
+}
+
+LibraryLock LibraryLock::acquire(const QString &libraryRoot, Kind kind, QString *error)
+{
+    const int fd = openLockFile(libraryRoot, error);
+    if (fd < 0)
+        return {};
+    const int failure = lockFile(fd, LOCK_EX);
+    if (failure != 0) {
+        if (error)
+            *error = openError(lockPath(libraryRoot), failure);
+        ::close(fd);
+        return {};
+    }
+    writeOwner(fd, kind);
+    return LibraryLock(fd);
+}
+
+} // namespace tarnwick
