@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CliRunner.h"
+#include "LibraryLeftovers.h"
 #include "MediaFixtures.h"
 
 #include "model/LibraryLock.h"
@@ -54,19 +55,6 @@ inline bool makeDayCard(const QString &card, const QDate &day, QString *error)
     fixture.audio = false;
     fixture.creationTime = QDateTime(day, QTime(9, 0), Qt::UTC);
     return makeVideo(card + QStringLiteral("/GX010001.MP4"), fixture, error);
-}
-
-// A hidden temporary file as an interrupted copy leaves it.
-inline QString plantTemporaryFile(const QString &folder)
-{
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/.") +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                         QStringLiteral(".tmp");
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("partial");
-    return path;
 }
 
 inline QString integrityCheck(const QString &store)

@@ -1,4 +1,5 @@
 #include "LibraryChecks.h"
+#include "LibraryLeftovers.h"
 #include "ScratchFiles.h"
 
 #include <QTemporaryDir>
@@ -12,26 +13,6 @@ using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-
-constexpr qint64 kPage = 4096;
-
-qint64 freePages(const QString &path)
-{
-    struct statvfs s {};
-    if (::statvfs(QFile::encodeName(path).constData(), &s) != 0)
-        return -1;
-    return qint64(s.f_bavail) * qint64(s.f_frsize) / kPage;
-}
-
-bool reserve(const QString &path, qint64 bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = bytes <= 0 || ::posix_fallocate(fd, 0, bytes) == 0;
-    ::close(fd);
-    return ok;
-}
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "LibraryLeftovers.h"
 #include "MediaFixtures.h"
 #include "ScratchFiles.h"
 
@@ -29,47 +30,15 @@ using namespace tarnwick::test;
 
 namespace {
 
-constexpr qint64 kPage = 4096;
-
 QDateTime march(int day)
 {
     return QDate(2025, 3, day).startOfDay(Qt::LocalTime);
-}
-
-QString plantTemporaryFile(const QString &folder)
-{
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/.") +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                         QStringLiteral(".tmp");
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("partial");
-    return path;
 }
 
 ino_t inodeOf(const QString &path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
-}
-
-qint64 freePages(const QString &path)
-{
-    struct statvfs s {};
-    if (::statvfs(QFile::encodeName(path).constData(), &s) != 0)
-        return -1;
-    return qint64(s.f_bavail) * qint64(s.f_frsize) / kPage;
-}
-
-bool reserve(const QString &path, qint64 bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = bytes <= 0 || ::posix_fallocate(fd, 0, bytes) == 0;
-    ::close(fd);
-    return ok;
 }
 
 } // namespace
