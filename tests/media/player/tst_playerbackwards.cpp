@@ -216,6 +216,30 @@ private Q_SLOTS:
         QVERIFY(std::abs(rig.player->currentTime().seconds() - 1.5) <= kFrame);
     }
 
+    // Turning round from a pause, the frames that follow go the new way from the first one:
+    // mpv turns with a seek it runs after taking the direction, and playing before that seek
+    // ran would show one more frame the old way. Several turns, each way.
+    void turnsFromAPauseStartTheNewWay()
+    {
+        PlayerRig rig(m_grey);
+        for (int turn = 0; turn < 8; ++turn) {
+            const int direction = turn % 2 == 0 ? -1 : 1;
+            const double from = direction < 0 ? 2.5 : 1.0;
+            QVERIFY(rig.seek(from));
+            QVERIFY(!rig.player->isPlaying());
+            rig.frames.clear();
+            rig.player->setRate(direction);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.frames.indices.size() >= 4, 5000);
+            rig.player->pause();
+            QString why;
+            QVERIFY2(movesFrameByFrame(rig.frames.indices, direction, &why),
+                     qPrintable(QStringLiteral("turn %1: ").arg(turn) + why + ": " +
+                                describe(rig.frames.indices)));
+            QVERIFY2(indexDistance(rig.frames.indices.first(), indexAfterSeek(from)) <= 1,
+                     qPrintable(describe(rig.frames.indices)));
+        }
+    }
+
     // Backwards before the item has loaded starts from the seek's target.
     void backwardsBeforeTheFirstLoad()
     {
