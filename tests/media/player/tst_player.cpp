@@ -287,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(rig.seek(2.5));
         rig.player->play();
         QVERIFY(ended.wait(5000));
-        QVERIFY(indexDistance(rig.frames.last(), expectedIndex(3.0 - kFrame)) <= 1);
+        QTRY_VERIFY(indexDistance(rig.frames.last(), expectedIndex(3.0 - kFrame)) <= 1);
         QTest::qWait(200);
         QCOMPARE(ended.size(), 1);
     }

@@ -232,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(seekAndWait(*playback.player, sec(17.5)));
         playback.player->play();
         QVERIFY(ended.wait(5000));
-        QVERIFY(indexDistance(playback.frames.last(), expectedIndex(18 - kFrame)) <= 1);
+        QTRY_VERIFY(indexDistance(playback.frames.last(), expectedIndex(18 - kFrame)) <= 1);
         QTest::qWait(200);
         QCOMPARE(ended.size(), 1);
         QCOMPARE(item->fullClipCurrentTime(*playback.player), sec(18));
