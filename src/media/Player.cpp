@@ -176,9 +176,24 @@ void Player::setRate(double rate)
 // mpv pauses by itself (at the end, and at the start playing backwards), so its reports of
 // pause count; but one made before it took the last write is stale. Reports are ignored
 // while writes are on their way, and once mpv has them all its state is read afresh.
+// An unpause waits for a change of direction to take effect: played before the seek that
+// turns mpv has run, mpv would show the next frame the old way first.
 void Player::writePause(bool paused)
 {
+    if (m_unpauseAfterTurn) {
+        m_unpauseAfterTurn = false; // superseded by this write
+        --m_pauseWrites;
+    }
     ++m_pauseWrites;
+    if (!paused && (m_turnsUnanswered > 0 || m_turnSeekPending)) {
+        m_unpauseAfterTurn = true;
+        return;
+    }
+    sendPause(paused);
+}
+
+void Player::sendPause(bool paused)
+{
     m_client->setFlag(mpv::property::kPause, paused, [this](int) {
         if (--m_pauseWrites > 0)
             return;
@@ -187,6 +202,34 @@ void Player::writePause(bool paused)
                 updateRate(value, m_speed, m_backward);
         });
     });
+}
+
+// mpv has the direction; with a file playing it turns with a seek that runs later, otherwise
+// the next load starts the new way.
+void Player::turnAnswered()
+{
+    if (--m_turnsUnanswered > 0)
+        return;
+    m_turnSeekPending = currentEntryIsPlaying() && m_fileLoaded;
+    if (!m_turnSeekPending)
+        releaseUnpause();
+}
+
+// A seek, restart, load or end after mpv took the direction: it has turned.
+void Player::turnTookEffect()
+{
+    if (m_turnsUnanswered > 0 || !m_turnSeekPending)
+        return;
+    m_turnSeekPending = false;
+    releaseUnpause();
+}
+
+void Player::releaseUnpause()
+{
+    if (!m_unpauseAfterTurn)
+        return;
+    m_unpauseAfterTurn = false;
+    sendPause(false);
 }
 
 // mpv 0.35 applies an entry's end in the direction of play (it compares negated times when
@@ -198,16 +241,19 @@ void Player::writePause(bool paused)
 void Player::turn(bool backward)
 {
     const quint64 serial = ++m_turnSerial;
+    ++m_turnsUnanswered;
     if (backward) {
         m_forwardTurn = ForwardTurn::None;
         applyBackwardOptions();
-        m_client->setProperty(mpv::property::kPlayDir, mpv::value::kBackward);
+        m_client->setProperty(mpv::property::kPlayDir, mpv::value::kBackward,
+                              [this](int) { turnAnswered(); });
         return;
     }
     m_forwardTurn = ForwardTurn::AwaitingReply;
     m_client->setProperty(mpv::property::kPlayDir, mpv::value::kForward, [this, serial](int) {
         if (serial == m_turnSerial && m_forwardTurn == ForwardTurn::AwaitingReply)
             m_forwardTurn = ForwardTurn::AwaitingPlayback;
+        turnAnswered();
     });
 }
 
@@ -336,6 +382,9 @@ void Player::appendToQueue(const PlayerItemPtr &item)
 
 void Player::resetPlaybackState()
 {
+    m_turnSeekPending = false; // the next load starts the way mpv now plays
+    if (m_turnsUnanswered == 0)
+        releaseUnpause();
     m_settled.reset();
     m_playingMpvId = 0;
     m_unmatchedStartId = 0;
@@ -521,16 +570,20 @@ void Player::handleEvent(const mpv_event &event)
         handleStartFile(static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id);
         break;
     case MPV_EVENT_END_FILE:
+        turnTookEffect();
         handleEndFile(event);
         break;
     case MPV_EVENT_FILE_LOADED:
+        turnTookEffect();
         handleFileLoaded();
         break;
     case MPV_EVENT_SEEK:
+        turnTookEffect();
         continueTurn();
         handleSeekStarted();
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
+        turnTookEffect();
         continueTurn();
         handlePlaybackRestart();
         break;

@@ -188,7 +188,11 @@ private:
     void resetPlaybackState();
 
     void writePause(bool paused);
+    void sendPause(bool paused);
     void turn(bool backward);
+    void turnAnswered();
+    void turnTookEffect();
+    void releaseUnpause();
     void applyBackwardOptions();
     void restoreForwardOptions();
     void continueTurn();
@@ -222,7 +226,10 @@ private:
     bool m_paused = true;
     double m_speed = 1.0;
     bool m_backward = false;
-    int m_pauseWrites = 0; // pause writes mpv has not answered yet
+    int m_pauseWrites = 0;           // pause writes mpv has not answered yet (a held one included)
+    int m_turnsUnanswered = 0;       // direction writes mpv has not answered yet
+    bool m_turnSeekPending = false;  // mpv has the direction, its turning seek has not run
+    bool m_unpauseAfterTurn = false; // an unpause held until the turn took effect
     ForwardTurn m_forwardTurn = ForwardTurn::None;
     quint64 m_turnSerial = 0;
     double m_volume = 1.0; // as last set: mpv only ever has what we gave it

@@ -6,6 +6,7 @@
 #include "MediaFixtures.h"
 #include "QuietPlayback.h"
 #include "media/Asset.h"
+#include "media/MpvCore.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
 #include "media/view/SoftwareRenderer.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
+#include <mpv/client.h>
 
 namespace tarnwick::test {
 
@@ -108,13 +110,17 @@ inline int indexDistance(int a, int b)
     return std::min(d, 64 - d);
 }
 
-// Every frame a renderer put out, with the player's time when it did.
+// Every frame a renderer put out, with the player's time when it did. The player shows every
+// frame however late: it would drop late ones to keep time with the sound, and on a loaded
+// machine which frames a test saw would depend on the load.
 struct FrameLog {
     QList<int> indices;
     QList<MediaTime> times;
 
     void attach(media::SoftwareRenderer *renderer, media::Player *player)
     {
+        if (const auto core = player->core())
+            mpv_set_property_string(core->handle(), "framedrop", "no");
         QObject::connect(renderer, &media::SoftwareRenderer::frameRendered, renderer,
                          [this, player](const QImage &frame) {
                              indices.append(frameIndex(frame));

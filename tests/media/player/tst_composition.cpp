@@ -244,7 +244,8 @@ private Q_SLOTS:
         QSignalSpy ended(&player, &Player::playedToEnd);
         player.play();
         QVERIFY(ended.wait(6000));
-        QVERIFY2(indexDistance(frames.last(), 44) <= 1, qPrintable(QString::number(frames.last())));
+        QTRY_VERIFY2(indexDistance(frames.last(), 44) <= 1,
+                     qPrintable(QString::number(frames.last())));
     }
 
     void emptyCompositionFailsToPlay()

@@ -6,6 +6,7 @@
 #include "media/PlayerItem.h"
 #include "media/view/SoftwareRenderer.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,10 +157,12 @@ private Q_SLOTS:
         else // backwards, the frame the target falls in
             QCOMPARE(shown, expectedIndex(target));
         if (rate != 0.0) {
-            // It plays on from there, never back to where it was before the seek.
+            // It plays on from there, never back to where it was before the seek: the first
+            // position after the target is the next frame's, however late it is reported.
             QTRY_VERIFY_WITH_TIMEOUT((rig.player->currentTime() - goal).seconds() * rate > 0, 5000);
             rig.player->pause();
-            QVERIFY(std::abs((rig.player->currentTime() - goal).seconds()) < 1.0);
+            const double firstStep = (changes.at(changesAtCompletion) - goal).seconds() * rate;
+            QVERIFY2(firstStep > 0 && firstStep < 1.0, qPrintable(QString::number(firstStep)));
             for (const QList<MediaTime> *times : {&ticks, &changes}) {
                 const qsizetype from = times == &ticks ? ticksAtCompletion : changesAtCompletion;
                 for (qsizetype i = from; i < times->size(); ++i)
@@ -177,11 +180,13 @@ private Q_SLOTS:
         QCOMPARE(ticks.size(), ticksAtCompletion);
         QCOMPARE(rig.frames.last(), indexAfterSeek(target));
         // Playing from there moves on from the target.
+        const qsizetype changesBeforePlay = changes.size();
         rig.player->play();
         QTRY_VERIFY_WITH_TIMEOUT(rig.player->currentTime() > goal, 5000);
         rig.player->pause();
-        QVERIFY2(rig.player->currentTime() < MediaTime::fromSeconds(target + 1.0),
-                 qPrintable(rig.player->currentTime().toString()));
+        const MediaTime firstAfter = changes.at(changesBeforePlay);
+        QVERIFY2(firstAfter > goal && firstAfter < MediaTime::fromSeconds(target + 1.0),
+                 qPrintable(firstAfter.toString()));
     }
 
     // A seek given as the file loads must not complete on the restart of its first frame.
@@ -282,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(rig.seek(2.5));
         rig.player->play();
         QVERIFY(ended.wait(5000));
-        QVERIFY(indexDistance(rig.frames.last(), expectedIndex(3.0 - kFrame)) <= 1);
+        QTRY_VERIFY(indexDistance(rig.frames.last(), expectedIndex(3.0 - kFrame)) <= 1);
         QTest::qWait(200);
         QCOMPARE(ended.size(), 1);
     }
@@ -338,17 +343,22 @@ private Q_SLOTS:
                                             [&](const MediaTime &t) { ticks << t; });
         QVERIFY(rig.seek(0.0));
         ticks.clear();
+        QElapsedTimer playing;
+        playing.start();
         rig.player->play();
-        QTest::qWait(1500);
+        // Ticks keep coming while it plays: at least one for each 0.1 s of 1.5 s of playback.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ticks.size() >= 16 && rig.player->currentTime() >= MediaTime::fromSeconds(1.5), 10000);
         rig.player->pause();
-        const int whilePlaying = ticks.size();
-        // One at the start, one every 0.1 s, one at the stop.
-        QVERIFY2(whilePlaying >= 13 && whilePlaying <= 19,
-                 qPrintable(QString::number(whilePlaying)));
+        const qint64 playedMs = playing.elapsed();
+        const qsizetype whilePlaying = ticks.size();
+        // One at the start, at most one every 0.1 s however long that took, one at the stop.
+        QVERIFY2(whilePlaying <= 2 + playedMs / 100,
+                 qPrintable(QStringLiteral("%1 in %2 ms").arg(whilePlaying).arg(playedMs)));
+        QCOMPARE(ticks.first(), MediaTime::zero());
+        QCOMPARE(ticks.last(), rig.player->currentTime());
         for (int i = 1; i < ticks.size(); ++i)
             QVERIFY(ticks[i] >= ticks[i - 1]);
-        const double covered = ticks.last().seconds() - ticks.first().seconds();
-        QVERIFY2(covered > 1.2 && covered < 1.8, qPrintable(QString::number(covered)));
         QTest::qWait(300);
         QCOMPARE(ticks.size(), whilePlaying); // quiet while paused
     }
@@ -401,20 +411,24 @@ private Q_SLOTS:
     {
         QFETCH(QList<double>, rates);
         Rig rig(m_grey);
-        rig.player->seek(MediaTime::fromSeconds(2.0));
+        bool seeked = false;
+        rig.player->seek(MediaTime::fromSeconds(2.0), [&](bool finished) { seeked = finished; });
         for (double rate : rates)
             rig.player->setRate(rate);
         QList<double> announced;
         connect(rig.player.get(), &Player::rateChanged, rig.player.get(),
                 [&] { announced << rig.player->rate(); });
-        QTest::qWait(600);
+        // mpv has taken the writes, which went before the load, once the seek completes.
+        QTRY_VERIFY_WITH_TIMEOUT(seeked, 5000);
+        const double direction = rates.last() > 0 ? 1.0 : rates.last() < 0 ? -1.0 : 0.0;
+        if (direction != 0.0)
+            QTRY_VERIFY_WITH_TIMEOUT((rig.player->currentSeconds() - 2.0) * direction > 0, 5000);
+        QTest::qWait(300); // and reports from before them come to nothing
         QCOMPARE(announced, QList<double>{});
         QCOMPARE(rig.player->rate(), rates.last());
         const double moved = rig.player->currentSeconds() - 2.0;
-        if (rates.last() > 0)
-            QVERIFY2(moved > 0, qPrintable(QString::number(moved)));
-        else if (rates.last() < 0)
-            QVERIFY2(moved < 0, qPrintable(QString::number(moved)));
+        if (direction != 0.0)
+            QVERIFY2(moved * direction > 0, qPrintable(QString::number(moved)));
         else
             QCOMPARE(moved, 0.0);
     }

@@ -152,8 +152,10 @@ private Q_SLOTS:
         rig.player->setRate(-1.0);
         QCOMPARE(rig.player->rate(), -1.0);
         QVERIFY(rig.player->isPlaying());
-        // Playback stops by itself at the start.
+        // Playback stops by itself at the start, its last frame on screen.
         QTRY_VERIFY_WITH_TIMEOUT(!rig.player->isPlaying(), int(turn * 1000) + 8000);
+        QTRY_VERIFY2(rig.frames.last() == expectedIndex(offset),
+                     qPrintable(describe(rig.frames.indices)));
         const QList<int> back = rig.frames.indices;
         QString why;
         QVERIFY2(!back.isEmpty(), "nothing shown");
@@ -161,12 +163,11 @@ private Q_SLOTS:
                  qPrintable(describe(back)));
         QVERIFY2(movesFrameByFrame(back, -1, &why), qPrintable(why + ": " + describe(back)));
         QVERIFY2(back.size() >= int(turn * kFps) / (kMostSkipped + 1), qPrintable(describe(back)));
-        QCOMPARE(back.last(), expectedIndex(offset));
         for (int i = 1; i < rig.frames.times.size(); ++i)
             QVERIFY2(rig.frames.times[i] <= rig.frames.times[i - 1],
                      qPrintable(rig.frames.times[i].toString()));
-        QVERIFY2(rig.player->currentTime().seconds() <= kFrame / 2,
-                 qPrintable(rig.player->currentTime().toString()));
+        QTRY_VERIFY2(rig.player->currentTime().seconds() <= kFrame / 2,
+                     qPrintable(rig.player->currentTime().toString()));
         QCOMPARE(ended.size(), endsBefore); // the start is not an end
         // It stays at the start.
         QTest::qWait(200);
@@ -210,10 +211,34 @@ private Q_SLOTS:
         rig.frames.clear();
         QVERIFY(ended.wait(5000));
         QTRY_VERIFY(!rig.player->isPlaying());
-        QVERIFY2(indexDistance(rig.frames.last(), expectedIndex(1.5 - kFrame)) <= 1,
-                 qPrintable(describe(rig.frames.indices)));
+        QTRY_VERIFY2(indexDistance(rig.frames.last(), expectedIndex(1.5 - kFrame)) <= 1,
+                     qPrintable(describe(rig.frames.indices)));
         QVERIFY(!rig.frames.indices.contains(expectedIndex(1.5)));
         QVERIFY(std::abs(rig.player->currentTime().seconds() - 1.5) <= kFrame);
+    }
+
+    // Turning round from a pause, the frames that follow go the new way from the first one:
+    // mpv turns with a seek it runs after taking the direction, and playing before that seek
+    // ran would show one more frame the old way. Several turns, each way.
+    void turnsFromAPauseStartTheNewWay()
+    {
+        PlayerRig rig(m_grey);
+        for (int turn = 0; turn < 8; ++turn) {
+            const int direction = turn % 2 == 0 ? -1 : 1;
+            const double from = direction < 0 ? 2.5 : 1.0;
+            QVERIFY(rig.seek(from));
+            QVERIFY(!rig.player->isPlaying());
+            rig.frames.clear();
+            rig.player->setRate(direction);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.frames.indices.size() >= 4, 5000);
+            rig.player->pause();
+            QString why;
+            QVERIFY2(movesFrameByFrame(rig.frames.indices, direction, &why),
+                     qPrintable(QStringLiteral("turn %1: ").arg(turn) + why + ": " +
+                                describe(rig.frames.indices)));
+            QVERIFY2(indexDistance(rig.frames.indices.first(), indexAfterSeek(from)) <= 1,
+                     qPrintable(describe(rig.frames.indices)));
+        }
     }
 
     // Backwards before the item has loaded starts from the seek's target.
@@ -230,7 +255,7 @@ private Q_SLOTS:
                  qPrintable(why + ": " + describe(rig.frames.indices)));
         QVERIFY2(rig.frames.indices.first() <= expectedIndex(0.8),
                  qPrintable(describe(rig.frames.indices)));
-        QCOMPARE(rig.frames.last(), 0);
+        QTRY_COMPARE(rig.frames.last(), 0);
         QCOMPARE(ended.size(), 0);
     }
 
@@ -271,8 +296,8 @@ private Q_SLOTS:
         QCOMPARE(ended[1].first().value<PlayerItemPtr>(), b);
         QCOMPARE(player.currentItem(), b);
         QTRY_VERIFY(!player.isPlaying());
-        QVERIFY2(indexDistance(frames.last(), expectedIndex(0.5 - kFrame)) <= 1,
-                 qPrintable(describe(frames.indices)));
+        QTRY_VERIFY2(indexDistance(frames.last(), expectedIndex(0.5 - kFrame)) <= 1,
+                     qPrintable(describe(frames.indices)));
     }
 };
 

@@ -82,6 +82,8 @@ private Q_SLOTS:
         QCOMPARE(player.currentItem(), b);
         QCOMPARE(player.items(), QList<PlayerItemPtr>{b});
         QTRY_VERIFY(!player.isPlaying());
+        QTRY_VERIFY2(indexDistance(frames.last(), expectedIndex(1.5 - kFrame)) <= 1,
+                     qPrintable(QString::number(frames.last())));
 
         // The first item's frames up to its end, then the second's from its start.
         const QList<int> &seen = frames.indices;

@@ -3,6 +3,7 @@
 #include "QuietPlayback.h"
 #include "media/Asset.h"
 #include "media/Composition.h"
+#include "media/InspectionPool.h"
 #include "media/Player.h"
 #include "media/QueuePlayer.h"
 #include "media/view/SoftwareRenderer.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +67,22 @@ protected:
     {
         throw CompositionError("refused");
     }
+};
+
+// Keeps every inspection thread busy while it lives, so header reads started meanwhile wait
+// and the loads awaiting them stay in flight.
+class InspectionHold {
+public:
+    InspectionHold() : m_threads(inspectionPool()->maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i)
+            inspectionPool()->start([this] { m_gate.acquire(); });
+    }
+    ~InspectionHold() { m_gate.release(m_threads); }
+
+private:
+    int m_threads;
+    QSemaphore m_gate;
 };
 
 // Truncates an MP4 file at its first box after the movie header.
@@ -214,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(seekAndWait(*playback.player, sec(17.5)));
         playback.player->play();
         QVERIFY(ended.wait(5000));
-        QVERIFY(indexDistance(playback.frames.last(), expectedIndex(18 - kFrame)) <= 1);
+        QTRY_VERIFY(indexDistance(playback.frames.last(), expectedIndex(18 - kFrame)) <= 1);
         QTest::qWait(200);
         QCOMPARE(ended.size(), 1);
         QCOMPARE(item->fullClipCurrentTime(*playback.player), sec(18));
@@ -547,9 +565,16 @@ private Q_SLOTS:
         Clip *clip =
             m_clips->clip({QStringLiteral("c1.mp4"), QStringLiteral("c2.mp4")}, sec(2), sec(15));
         auto *builder = new ClipCompositionBuilder(m_library.path());
-        auto task = builder->buildItem(clip, clip->markers());
-        delete builder;
-        QVERIFY(!QCoro::waitFor(std::move(task)));
+        std::optional<QCoro::Task<std::optional<ClipPlaybackItem>>> task;
+        {
+            // A header read finishing at once would let the whole build run before the
+            // delete.
+            InspectionHold hold;
+            task = builder->buildItem(clip, clip->markers());
+            QVERIFY(!task->isReady());
+            delete builder;
+        }
+        QVERIFY(!QCoro::waitFor(std::move(*task)));
     }
 };
 

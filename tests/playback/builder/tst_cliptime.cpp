@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace tarnwick;
 using namespace tarnwick::media;
@@ -21,15 +22,34 @@ MediaTime sec(double s)
     return MediaTime::fromSeconds(s);
 }
 
-// Lets seekInPlayer's task run and a seek it may have issued complete; false when the player
-// never reports a position.
-bool settle(Player &player)
-{
-    QTest::qWait(50);
-    const bool positioned = QTest::qWaitFor([&] { return player.currentTime().isNumeric(); });
-    QTest::qWait(150);
-    return positioned;
-}
+// Every position a player takes while it lives. seekInPlayer's tasks run in the order they
+// were given, so a later seek that arrived, with nothing else seen, shows that an earlier call
+// changed nothing.
+class Positions {
+public:
+    explicit Positions(Player &player)
+    {
+        QObject::connect(&player, &Player::currentTimeChanged, &m_context,
+                         [this, &player] { m_seen << player.currentTime(); });
+    }
+    // The player has gone to `time` and nowhere else.
+    bool onlyAt(const MediaTime &time) const
+    {
+        return !m_seen.isEmpty() && std::all_of(m_seen.begin(), m_seen.end(),
+                                                [&](const MediaTime &t) { return t == time; });
+    }
+    QString describe() const
+    {
+        QStringList parts;
+        for (const MediaTime &t : m_seen)
+            parts << QString::number(t.seconds());
+        return parts.join(QLatin1Char(' '));
+    }
+
+private:
+    QList<MediaTime> m_seen;
+    QObject m_context;
+};
 
 } // namespace
 
@@ -125,13 +145,17 @@ private Q_SLOTS:
         QVERIFY(seekAndWait(player, sec(1)));
 
         // A time in chapter 3 while chapter 1 plays: nothing.
-        ClipCompositionBuilder::seekInPlayer(&player, clipItem, sec(25), sec(1));
-        QVERIFY(settle(player));
-        QCOMPARE(player.currentTime(), sec(1));
-        QCOMPARE(player.currentItem(), clipItem.chapters[0].item);
-        // A time in chapter 1: within its item.
-        ClipCompositionBuilder::seekInPlayer(&player, clipItem, sec(3), sec(1));
-        QTRY_COMPARE(player.currentTime(), sec(3));
+        {
+            Positions positions(player);
+            ClipCompositionBuilder::seekInPlayer(&player, clipItem, sec(25), sec(1));
+            QCOMPARE(player.currentTime(), sec(1));
+            QCOMPARE(player.currentItem(), clipItem.chapters[0].item);
+            // A time in chapter 1: within its item.
+            ClipCompositionBuilder::seekInPlayer(&player, clipItem, sec(3), sec(1));
+            QTRY_COMPARE(player.currentTime(), sec(3));
+            QVERIFY2(positions.onlyAt(sec(3)), qPrintable(positions.describe()));
+            QCOMPARE(player.currentItem(), clipItem.chapters[0].item);
+        }
         QCOMPARE(ClipCompositionBuilder::currentClipTime(player, clipItem, sec(1)), sec(3));
 
         // Once chapter 2 plays, clip times in it map into its item.
@@ -141,9 +165,12 @@ private Q_SLOTS:
         QCOMPARE(clipItem.fullClipCurrentTime(player), sec(12.5));
         QCOMPARE(ClipCompositionBuilder::currentClipTime(player, clipItem, sec(1)), sec(12.5));
         // Before the first chapter starts: nothing.
+        Positions positions(player);
         ClipCompositionBuilder::seekInPlayer(&player, clipItem, sec(-1), sec(1));
-        QVERIFY(settle(player));
-        QCOMPARE(player.currentTime(), sec(2.5));
+        ClipCompositionBuilder::seekInPlayer(&player, clipItem, sec(13), sec(1));
+        QTRY_COMPARE(player.currentTime(), sec(3));
+        QVERIFY2(positions.onlyAt(sec(3)), qPrintable(positions.describe()));
+        QCOMPARE(player.currentItem(), clipItem.chapters[1].item);
     }
 
     void queueShapeNeedsAQueuePlayer()
@@ -153,9 +180,14 @@ private Q_SLOTS:
         clipItem.item = clipItem.chapters.first().item;
         Player player(tarnwick::test::quietPlayback(), clipItem.item);
         QVERIFY(seekAndWait(player, sec(1)));
+        Positions positions(player);
         ClipCompositionBuilder::seekInPlayer(&player, clipItem, sec(4), MediaTime::zero());
-        QVERIFY(settle(player));
-        QCOMPARE(player.currentTime(), sec(1));
+        // The same item as a plain file does seek.
+        ClipPlaybackItem plain;
+        plain.item = clipItem.item;
+        ClipCompositionBuilder::seekInPlayer(&player, plain, sec(2), MediaTime::zero());
+        QTRY_COMPARE(player.currentTime(), sec(2));
+        QVERIFY2(positions.onlyAt(sec(2)), qPrintable(positions.describe()));
     }
 
     void currentItemOutsideTheChaptersCountsFromTheFirst()
@@ -179,7 +211,11 @@ private Q_SLOTS:
         auto player = std::make_unique<Player>(tarnwick::test::quietPlayback(), clipItem.item);
         ClipCompositionBuilder::seekInPlayer(player.get(), clipItem, sec(2), MediaTime::zero());
         player.reset();
-        QTest::qWait(100);
+        // Everything queued before this runs first.
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            this, [&] { ran = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(ran);
     }
 };
 

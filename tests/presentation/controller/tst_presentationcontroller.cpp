@@ -553,15 +553,26 @@ private Q_SLOTS:
         PresentationLibrary library;
         Clip *clip = library.addClip(QStringLiteral("A"), {m_footage.longer}, 0, 20,
                                      {{0.2, QStringLiteral("look")}});
+        // Measured from the changes themselves, not from when the test saw them.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 shownAt = -1;
+        qint64 goneAt = -1;
         Rig rig({clip}, library);
+        connect(rig.controller.get(), &PresentationController::currentNoteTextChanged,
+                rig.controller.get(), [&] {
+                    if (rig->currentNoteText().isEmpty())
+                        goneAt = clock.elapsed();
+                    else if (shownAt < 0)
+                        shownAt = clock.elapsed();
+                });
         QVERIFY(finish(rig->start()));
         QVERIFY(finish(rig->playOrPause()));
         QTRY_COMPARE(rig->currentNoteText(), QStringLiteral("look"));
-        QElapsedTimer shownFor;
-        shownFor.start();
         QVERIFY(finish(rig->playOrPause())); // paused
-        QTRY_VERIFY_WITH_TIMEOUT(rig->currentNoteText().isEmpty(), 6000);
-        QVERIFY2(shownFor.elapsed() > 3500, qPrintable(QString::number(shownFor.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(rig->currentNoteText().isEmpty(), 10000);
+        QVERIFY(shownAt >= 0 && goneAt >= 0);
+        QVERIFY2(goneAt - shownAt > 3500, qPrintable(QString::number(goneAt - shownAt)));
         QCOMPARE(rig->stateKind(), Kind::Playing);
     }
 

@@ -508,9 +508,11 @@ private Q_SLOTS:
         moveMouse(window.get());
         rest.start();
         QTest::qWait(hideDelayMs / 2);
-        if (rest.elapsed() < hideDelayMs * 8 / 10)
+        // A loaded machine may have taken the whole delay over that wait.
+        if (rest.elapsed() < hideDelayMs * 8 / 10) {
             QVERIFY2(!pointerHidden(), "hidden before the mouse rested long enough");
-        QVERIFY(commands->isCursorVisible());
+            QVERIFY(commands->isCursorVisible());
+        }
 
         // Keys neither restart the wait nor show the pointer: it hides while they keep coming.
         while (!pointerHidden() && rest.elapsed() < patienceMs) {
