@@ -1,5 +1,6 @@
 #include "GreyFrames.h"
 #include "PresentationLibrary.h"
+#include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
 #include "media/Composition.h"
 #include "media/Player.h"
@@ -26,20 +27,6 @@ MediaTime sec(double s)
 }
 
 enum class Shape { SingleFile, Composition, Queue };
-
-// A builder that can assemble no composition, so that clips of several chapters come out in
-// the queue shape.
-class QueueShapeBuilder : public ClipCompositionBuilder {
-public:
-    using ClipCompositionBuilder::ClipCompositionBuilder;
-
-protected:
-    void insertTimeRange(media::CompositionTrack &, const media::TimeRange &, const media::Asset &,
-                         const media::AssetTrack &, const MediaTime &) override
-    {
-        throw media::CompositionError("refused by the test");
-    }
-};
 
 // The completion of one seek, waited for.
 struct SeekResult {

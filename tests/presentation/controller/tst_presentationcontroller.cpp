@@ -1,4 +1,5 @@
 #include "PresentationFixtures.h"
+#include "QueueShapeBuilder.h"
 
 #include "QuietPlayback.h"
 #include "media/Asset.h"
@@ -88,20 +89,6 @@ Options gatedOptions(BuildGate &gate, const PresentationLibrary &library)
     };
     return options;
 }
-
-// A builder that can assemble no composition, so that clips of several chapters come out in
-// the queue shape.
-class QueueShapeBuilder : public ClipCompositionBuilder {
-public:
-    using ClipCompositionBuilder::ClipCompositionBuilder;
-
-protected:
-    void insertTimeRange(media::CompositionTrack &, const media::TimeRange &, const media::Asset &,
-                         const media::AssetTrack &, const MediaTime &) override
-    {
-        throw media::CompositionError("refused by the test");
-    }
-};
 
 } // namespace
 

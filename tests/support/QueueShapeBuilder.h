@@ -1,0 +1,22 @@
+#pragma once
+
+#include "media/Composition.h"
+#include "playback/ClipCompositionBuilder.h"
+
+namespace tarnwick::test {
+
+// A builder that can assemble no composition, so that clips of several chapters come out in
+// the queue shape.
+class QueueShapeBuilder : public ClipCompositionBuilder {
+public:
+    using ClipCompositionBuilder::ClipCompositionBuilder;
+
+protected:
+    void insertTimeRange(media::CompositionTrack &, const media::TimeRange &, const media::Asset &,
+                         const media::AssetTrack &, const MediaTime &) override
+    {
+        throw media::CompositionError("refused by the test");
+    }
+};
+
+} // namespace tarnwick::test
