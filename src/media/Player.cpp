@@ -215,7 +215,8 @@ void Player::turnAnswered()
         releaseUnpause();
 }
 
-// A seek, restart, load or end after mpv took the direction: it has turned.
+// A seek run, a file loaded or one ended after mpv took the direction: it has turned. (A
+// restart may still be that of a seek run before.)
 void Player::turnTookEffect()
 {
     if (m_turnsUnanswered > 0 || !m_turnSeekPending)
@@ -583,7 +584,6 @@ void Player::handleEvent(const mpv_event &event)
         handleSeekStarted();
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        turnTookEffect();
         continueTurn();
         handlePlaybackRestart();
         break;
