@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <memory>
 
 using namespace tarnwick;
 using namespace tarnwick::media;
@@ -70,19 +71,20 @@ protected:
 };
 
 // Keeps every inspection thread busy while it lives, so header reads started meanwhile wait
-// and the loads awaiting them stay in flight.
+// and the loads awaiting them stay in flight. The gate outlives the hold: a blocker may start
+// only after the hold has gone, and then passes at once.
 class InspectionHold {
 public:
     InspectionHold() : m_threads(inspectionPool()->maxThreadCount())
     {
         for (int i = 0; i < m_threads; ++i)
-            inspectionPool()->start([this] { m_gate.acquire(); });
+            inspectionPool()->start([gate = m_gate] { gate->acquire(); });
     }
-    ~InspectionHold() { m_gate.release(m_threads); }
+    ~InspectionHold() { m_gate->release(m_threads); }
 
 private:
     int m_threads;
-    QSemaphore m_gate;
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
 };
 
 // Truncates an MP4 file at its first box after the movie header.
