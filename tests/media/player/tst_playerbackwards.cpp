@@ -113,6 +113,8 @@ private Q_SLOTS:
         QTest::newRow("file with an end") << "file" << 1.0 << 1.5 << false << 0.0 << 1;
         QTest::newRow("file from its end") << "file" << 1.2 << 1.5 << true << 0.0 << 1;
         QTest::newRow("file without sound") << "silent" << 1.0 << 2.0 << false << 0.0 << 1;
+        QTest::newRow("file without sound from its end")
+            << "silent" << 1.7 << 2.0 << true << 0.0 << 1;
         QTest::newRow("composition with an end")
             << "composition" << 0.9 << 1.4 << false << 1.0 << 1;
         QTest::newRow("composition of three ranges")
@@ -147,6 +149,7 @@ private Q_SLOTS:
             turn = forwardEnd;
         }
         const int endsBefore = ended.size();
+        const int shownBeforeTurn = rig.frames.last();
 
         rig.frames.clear();
         rig.player->setRate(-1.0);
@@ -156,7 +159,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!rig.player->isPlaying(), int(turn * 1000) + 8000);
         QTRY_VERIFY2(rig.frames.last() == expectedIndex(offset),
                      qPrintable(describe(rig.frames.indices)));
-        const QList<int> back = rig.frames.indices;
+        QList<int> back = rig.frames.indices;
+        // Turning at the end, mpv first shows the frame that starts there; the frame on screen
+        // before may be drawn once more ahead of it.
+        if (fromTheEnd && back.size() > 1 && back[0] == shownBeforeTurn &&
+            back[1] == (shownBeforeTurn + 1) % 64)
+            back.removeFirst();
         QString why;
         QVERIFY2(!back.isEmpty(), "nothing shown");
         QVERIFY2(indexDistance(back.first(), expectedIndex(turn + offset)) <= 1,
