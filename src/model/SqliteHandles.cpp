@@ -27,4 +27,13 @@ QString errorMessage(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
+bool Statement::run(QString *error)
+{
+    const bool done = step() == SQLITE_DONE;
+    if (!done && error)
+        *error = errorMessage(sqlite3_db_handle(get()));
+    reset();
+    return done;
+}
+
 } // namespace tarnwick::sqlite

@@ -32,6 +32,9 @@ public:
 
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step() { return sqlite3_step(get()); }
+    // Runs a statement that returns no rows and resets it for the next use; false with
+    // SQLite's message when it fails.
+    bool run(QString *error);
     void reset()
     {
         sqlite3_reset(get());

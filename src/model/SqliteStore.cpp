@@ -579,13 +579,7 @@ bool SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, const Change
         break;
     }
     }
-    if (s.step() != SQLITE_DONE) {
-        *error = sqlite::errorMessage(m_db.get());
-        s.reset();
-        return false;
-    }
-    s.reset();
-    return true;
+    return s.run(error);
 }
 
 bool SqliteStore::assignIds(ChangeSet &changes, QString *error)
@@ -640,12 +634,8 @@ bool SqliteStore::assignIds(ChangeSet &changes, QString *error)
         write.reset();
         write.bind(1, key);
         write.bind(2, next);
-        if (write.step() != SQLITE_DONE) {
-            *error = sqlite::errorMessage(m_db.get());
-            write.reset();
+        if (!write.run(error))
             return false;
-        }
-        write.reset();
     }
     return true;
 }
@@ -673,12 +663,8 @@ bool SqliteStore::write(ChangeSet &changes, QString *error)
             sqlite::Statement &s = m_statements->remove[i];
             s.reset();
             s.bind(1, id);
-            if (s.step() != SQLITE_DONE) {
-                *error = sqlite::errorMessage(m_db.get());
-                s.reset();
+            if (!s.run(error))
                 return rollback();
-            }
-            s.reset();
         }
     }
     for (int i = 0; i < 4; ++i) {
