@@ -390,11 +390,20 @@ private Q_SLOTS:
     void skippedCardMovesOnAfterTwoSeconds()
     {
         showPointer();
+        // Timed from the controller's own changes: a loaded machine delays when the test
+        // looks, not when the card came and went.
+        QElapsedTimer shown;
+        qint64 shownFor = -1;
+        QObject timing;
+        connect(m_controller, &PresentationController::stateChanged, &timing, [&] {
+            if (m_controller->stateKind() == PresentationStateKind::TitleCard)
+                shown.start();
+            else if (m_controller->stateKind() == PresentationStateKind::Ended && shown.isValid())
+                shownFor = shown.elapsed();
+        });
         QTest::keyClick(m_window, Qt::Key_Down);
         QTRY_COMPARE(m_controller->stateKind(), PresentationStateKind::TitleCard);
         QCOMPARE(m_controller->currentClip(), m_clips[2]);
-        QElapsedTimer shown;
-        shown.start();
         QVERIFY(m_controller->isSkipped(m_clips[2]));
         QTRY_VERIFY(texts().contains(QStringLiteral("⚠ Cannot play")));
         // No title: the student's name stands in.
@@ -402,7 +411,7 @@ private Q_SLOTS:
         QVERIFY(!texts().contains(QStringLiteral("Press → to play")));
         saveScreenshot(m_window, QStringLiteral("presentation-skipped-card.png"));
         QTRY_COMPARE_WITH_TIMEOUT(m_controller->stateKind(), PresentationStateKind::Ended, 4000);
-        QVERIFY2(shown.elapsed() >= 1800, qPrintable(QString::number(shown.elapsed())));
+        QVERIFY2(shownFor >= 1800, qPrintable(QString::number(shownFor)));
     }
 
     void endCardKeepsTheControlsButNotTheHeader()
