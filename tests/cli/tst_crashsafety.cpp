@@ -117,7 +117,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         const CliRun full = runCli(importArguments(reference));
-        const qint64 fullMs = clock.elapsed();
+        qint64 fullMs = clock.elapsed();
         QVERIFY2(full.exitCode == 0, full.err.constData());
         QCOMPARE(full.json().object()[QStringLiteral("importedClipCount")].toInteger(), kFiles);
         qInfo() << "an undisturbed import of" << kFiles << "files takes" << fullMs << "ms";
@@ -132,6 +132,8 @@ private Q_SLOTS:
             for (int attempt = 0; attempt < 2; ++attempt) {
                 QProcess p;
                 p.setProcessEnvironment(cliEnvironment(QStringLiteral("UTC")));
+                QElapsedTimer run;
+                run.start();
                 p.start(cliPath(), importArguments(library));
                 QVERIFY(p.waitForStarted());
                 const int delay = int(random.bounded(quint32(std::max<qint64>(fullMs, 20))));
@@ -139,6 +141,11 @@ private Q_SLOTS:
                     ::kill(pid_t(p.processId()), SIGKILL);
                     QVERIFY(p.waitForFinished(60000));
                     ++killed;
+                } else if (attempt == 0 && p.exitStatus() == QProcess::NormalExit &&
+                           p.exitCode() == 0) {
+                    // A whole import into a new library that was quicker than the first one
+                    // measured (a machine whose load fell since): kill moments follow it.
+                    fullMs = std::min(fullMs, run.elapsed());
                 }
                 const LibraryState s = inspect(library);
                 QVERIFY2(s.differing.isEmpty(), qPrintable(s.differing.join(QLatin1Char(' '))));
