@@ -29,6 +29,8 @@ struct AssetTrack {
     MediaTime start;
     MediaTime duration;
     QList<FormatDescription> formatDescriptions;
+    // Video: one frame at the track's average frame rate; invalid when the header does not say.
+    MediaTime nominalFrameDuration;
 };
 
 // Common metadata key of the creation date.

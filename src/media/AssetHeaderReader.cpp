@@ -58,6 +58,10 @@ AssetTrack trackOf(const AVStream *stream)
         description.channelsPerFrame = par->ch_layout.nb_channels;
     } else if (track.mediaType == MediaType::Video) {
         description.dimensions = QSize(par->width, par->height);
+        // The demuxer derives it from the sample table, without decoding.
+        const AVRational rate = stream->avg_frame_rate;
+        if (rate.num > 0 && rate.den > 0)
+            track.nominalFrameDuration = MediaTime::make(rate.den, rate.num);
     }
     track.formatDescriptions.append(description);
     return track;
