@@ -1,0 +1,440 @@
+#include "review/ClipDetailState.h"
+
+#include "media/Asset.h"
+#include "media/PlayerItem.h"
+#include "media/QueuePlayer.h"
+#include "model/Clip.h"
+#include "model/Marker.h"
+#include "model/Segment.h"
+#include "playback/ClipCompositionBuilder.h"
+#include "playback/ClipPlayback.h"
+#include "review/ClipTimelineState.h"
+#include "review/ReviewLog.h"
+#include "review/TrimRules.h"
+
+#include <QSettings>
+#include <algorithm>
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+
+double storedPlayerHeight()
+{
+    bool ok = false;
+    const double height =
+        QSettings()
+            .value(QLatin1String(ClipDetailState::kPlayerHeightKey), review::kDefaultPlayerHeight)
+            .toDouble(&ok);
+    return ok && std::isfinite(height) ? height : review::kDefaultPlayerHeight;
+}
+
+// The file whose header tells the footage's frame rate: the first chapter's.
+std::shared_ptr<media::Asset> frameRateSource(const ClipPlaybackItem &item, const Clip &clip,
+                                              const QUrl &libraryRoot)
+{
+    if (item.isQueue())
+        return item.chapters.first().item->asset();
+    if (item.item && item.item->asset())
+        return item.item->asset();
+    QList<Segment *> segments = clip.segments();
+    segments.removeAll(nullptr);
+    if (segments.isEmpty())
+        return nullptr;
+    const Segment *first =
+        *std::min_element(segments.begin(), segments.end(), [](const Segment *a, const Segment *b) {
+            return a->chapterIndex() < b->chapterIndex();
+        });
+    return media::Asset::open(first->resolvedPath(libraryRoot.toLocalFile()));
+}
+
+} // namespace
+
+ClipDetailState::ClipDetailState(QObject *parent)
+    : ClipDetailState(nullptr, QUrl(), nullptr, Options{}, parent)
+{
+}
+
+ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
+                                 media::PlaybackSettings *settings, Options options,
+                                 QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_libraryRoot(libraryRoot),
+      m_playbackSettings(settings), m_playerHeight(storedPlayerHeight()),
+      m_editor(new ClipEditor(nullptr, this)), m_markers(new ClipMarkers(nullptr, this)),
+      m_preview(new ScrubPreview(this)), m_transport(new ReviewTransport(this)),
+      m_timeline(new ClipTimelineState(this))
+{
+    m_reloadTask.setSingleShot(true);
+    m_reloadTask.setInterval(kTrimReloadDelayMs);
+    connect(&m_reloadTask, &QTimer::timeout, this, [this] { silentReload(m_reloadSerial); });
+    setClip(clip);
+}
+
+ClipDetailState::~ClipDetailState()
+{
+    m_reloadTask.stop();
+    // Nothing it reports from here on reaches a screen that is going.
+    for (ClipPlayback *&playback : m_slots) {
+        if (playback)
+            disconnect(playback, nullptr, this, nullptr);
+    }
+    m_transport->setPlayback(nullptr);
+}
+
+// ---- what the screen is given
+
+void ClipDetailState::setClip(Clip *clip)
+{
+    // One screen per clip: the first clip stays once loading has begun.
+    if (clip == m_clip || m_started)
+        return;
+    for (const QMetaObject::Connection &c : std::as_const(m_clipWatches))
+        disconnect(c);
+    m_clipWatches.clear();
+    m_clip = clip;
+    m_editor->setClip(clip);
+    m_markers->setClip(clip);
+    if (clip) {
+        // Every write notifies, also of the value already there: only a real change counts.
+        const auto watchTrim = [this] {
+            if (!m_clip)
+                return;
+            if (review::sameTime(m_clip->trimIn(), m_knownTrimIn) &&
+                review::sameTime(m_clip->trimOut(), m_knownTrimOut))
+                return;
+            m_knownTrimIn = m_clip->trimIn();
+            m_knownTrimOut = m_clip->trimOut();
+            scheduleTrimReload();
+        };
+        m_knownTrimIn = clip->trimIn();
+        m_knownTrimOut = clip->trimOut();
+        m_clipWatches << connect(clip, &Clip::trimInChanged, this, watchTrim);
+        m_clipWatches << connect(clip, &Clip::trimOutChanged, this, watchTrim);
+        m_clipWatches << connect(clip, &Clip::segmentsChanged, this,
+                                 &ClipDetailState::hasTimelineChanged);
+    }
+    m_timeline->watchClip();
+    Q_EMIT clipChanged();
+    Q_EMIT hasTimelineChanged();
+}
+
+void ClipDetailState::setLibraryRoot(const QUrl &root)
+{
+    if (root == m_libraryRoot || m_started)
+        return;
+    m_libraryRoot = root;
+    Q_EMIT libraryRootChanged();
+}
+
+void ClipDetailState::setPlaybackSettings(media::PlaybackSettings *settings)
+{
+    if (settings == m_playbackSettings || m_started)
+        return;
+    m_playbackSettings = settings;
+    Q_EMIT playbackSettingsChanged();
+}
+
+// ---- observable state
+
+bool ClipDetailState::canPlay() const
+{
+    const ClipPlayback *front = m_slots[m_front];
+    return !m_isLoading && !m_failed && front && front->item() && front->player();
+}
+
+bool ClipDetailState::hasTimeline() const
+{
+    return m_clip && !m_clip->segments().isEmpty();
+}
+
+media::Player *ClipDetailState::player() const
+{
+    return m_slots[m_front] ? m_slots[m_front]->player() : nullptr;
+}
+
+ClipPlaybackItemPtr ClipDetailState::playbackItem() const
+{
+    return m_slots[m_front] ? m_slots[m_front]->item() : nullptr;
+}
+
+media::Player *ClipDetailState::firstSlotPlayer() const
+{
+    return m_slots[0] ? m_slots[0]->player() : nullptr;
+}
+
+media::Player *ClipDetailState::secondSlotPlayer() const
+{
+    return m_slots[1] ? m_slots[1]->player() : nullptr;
+}
+
+void ClipDetailState::setIsLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+// ---- player height
+
+void ClipDetailState::setStackHeight(double height)
+{
+    if (height == m_stackHeight)
+        return;
+    m_stackHeight = height;
+    Q_EMIT playerHeightChanged();
+}
+
+double ClipDetailState::drawnPlayerHeight() const
+{
+    return review::fittedPlayerHeight(m_playerHeight, m_stackHeight);
+}
+
+void ClipDetailState::dragDivider(double translation)
+{
+    const double wanted = m_dividerDrag.change(m_playerHeight, translation);
+    storePlayerHeight(review::fittedPlayerHeight(wanted, m_stackHeight));
+}
+
+void ClipDetailState::endDividerDrag()
+{
+    m_dividerDrag.end();
+}
+
+void ClipDetailState::storePlayerHeight(double height)
+{
+    if (height == m_playerHeight || !std::isfinite(height))
+        return;
+    m_playerHeight = height;
+    QSettings settings;
+    settings.setValue(QLatin1String(kPlayerHeightKey), height);
+    // Every clip and the next start read it.
+    settings.sync();
+    Q_EMIT playerHeightChanged();
+}
+
+// ---- loading
+
+void ClipDetailState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_builder = m_options.makeBuilder ? m_options.makeBuilder(m_libraryRoot)
+                                      : std::make_shared<ClipCompositionBuilder>(m_libraryRoot);
+    m_preview->setSource(m_clip, m_builder, {m_playbackSettings, m_options.videoOutput});
+    loadClip();
+}
+
+void ClipDetailState::retry()
+{
+    if (m_started)
+        loadClip();
+}
+
+QCoro::Task<> ClipDetailState::loadClip()
+{
+    const quint64 serial = ++m_loadSerial;
+    cancelReload();
+    m_failed = false;
+    setIsLoading(true);
+    clearPlayback();
+    QPointer<ClipDetailState> self(this);
+    const QPointer<Clip> clip = m_clip;
+    // The build keeps its builder alive: the screen may go while it runs.
+    const std::shared_ptr<ClipCompositionBuilder> builder = m_builder;
+    std::optional<ClipPlaybackItem> built;
+    if (clip && builder) {
+        auto building = builder->buildItem(clip, clip->markers());
+        built = co_await building;
+    }
+    if (!self || serial != m_loadSerial)
+        co_return;
+    if (built && clip) {
+        auto item = std::make_shared<const ClipPlaybackItem>(std::move(*built));
+        ClipPlayback *playback = makePlayback();
+        m_slots[m_front] = playback;
+        playback->setItem(item, clip);
+        m_transport->setPlayback(playback);
+        loadFrameDuration(item);
+        Q_EMIT videoSlotsChanged();
+        Q_EMIT playerChanged();
+    }
+    setIsLoading(false);
+    Q_EMIT playbackChanged();
+}
+
+QCoro::Task<> ClipDetailState::loadFrameDuration(ClipPlaybackItemPtr item)
+{
+    if (!m_clip)
+        co_return;
+    const std::shared_ptr<media::Asset> asset = frameRateSource(*item, *m_clip, m_libraryRoot);
+    if (!asset)
+        co_return;
+    QPointer<ClipDetailState> self(this);
+    auto loading = asset->loadTracks(media::MediaType::Video);
+    const media::Loaded<QList<media::AssetTrack>> tracks = co_await loading;
+    if (!self || !tracks.ok() || tracks.value->isEmpty())
+        co_return;
+    m_transport->setFrameDuration(tracks.value->first().nominalFrameDuration);
+}
+
+ClipPlayback *ClipDetailState::makePlayback()
+{
+    ClipPlayback::Options options;
+    options.playbackSettings = m_playbackSettings;
+    options.videoOutput = m_options.videoOutput;
+    auto *playback = new ClipPlayback(options, this);
+    connect(playback, &ClipPlayback::failed, this,
+            [this, playback](const QString &message) { handleFailure(playback, message); });
+    return playback;
+}
+
+void ClipDetailState::retire(ClipPlayback *playback)
+{
+    if (!playback)
+        return;
+    disconnect(playback, nullptr, this, nullptr);
+    playback->clear();
+    // It may be reporting right now.
+    playback->deleteLater();
+}
+
+void ClipDetailState::clearPlayback()
+{
+    const bool had = m_slots[0] || m_slots[1];
+    m_transport->setPlayback(nullptr);
+    for (ClipPlayback *&playback : m_slots) {
+        retire(playback);
+        playback = nullptr;
+    }
+    m_front = 0;
+    if (had) {
+        Q_EMIT videoSlotsChanged();
+        Q_EMIT playerChanged();
+        Q_EMIT playbackChanged();
+    }
+}
+
+void ClipDetailState::handleFailure(ClipPlayback *playback, const QString &message)
+{
+    if (playback != m_slots[0] && playback != m_slots[1])
+        return;
+    qCWarning(lcReview).noquote() << "cannot play clip" << (m_clip ? m_clip->persistentId() : 0)
+                                  << ":" << message;
+    m_failed = true;
+    cancelReload();
+    clearPlayback();
+    Q_EMIT playbackChanged();
+}
+
+// ---- rebuilding after a trim change
+
+void ClipDetailState::scheduleTrimReload()
+{
+    ++m_reloadSerial;
+    m_reloadTask.start();
+}
+
+void ClipDetailState::cancelReload()
+{
+    ++m_reloadSerial;
+    m_reloadTask.stop();
+}
+
+QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
+{
+    // Nothing plays to rebuild for; a failed clip waits for Retry.
+    if (m_isLoading || m_failed || !m_clip)
+        co_return;
+    Q_EMIT reloadStarted();
+    QPointer<ClipDetailState> self(this);
+    const QPointer<Clip> clip = m_clip;
+    const std::shared_ptr<ClipCompositionBuilder> builder = m_builder;
+    auto building = builder->buildItem(clip, clip->markers());
+    std::optional<ClipPlaybackItem> built = co_await building;
+    if (!self || serial != m_reloadSerial || !built || !clip || m_failed || m_isLoading)
+        co_return;
+    auto item = std::make_shared<const ClipPlaybackItem>(std::move(*built));
+    ClipPlayback *current = m_slots[m_front];
+    const bool onQueuePlayer = current && qobject_cast<media::QueuePlayer *>(current->player());
+    if (!item->isQueue() && current && current->player() && !onQueuePlayer) {
+        current->setItem(item, clip);
+        ++m_reloadCount;
+        Q_EMIT reloadCountChanged();
+        Q_EMIT playbackChanged();
+        co_return;
+    }
+    // A new player, readied behind the one on screen.
+    const int back = 1 - m_front;
+    retire(m_slots[back]);
+    ClipPlayback *incoming = makePlayback();
+    m_slots[back] = incoming;
+    Q_EMIT videoSlotsChanged();
+    incoming->setItem(item, clip, [self, incoming](bool) {
+        if (self)
+            self->promote(incoming);
+    });
+}
+
+void ClipDetailState::promote(ClipPlayback *incoming)
+{
+    const int back = 1 - m_front;
+    if (m_slots[back] != incoming)
+        return;
+    retire(m_slots[m_front]);
+    m_slots[m_front] = nullptr;
+    m_front = back;
+    m_transport->setPlayback(incoming);
+    ++m_reloadCount;
+    Q_EMIT videoSlotsChanged();
+    Q_EMIT playerChanged();
+    Q_EMIT playbackChanged();
+    Q_EMIT reloadCountChanged();
+}
+
+// ---- what the editors do with the player
+
+MediaTime ClipDetailState::currentClipTime() const
+{
+    const ClipPlayback *front = m_slots[m_front];
+    if (!front || !front->player() || !front->item())
+        return MediaTime::invalid();
+    return ClipCompositionBuilder::currentClipTime(*front->player(), *front->item(),
+                                                   front->trimIn());
+}
+
+void ClipDetailState::setInPoint()
+{
+    const MediaTime now = currentClipTime();
+    if (!m_clip || !now.isNumeric())
+        return;
+    if (const auto in = review::setInPoint(now, m_clip->trimOut(), review::clipDuration(*m_clip)))
+        m_editor->setTrim(*in, m_clip->trimOut(), QStringLiteral("Set In"));
+}
+
+void ClipDetailState::setOutPoint()
+{
+    const MediaTime now = currentClipTime();
+    if (!m_clip || !now.isNumeric())
+        return;
+    if (const auto out = review::setOutPoint(now, m_clip->trimIn()))
+        m_editor->setTrim(m_clip->trimIn(), *out, QStringLiteral("Set Out"));
+}
+
+void ClipDetailState::addMarker()
+{
+    const MediaTime now = currentClipTime();
+    if (now.isNumeric())
+        m_editor->addMarker(now);
+}
+
+void ClipDetailState::seekToMarker(Marker *marker)
+{
+    ClipPlayback *front = m_slots[m_front];
+    if (marker && front && front->player() && front->item())
+        front->seekToClipTime(marker->timecode());
+}
+
+} // namespace tarnwick

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "media/PlaybackSettings.h"
+#include "media/Player.h"
+#include "model/Clip.h"
+#include "model/Marker.h"
+#include "model/MediaTime.h"
+#include "playback/ClipPlaybackItem.h"
+#include "review/ClipEditor.h"
+#include "review/ClipMarkers.h"
+#include "review/PlayerHeight.h"
+#include "review/ReviewTransport.h"
+#include "review/ScrubPreview.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QTimer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+
+Q_MOC_INCLUDE("review/ClipTimelineState.h")
+
+namespace tarnwick {
+
+class Clip;
+class ClipCompositionBuilder;
+class ClipPlayback;
+class ClipTimelineState;
+
+// The review screen of one clip: loads its playable item, owns the player, rebuilds the item
+// quietly 0.3 s after the last trim change, keeps the player height, and offers what the
+// editors do with the player (the in and out points and markers at its position, seeks to a
+// marker). A screen is made for one clip; another clip gets a new one.
+//
+// Loading: "Loading clip…" while the first build runs, then the player, or "Cannot play clip"
+// when the build yields nothing or the footage cannot be played. A rebuild keeps the item and
+// player on screen until its result is ready; a single file or composition keeps its player,
+// a queue of chapters gets a new player, readied behind the one on screen.
+class ClipDetailState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged REQUIRED)
+    Q_PROPERTY(
+        QUrl libraryRoot READ libraryRoot WRITE setLibraryRoot NOTIFY libraryRootChanged REQUIRED)
+    Q_PROPERTY(tarnwick::media::PlaybackSettings *playbackSettings READ playbackSettings WRITE
+                   setPlaybackSettings NOTIFY playbackSettingsChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // Loaded, with an item whose footage plays.
+    Q_PROPERTY(bool canPlay READ canPlay NOTIFY playbackChanged)
+    Q_PROPERTY(bool hasTimeline READ hasTimeline NOTIFY hasTimelineChanged)
+    // The player on screen; null while loading, after a failure and without an item.
+    Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged)
+    // Each player is drawn by a view of its own for its whole life: a new one is readied in
+    // the other slot, behind the one on screen, and comes to the front when it shows its
+    // first frame.
+    Q_PROPERTY(
+        tarnwick::media::Player *firstSlotPlayer READ firstSlotPlayer NOTIFY videoSlotsChanged)
+    Q_PROPERTY(
+        tarnwick::media::Player *secondSlotPlayer READ secondSlotPlayer NOTIFY videoSlotsChanged)
+    Q_PROPERTY(int frontSlot READ frontSlot NOTIFY videoSlotsChanged)
+    // The preferred height, as stored ("playerDividerHeight", shared by every clip).
+    Q_PROPERTY(double playerHeight READ playerHeight NOTIFY playerHeightChanged)
+    // The height the screen has for the player and what follows it, and the player's height
+    // drawn in it.
+    Q_PROPERTY(double stackHeight READ stackHeight WRITE setStackHeight NOTIFY playerHeightChanged)
+    Q_PROPERTY(double drawnPlayerHeight READ drawnPlayerHeight NOTIFY playerHeightChanged)
+    Q_PROPERTY(tarnwick::ClipEditor *editor READ editor CONSTANT)
+    Q_PROPERTY(tarnwick::ClipMarkers *markers READ markers CONSTANT)
+    Q_PROPERTY(tarnwick::ClipTimelineState *timeline READ timeline CONSTANT)
+    Q_PROPERTY(tarnwick::ReviewTransport *transport READ transport CONSTANT)
+    Q_PROPERTY(tarnwick::ScrubPreview *preview READ preview CONSTANT)
+    // Silent rebuilds whose item took over, since the screen was made.
+    Q_PROPERTY(int reloadCount READ reloadCount NOTIFY reloadCountChanged)
+
+public:
+    static constexpr int kTrimReloadDelayMs = 300;
+    static constexpr const char *kPlayerHeightKey = "playerDividerHeight";
+
+    using BuilderFactory =
+        std::function<std::shared_ptr<ClipCompositionBuilder>(const QUrl &libraryRoot)>;
+    struct Options {
+        media::VideoOutput videoOutput = media::VideoOutput::Render;
+        // Replaces the composition builder (tests that need another shape).
+        BuilderFactory makeBuilder;
+    };
+
+    // For QML: clip, library root and playback settings are given, then loading starts.
+    explicit ClipDetailState(QObject *parent = nullptr);
+    // Loading starts with start().
+    ClipDetailState(Clip *clip, const QUrl &libraryRoot, media::PlaybackSettings *settings,
+                    Options options, QObject *parent = nullptr);
+    ~ClipDetailState() override;
+
+    Clip *clip() const { return m_clip; }
+    void setClip(Clip *clip);
+    QUrl libraryRoot() const { return m_libraryRoot; }
+    void setLibraryRoot(const QUrl &root);
+    media::PlaybackSettings *playbackSettings() const { return m_playbackSettings; }
+    void setPlaybackSettings(media::PlaybackSettings *settings);
+
+    bool isLoading() const { return m_isLoading; }
+    bool canPlay() const;
+    bool hasTimeline() const;
+    media::Player *player() const;
+    ClipPlayback *playback() const { return m_slots[m_front]; }
+    ClipPlaybackItemPtr playbackItem() const;
+    media::Player *firstSlotPlayer() const;
+    media::Player *secondSlotPlayer() const;
+    int frontSlot() const { return m_front; }
+    int reloadCount() const { return m_reloadCount; }
+    bool isReloadPending() const { return m_reloadTask.isActive(); }
+
+    double playerHeight() const { return m_playerHeight; }
+    double stackHeight() const { return m_stackHeight; }
+    void setStackHeight(double height);
+    double drawnPlayerHeight() const;
+    // A divider drag moved `translation` points from where it began (down is positive); the
+    // new height, fitted to the stack, is stored at once.
+    Q_INVOKABLE void dragDivider(double translation);
+    Q_INVOKABLE void endDividerDrag();
+
+    ClipEditor *editor() const { return m_editor; }
+    ClipMarkers *markers() const { return m_markers; }
+    ClipTimelineState *timeline() const { return m_timeline; }
+    ReviewTransport *transport() const { return m_transport; }
+    ScrubPreview *preview() const { return m_preview; }
+
+    // The player's position on the clip's timeline; invalid without a player.
+    MediaTime currentClipTime() const;
+
+    void start();
+    // "Retry": the first load again.
+    Q_INVOKABLE void retry();
+    // The editors' actions that use the player; nothing without one.
+    Q_INVOKABLE void setInPoint();
+    Q_INVOKABLE void setOutPoint();
+    Q_INVOKABLE void addMarker();
+    Q_INVOKABLE void seekToMarker(tarnwick::Marker *marker);
+
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+
+Q_SIGNALS:
+    void clipChanged();
+    void libraryRootChanged();
+    void playbackSettingsChanged();
+    void isLoadingChanged();
+    void playbackChanged();
+    void hasTimelineChanged();
+    void playerChanged();
+    void videoSlotsChanged();
+    void playerHeightChanged();
+    void reloadCountChanged();
+    // A silent rebuild started building (for measurements and tests).
+    void reloadStarted();
+
+private:
+    QCoro::Task<> loadClip();
+    void scheduleTrimReload();
+    QCoro::Task<> silentReload(quint64 serial);
+    void cancelReload();
+    QCoro::Task<> loadFrameDuration(ClipPlaybackItemPtr item);
+    ClipPlayback *makePlayback();
+    void retire(ClipPlayback *playback);
+    void promote(ClipPlayback *incoming);
+    void clearPlayback();
+    void handleFailure(ClipPlayback *playback, const QString &message);
+    void setIsLoading(bool loading);
+    void storePlayerHeight(double height);
+
+    Options m_options;
+    QPointer<Clip> m_clip;
+    QUrl m_libraryRoot;
+    QPointer<media::PlaybackSettings> m_playbackSettings;
+    std::shared_ptr<ClipCompositionBuilder> m_builder;
+    bool m_started = false;
+    bool m_isLoading = true;
+    bool m_failed = false;
+    quint64 m_loadSerial = 0;
+    quint64 m_reloadSerial = 0;
+    QTimer m_reloadTask;
+    int m_reloadCount = 0;
+    QList<QMetaObject::Connection> m_clipWatches;
+    MediaTime m_knownTrimIn;
+    MediaTime m_knownTrimOut;
+
+    // The two video slots; the front one is on screen.
+    ClipPlayback *m_slots[2] = {nullptr, nullptr};
+    int m_front = 0;
+
+    double m_playerHeight = review::kDefaultPlayerHeight;
+    double m_stackHeight = 0;
+    review::DividerDrag m_dividerDrag;
+
+    ClipEditor *m_editor;
+    ClipMarkers *m_markers;
+    ScrubPreview *m_preview;
+    ReviewTransport *m_transport;
+    ClipTimelineState *m_timeline;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,152 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwick.Media
+import Tarnwick.Model
+import Tarnwick.Review
+import Tarnwick.Ui
+
+// The review screen of one clip: the player with its controls, the timeline, the divider that
+// sets the player's height, and under it the clip's title and student, its trim and its
+// markers. Made for one clip; selecting another clip makes a new screen.
+Item {
+    id: root
+    required property Clip clip
+    required property url libraryRoot
+    required property PlaybackSettings playbackSettings
+
+    readonly property ClipDetailState detail: detailState
+
+    ClipDetailState {
+        id: detailState
+        clip: root.clip
+        libraryRoot: root.libraryRoot
+        playbackSettings: root.playbackSettings
+        stackHeight: stack.height
+    }
+
+    // Undo and redo from anywhere in the window; a text field sends its own keys the same way.
+    Shortcut {
+        sequences: ["Ctrl+Z"]
+        onActivated: detailState.editor.undo()
+    }
+    Shortcut {
+        sequences: ["Ctrl+Shift+Z"]
+        onActivated: detailState.editor.redo()
+    }
+    // One frame back and forward while no text field takes the keys.
+    Shortcut {
+        sequence: ","
+        onActivated: detailState.transport.stepFrame(-1)
+    }
+    Shortcut {
+        sequence: "."
+        onActivated: detailState.transport.stepFrame(1)
+    }
+
+    Column {
+        objectName: "loadingIndicator"
+        anchors.centerIn: parent
+        visible: detailState.isLoading
+        spacing: Theme.spacingMedium
+
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: parent.visible
+        }
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Loading clip…"
+        }
+    }
+
+    ColumnLayout {
+        id: stack
+        anchors.fill: parent
+        visible: !detailState.isLoading
+        spacing: 0
+
+        VideoPlayerView {
+            objectName: "playerView"
+            Layout.fillWidth: true
+            Layout.preferredHeight: detailState.drawnPlayerHeight
+            visible: detailState.canPlay
+            detail: detailState
+        }
+        UnplayableClipView {
+            objectName: "unplayable"
+            Layout.fillWidth: true
+            Layout.preferredHeight: detailState.drawnPlayerHeight
+            visible: !detailState.canPlay
+            onRetryRequested: detailState.retry()
+        }
+        ClipTimeline {
+            Layout.fillWidth: true
+            Layout.preferredHeight: detailState.hasTimeline ? implicitHeight : 0
+            opacity: detailState.hasTimeline ? 1 : 0
+            visible: opacity > 0
+            timeline: detailState.timeline
+
+            Behavior on opacity {
+                NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
+            }
+            Behavior on Layout.preferredHeight {
+                NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
+            }
+        }
+        ResizeDivider {
+            objectName: "resizeDivider"
+            Layout.fillWidth: true
+            onDragged: translation => detailState.dragDivider(translation)
+            onReleased: detailState.endDividerDrag()
+        }
+        ScrollView {
+            id: scroll
+            objectName: "editorScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+            ColumnLayout {
+                width: scroll.availableWidth
+                spacing: Theme.spacingLarge
+
+                MetadataForm {
+                    Layout.fillWidth: true
+                    Layout.topMargin: Theme.spacingLarge
+                    Layout.leftMargin: Theme.spacingLarge
+                    Layout.rightMargin: Theme.spacingLarge
+                    clip: root.clip
+                    editor: detailState.editor
+                }
+                Separator {}
+                TrimControl {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.spacingLarge
+                    Layout.rightMargin: Theme.spacingLarge
+                    clip: root.clip
+                    detail: detailState
+                }
+                Separator {}
+                MarkerEditor {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.spacingLarge
+                    Layout.rightMargin: Theme.spacingLarge
+                    clip: root.clip
+                    detail: detailState
+                    Layout.bottomMargin: Theme.spacingLarge
+                }
+            }
+        }
+    }
+
+    component Separator: Rectangle {
+        Layout.fillWidth: true
+        Layout.leftMargin: Theme.spacingLarge
+        Layout.rightMargin: Theme.spacingLarge
+        implicitHeight: 1
+        color: Theme.separator
+    }
+}

@@ -1,0 +1,7 @@
+#include "review/ReviewLog.h"
+
+namespace tarnwick {
+
+Q_LOGGING_CATEGORY(lcReview, "tarnwick.review", QtInfoMsg)
+
+} // namespace tarnwick

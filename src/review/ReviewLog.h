@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace tarnwick {
+
+Q_DECLARE_LOGGING_CATEGORY(lcReview)
+
+} // namespace tarnwick

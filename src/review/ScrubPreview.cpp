@@ -1,0 +1,148 @@
+#include "review/ScrubPreview.h"
+
+#include "model/Clip.h"
+#include "model/Segment.h"
+#include "playback/ClipCompositionBuilder.h"
+#include "review/ReviewLog.h"
+
+namespace tarnwick {
+
+namespace {
+
+// A copy of the clip's footage without its trim, which nothing stores: the builder then makes
+// an item over the whole clip.
+std::unique_ptr<Clip> untrimmedCopy(const Clip &clip)
+{
+    auto copy = std::make_unique<Clip>(QString(), QString(), 0);
+    const QList<Segment *> segments = clip.segments();
+    for (const Segment *segment : segments) {
+        if (!segment)
+            continue;
+        auto *chapter =
+            new Segment(segment->filePath(), segment->recordingStart(), segment->recordingEnd(),
+                        segment->chapterIndex(), segment->videoCodecType(),
+                        segment->audioSampleRate(), segment->audioChannelCount(), copy.get());
+        chapter->setIsCopied(segment->isCopied());
+        chapter->setClip(copy.get());
+    }
+    copy->setTrimIn(MediaTime::zero());
+    copy->setTrimOut(MediaTime::zero());
+    return copy;
+}
+
+} // namespace
+
+ScrubPreview::ScrubPreview(Clip *clip, std::shared_ptr<ClipCompositionBuilder> builder,
+                           Options options, QObject *parent)
+    : ScrubPreview(parent)
+{
+    setSource(clip, std::move(builder), options);
+}
+
+void ScrubPreview::setSource(Clip *clip, std::shared_ptr<ClipCompositionBuilder> builder,
+                             Options options)
+{
+    m_clip = clip;
+    m_builder = std::move(builder);
+    m_options = options;
+}
+
+ScrubPreview::ScrubPreview(QObject *parent) : QObject(parent)
+{
+    connect(&m_seeks, &CoalescedSeek::shown, this, [this](const MediaTime &time) {
+        if (!m_active)
+            return;
+        const MediaTime clipTime = time + m_sought;
+        setIsShowing(true);
+        Q_EMIT frameShown(clipTime);
+    });
+}
+
+ScrubPreview::~ScrubPreview() = default;
+
+void ScrubPreview::prepare()
+{
+    if (m_player || m_building || !m_clip || !m_builder)
+        return;
+    build();
+}
+
+QCoro::Task<> ScrubPreview::build()
+{
+    m_building = true;
+    QPointer<ScrubPreview> self(this);
+    const std::unique_ptr<Clip> copy = untrimmedCopy(*m_clip);
+    auto building = m_builder->buildItem(copy.get(), {});
+    std::optional<ClipPlaybackItem> built = co_await building;
+    if (!self)
+        co_return;
+    m_building = false;
+    if (!built) {
+        qCInfo(lcReview) << "no picture for drags: the clip's whole length could not be built";
+        co_return;
+    }
+    m_item = std::make_shared<const ClipPlaybackItem>(std::move(*built));
+    m_player =
+        new media::Player(m_options.playbackSettings, m_item->item, m_options.videoOutput, this);
+    m_player->setVolume(0);
+    Q_EMIT playerChanged();
+    if (m_active)
+        seekToTarget();
+}
+
+void ScrubPreview::show(const MediaTime &time)
+{
+    if (!time.isNumeric())
+        return;
+    m_active = true;
+    m_target = time;
+    if (!m_player) {
+        prepare();
+        return;
+    }
+    seekToTarget();
+}
+
+void ScrubPreview::seekToTarget()
+{
+    if (!m_player || !m_item)
+        return;
+    // The whole clip starts at zero: clip time is player time, except that a queue of
+    // chapters plays one chapter file at a time.
+    media::PlayerItemPtr item = m_item->item;
+    MediaTime offset = MediaTime::zero();
+    if (m_item->isQueue()) {
+        const double t = m_target.seconds();
+        for (int i = 0; i < m_item->chapters.size(); ++i) {
+            const ClipPlaybackItem::Chapter &chapter = m_item->chapters[i];
+            if (i > 0 && chapter.startOffset > t)
+                break;
+            item = chapter.item;
+            offset = MediaTime::fromSeconds(chapter.startOffset);
+        }
+    }
+    if (m_player->currentItem() != item)
+        m_player->replaceCurrentItem(item);
+    m_sought = offset;
+    MediaTime local = m_target - offset;
+    if (local < MediaTime::zero())
+        local = MediaTime::zero();
+    m_seeks.seek(m_player, local);
+}
+
+void ScrubPreview::end()
+{
+    m_active = false;
+    m_seeks.cancel();
+    setIsShowing(false);
+}
+
+void ScrubPreview::setIsShowing(bool showing)
+{
+    if (m_isShowing == showing)
+        return;
+    m_isShowing = showing;
+    Q_EMIT isShowingChanged();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,54 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tarnwick.Media
+import Tarnwick.Review
+import Tarnwick.Ui
+
+// The review player: the video with its controls drawn over it. Black until there is a
+// player. Nothing here takes keyboard focus: keys keep going to the text field being typed in,
+// or to the window's shortcuts.
+Rectangle {
+    id: root
+    required property ClipDetailState detail
+
+    color: Theme.stage
+
+    // Each player keeps its view for its whole life; the one on screen is in front. A player
+    // made by a rebuild is readied behind it.
+    VideoView {
+        objectName: "firstVideo"
+        anchors.fill: parent
+        visible: player !== null
+        z: root.detail.frontSlot === 0 ? 1 : 0
+        player: root.detail.firstSlotPlayer
+    }
+    VideoView {
+        objectName: "secondVideo"
+        anchors.fill: parent
+        visible: player !== null
+        z: root.detail.frontSlot === 1 ? 1 : 0
+        player: root.detail.secondSlotPlayer
+    }
+    // The frame under a dragged handle or marker, in front while a drag shows one; behind the
+    // stage otherwise, where it still draws, so that it is ready for the next drag.
+    VideoView {
+        objectName: "scrubVideo"
+        anchors.fill: parent
+        visible: player !== null
+        z: root.detail.preview.isShowing ? 2 : -1
+        player: root.detail.preview.player
+    }
+
+    HoverHandler {
+        id: hover
+    }
+
+    InlinePlayerControls {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        z: 3
+        transport: root.detail.transport
+        shown: hover.hovered || !root.detail.transport.isPlaying
+    }
+}
