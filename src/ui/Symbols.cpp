@@ -32,6 +32,10 @@ QString themeIconName(const QString &symbol)
         {QStringLiteral("xmark"), QStringLiteral("window-close")},
         {QStringLiteral("display"), QStringLiteral("view-presentation")},
         {QStringLiteral("speaker.wave.2"), QStringLiteral("speaker")},
+        {QStringLiteral("eye.fill"), QStringLiteral("view-visible")},
+        {QStringLiteral("circle"), QStringLiteral("draw-circle")},
+        {QStringLiteral("xmark.circle"), QStringLiteral("dialog-cancel")},
+        {QStringLiteral("arrow.counterclockwise"), QStringLiteral("edit-undo")},
     };
     return table.value(symbol, symbol);
 }

@@ -11,6 +11,7 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_PresentationPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnwick_ReviewPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_WindowPlugin)
 
 namespace tarnwick {

@@ -12,7 +12,10 @@ ApplicationWindow {
     // The screen state, made with the window; it starts in review every time.
     readonly property ContentViewState state: viewState
 
-    title: "Tarnwick"
+    // The clip under review names the window; an empty title reads "Untitled".
+    title: window.state.selectedClip ? (window.state.selectedClip.title.length > 0
+                                        ? window.state.selectedClip.title : "Untitled")
+                                     : "Tarnwick"
     width: 1280
     height: 800
     minimumWidth: 900

@@ -1,6 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Tarnwick.Model
+import Tarnwick.Review
 import Tarnwick.Ui
 import Tarnwick.Window
 
@@ -49,6 +51,19 @@ SplitView {
             visible: root.state.selectedClip === null
             title: "No Clip Selected"
             symbol: "video"
+        }
+        // A new screen for every clip selected: nothing of one clip's screen carries over.
+        Repeater {
+            model: root.state.selectedClip ? [root.state.selectedClip] : []
+
+            delegate: ClipDetailView {
+                required property Clip modelData
+                width: parent ? parent.width : 0
+                height: parent ? parent.height : 0
+                clip: modelData
+                libraryRoot: root.services.libraryURL
+                playbackSettings: root.services.playbackSettings
+            }
         }
     }
 }
