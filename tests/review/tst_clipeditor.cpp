@@ -1,0 +1,284 @@
+#include "PresentationLibrary.h"
+#include "model/Clip.h"
+#include "model/Marker.h"
+#include "model/ModelContainer.h"
+#include "model/ModelContext.h"
+#include "review/ClipEditor.h"
+#include "review/ClipMarkers.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+MediaTime sec(double s)
+{
+    return MediaTime::fromSeconds(s);
+}
+
+QString timeText(const MediaTime &t)
+{
+    return QStringLiteral("%1/%2").arg(t.value).arg(t.timescale);
+}
+
+// Everything the edits can change, as one text: equal texts, equal clips.
+QString snapshot(const Clip &clip)
+{
+    QStringList parts{clip.title(), clip.studentName(), timeText(clip.trimIn()),
+                      timeText(clip.trimOut())};
+    for (const Marker *marker : sortedByTime(clip.markers()))
+        parts << timeText(marker->timecode()) + QLatin1Char(' ') + marker->noteText();
+    return parts.join(QStringLiteral(" | "));
+}
+
+// The clip as the store file holds it, read by a second opening of the file.
+QString storedSnapshot(const QString &storePath, qint64 clipId)
+{
+    StoreOpenError error;
+    const auto container = ModelContainer::open(storePath, &error);
+    if (!container)
+        return QStringLiteral("cannot open: ") + error.message();
+    auto *clip =
+        qobject_cast<Clip *>(container->mainContext()->object(Entity::Kind::Clip, clipId));
+    return clip ? snapshot(*clip) : QStringLiteral("no clip");
+}
+
+enum class Edit { Title, Student, SetTrim, ResetTrim, AddMarker, MoveMarker, Note, DeleteMarker };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+// Every edit of the review screen as an undo step, on clips in a real store.
+class TestClipEditor : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PresentationLibrary> m_library;
+
+    Clip *newClip()
+    {
+        Clip *clip = m_library->addClip(QStringLiteral("Mask clearing"), QStringLiteral("Ana"),
+                                        {QStringLiteral("/footage/GX010001.MP4")}, 2, 20, 30,
+                                        {{5, QStringLiteral("Eyes up")}});
+        QString error;
+        if (!m_library->save(&error))
+            qWarning() << error;
+        return clip;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_library = std::make_unique<PresentationLibrary>();
+        QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
+    }
+    void cleanup() { m_library.reset(); }
+
+    void keystrokesInOneFieldMergeIntoOneStep()
+    {
+        Clip *clip = newClip();
+        ClipEditor editor(clip);
+        for (const QString &typed : {QStringLiteral("M"), QStringLiteral("Ma"),
+                                     QStringLiteral("Mas"), QStringLiteral("Mask")})
+            editor.setTitle(typed);
+        QCOMPARE(clip->title(), QStringLiteral("Mask"));
+        QCOMPARE(editor.undoStack().count(), 1);
+
+        // Leaving the field ends the step; so does a step of another kind.
+        editor.endTyping();
+        editor.setTitle(QStringLiteral("Mask!"));
+        editor.setStudentName(QStringLiteral("Ben"));
+        editor.setStudentName(QStringLiteral("Benny"));
+        editor.setTitle(QStringLiteral("Mask!?"));
+        QCOMPARE(editor.undoStack().count(), 4);
+
+        editor.undo();
+        QCOMPARE(clip->title(), QStringLiteral("Mask!"));
+        editor.undo();
+        QCOMPARE(clip->studentName(), QStringLiteral("Ana"));
+        editor.undo();
+        editor.undo();
+        QCOMPARE(clip->title(), QStringLiteral("Mask clearing"));
+        QVERIFY(!editor.canUndo());
+        editor.redo();
+        QCOMPARE(clip->title(), QStringLiteral("Mask"));
+
+        // Typed and taken back again: no step at all (the steps that were undone are gone).
+        editor.endTyping();
+        const int steps = editor.undoStack().index();
+        editor.setTitle(QStringLiteral("Mask?"));
+        editor.setTitle(QStringLiteral("Mask"));
+        QCOMPARE(editor.undoStack().count(), steps);
+        QVERIFY(!editor.canRedo());
+    }
+
+    void everyEditUndoesAndRedoes_data()
+    {
+        QTest::addColumn<Edit>("edit");
+        QTest::newRow("title") << Edit::Title;
+        QTest::newRow("student") << Edit::Student;
+        QTest::newRow("trim points") << Edit::SetTrim;
+        QTest::newRow("trim reset") << Edit::ResetTrim;
+        QTest::newRow("marker added") << Edit::AddMarker;
+        QTest::newRow("marker moved") << Edit::MoveMarker;
+        QTest::newRow("note") << Edit::Note;
+        QTest::newRow("marker deleted") << Edit::DeleteMarker;
+    }
+    void everyEditUndoesAndRedoes()
+    {
+        QFETCH(Edit, edit);
+        Clip *clip = newClip();
+        ClipEditor editor(clip);
+        Marker *marker = clip->markers().first();
+        const QString before = snapshot(*clip);
+        switch (edit) {
+        case Edit::Title:
+            editor.setTitle(QStringLiteral("Ascent"));
+            break;
+        case Edit::Student:
+            editor.setStudentName(QString());
+            break;
+        case Edit::SetTrim:
+            editor.setTrim(sec(3), sec(12), QStringLiteral("Set In"));
+            break;
+        case Edit::ResetTrim:
+            editor.resetTrim();
+            QCOMPARE(clip->trimIn(), MediaTime::zero());
+            QCOMPARE(clip->trimIn().timescale, 1);
+            break;
+        case Edit::AddMarker:
+            QVERIFY(editor.addMarker(sec(14.5)));
+            break;
+        case Edit::MoveMarker:
+            editor.beginDrag(marker);
+            for (double t = 5.5; t <= 9; t += 0.5)
+                setMarkerTime(*marker, sec(t));
+            editor.endDrag();
+            break;
+        case Edit::Note:
+            editor.setNoteText(marker, QStringLiteral("Eyes up, exhale"));
+            break;
+        case Edit::DeleteMarker:
+            editor.deleteMarker(marker);
+            break;
+        }
+        const QString after = snapshot(*clip);
+        QVERIFY(after != before);
+        QCOMPARE(editor.undoStack().count(), 1);
+
+        editor.undo();
+        QCOMPARE(snapshot(*clip), before);
+        editor.redo();
+        QCOMPARE(snapshot(*clip), after);
+        editor.undo();
+        QCOMPARE(snapshot(*clip), before);
+
+        // What the clip holds after the undo is what the store file holds.
+        QString error;
+        QVERIFY2(m_library->save(&error), qPrintable(error));
+        QCOMPARE(storedSnapshot(m_library->storePath(), clip->persistentId()), before);
+    }
+
+    // Undoing a deletion makes the marker anew; the steps before and after it act on the new
+    // object.
+    void aMarkerMadeAgainKeepsItsHistory()
+    {
+        Clip *clip = newClip();
+        ClipEditor editor(clip);
+        Marker *added = editor.addMarker(sec(12));
+        QVERIFY(added);
+        QVERIFY(added->isInserted());
+        editor.setNoteText(added, QStringLiteral("Fin"));
+        editor.setNoteText(added, QStringLiteral("Fin kick"));
+        const QPointer<Marker> watched(added);
+        editor.deleteMarker(added);
+        QTRY_VERIFY(!watched); // deleted, not only unlinked
+        QCOMPARE(clip->markers().size(), 1);
+
+        editor.undo(); // the deletion
+        QCOMPARE(clip->markers().size(), 2);
+        Marker *again = sortedByTime(clip->markers()).last();
+        QCOMPARE(again->noteText(), QStringLiteral("Fin kick"));
+        QCOMPARE(again->timecode(), sec(12));
+        QVERIFY(again->isInserted());
+
+        editor.undo(); // the note
+        QCOMPARE(again->noteText(), QString());
+        editor.undo(); // the marker itself
+        QCOMPARE(clip->markers().size(), 1);
+        editor.redo();
+        editor.redo();
+        Marker *third = sortedByTime(clip->markers()).last();
+        QCOMPARE(third->noteText(), QStringLiteral("Fin kick"));
+        // A new note on it merges with nothing before the deletion.
+        editor.setNoteText(third, QStringLiteral("Fin kick!"));
+        editor.undo();
+        QCOMPARE(third->noteText(), QStringLiteral("Fin kick"));
+
+        QString error;
+        QVERIFY2(m_library->save(&error), qPrintable(error));
+        QCOMPARE(storedSnapshot(m_library->storePath(), clip->persistentId()), snapshot(*clip));
+    }
+
+    // A drag writes as it goes and is one step; a drag that ends where it began is none.
+    void aDragIsOneStep()
+    {
+        Clip *clip = newClip();
+        ClipEditor editor(clip);
+        const QString before = snapshot(*clip);
+        editor.beginDrag();
+        for (double t = 2.5; t < 8; t += 0.25)
+            clip->setTrimIn(sec(t));
+        clip->setTrimOut(sec(18));
+        // Undo waits while the pointer is down.
+        editor.undo();
+        QCOMPARE(clip->trimOut(), sec(18));
+        editor.endDrag();
+        QCOMPARE(editor.undoStack().count(), 1);
+        QCOMPARE(editor.undoText(), QStringLiteral("Trim"));
+        editor.undo();
+        QCOMPARE(snapshot(*clip), before);
+
+        editor.beginDrag(clip->markers().first());
+        setMarkerTime(*clip->markers().first(), sec(9));
+        setMarkerTime(*clip->markers().first(), sec(5));
+        editor.endDrag();
+        QVERIFY(!editor.canUndo());
+        QCOMPARE(editor.undoStack().count(), 1); // the trim drag, undone
+    }
+
+    void editsReachTheStoreFileByAutomaticSaving()
+    {
+        Clip *clip = newClip();
+        ClipEditor editor(clip);
+        QSignalSpy saved(m_library->context(), &ModelContext::saved);
+        editor.setTitle(QStringLiteral("Buoyancy"));
+        editor.addMarker(sec(7));
+        QVERIFY(saved.wait(5000));
+        QTRY_VERIFY(!m_library->context()->hasChanges());
+        QCOMPARE(storedSnapshot(m_library->storePath(), clip->persistentId()), snapshot(*clip));
+    }
+
+    // A clip deleted while its screen is open leaves steps that do nothing.
+    void aDeletedClipLeavesHarmlessSteps()
+    {
+        Clip *clip = newClip();
+        ClipEditor editor(clip);
+        editor.setTitle(QStringLiteral("Gone"));
+        editor.addMarker(sec(3));
+        const QPointer<Clip> watched(clip);
+        m_library->context()->remove(clip);
+        QTRY_VERIFY(!watched);
+        editor.undo();
+        editor.undo();
+        editor.redo();
+        QVERIFY(!editor.addMarker(sec(4)));
+        editor.setTitle(QStringLiteral("Still gone"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClipEditor)
+#include "tst_clipeditor.moc"
