@@ -41,8 +41,7 @@ QString storedSnapshot(const QString &storePath, qint64 clipId)
     const auto container = ModelContainer::open(storePath, &error);
     if (!container)
         return QStringLiteral("cannot open: ") + error.message();
-    auto *clip =
-        qobject_cast<Clip *>(container->mainContext()->object(Entity::Kind::Clip, clipId));
+    auto *clip = qobject_cast<Clip *>(container->mainContext()->object(Entity::Kind::Clip, clipId));
     return clip ? snapshot(*clip) : QStringLiteral("no clip");
 }
 

@@ -26,10 +26,9 @@ struct TimelineClip {
     TimelineClip(double recorded, double trimIn, double trimOut, QList<double> markers = {})
     {
         const QDateTime start(QDate(2025, 3, 14), QTime(10, 0), Qt::UTC);
-        auto *segment =
-            new Segment(QStringLiteral("/footage/GX010001.MP4"), start,
-                        recorded > 0 ? start.addMSecs(qint64(recorded * 1000)) : start, 1,
-                        QStringLiteral("avc1"), 48000, 2, &clip);
+        auto *segment = new Segment(QStringLiteral("/footage/GX010001.MP4"), start,
+                                    recorded > 0 ? start.addMSecs(qint64(recorded * 1000)) : start,
+                                    1, QStringLiteral("avc1"), 48000, 2, &clip);
         segment->setClip(&clip);
         clip.setTrimIn(sec(trimIn));
         clip.setTrimOut(sec(trimOut));
@@ -51,8 +50,8 @@ struct TimelineClip {
 // The review screen's state without loading anything: the timeline works on the clip alone.
 std::unique_ptr<ClipDetailState> detailFor(Clip &clip, double width = 600)
 {
-    auto detail = std::make_unique<ClipDetailState>(&clip, QUrl(), nullptr,
-                                                    ClipDetailState::Options{});
+    auto detail =
+        std::make_unique<ClipDetailState>(&clip, QUrl(), nullptr, ClipDetailState::Options{});
     detail->timeline()->setWidth(width);
     return detail;
 }

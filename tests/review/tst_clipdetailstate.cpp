@@ -1,0 +1,486 @@
+#include "GreyFrames.h"
+#include "PresentationLibrary.h"
+#include "QueueShapeBuilder.h"
+#include "QuietPlayback.h"
+#include "media/Asset.h"
+#include "media/Player.h"
+#include "media/QueuePlayer.h"
+#include "media/view/SoftwareRenderer.h"
+#include "playback/ClipCompositionBuilder.h"
+#include "playback/ClipPlayback.h"
+#include "review/ClipDetailState.h"
+#include "review/ClipTimelineState.h"
+#include "review/CoalescedSeek.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+MediaTime sec(double s)
+{
+    return MediaTime::fromSeconds(s);
+}
+
+enum class Shape { SingleFile, Composition, Queue };
+
+bool seekAndWait(media::Player &player, const MediaTime &time)
+{
+    bool done = false, finished = false;
+    player.seek(time, [&](bool f) {
+        done = true;
+        finished = f;
+    });
+    return QTest::qWaitFor([&] { return done; }, 10000) && finished;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Shape)
+
+// The review screen's state with real players over generated footage: loading and its
+// failures, the quiet rebuild after trim changes and which player it keeps, the editors'
+// actions at the player's position in every shape, frame steps, speeds and the player height.
+class TestClipDetailState : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_footage;
+    QTemporaryDir m_settings;
+    std::unique_ptr<PresentationLibrary> m_library;
+    QString m_single;       // 6 s
+    QStringList m_chapters; // 10 s each
+    QString m_unreadable;
+
+    Clip *clipOf(Shape shape, double trimIn, double trimOut, const QList<MarkerSpec> &markers = {})
+    {
+        const QStringList files = shape == Shape::SingleFile ? QStringList{m_single} : m_chapters;
+        const qint64 recorded = shape == Shape::SingleFile ? 6 : 10;
+        return m_library->addClip(QStringLiteral("Hover"), QStringLiteral("Ana"), files, trimIn,
+                                  trimOut, recorded, markers);
+    }
+
+    std::unique_ptr<ClipDetailState> detailFor(Clip *clip, Shape shape = Shape::SingleFile,
+                                               media::VideoOutput output = media::VideoOutput::None)
+    {
+        ClipDetailState::Options options;
+        options.videoOutput = output;
+        if (shape == Shape::Queue)
+            options.makeBuilder = [](const QUrl &root) {
+                return std::make_shared<QueueShapeBuilder>(root);
+            };
+        return std::make_unique<ClipDetailState>(clip, m_library->rootUrl(), quietPlayback(),
+                                                 options);
+    }
+
+    // Started and loaded, with its player at the start of the range.
+    std::unique_ptr<ClipDetailState> loaded(Clip *clip, Shape shape = Shape::SingleFile)
+    {
+        auto detail = detailFor(clip, shape);
+        detail->start();
+        if (!QTest::qWaitFor([&] { return detail->canPlay(); }, 10000))
+            return nullptr;
+        // The seek to the in point has run.
+        if (!QTest::qWaitFor(
+                [&] { return detail->player()->currentTime() == detail->playbackItem()->seekTo; },
+                10000))
+            return nullptr;
+        return detail;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_footage.isValid() && m_settings.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        QString error;
+        m_single = m_footage.filePath(QStringLiteral("single.mp4"));
+        QVERIFY2(makeGreyVideo(m_single, 6.0, 30, true, QStringLiteral("libx264"), &error),
+                 qPrintable(error));
+        for (int i = 1; i <= 2; ++i) {
+            m_chapters << m_footage.filePath(QStringLiteral("GX0%10001.MP4").arg(i));
+            QVERIFY2(
+                makeGreyVideo(m_chapters.last(), 10.0, 30, true, QStringLiteral("libx264"), &error),
+                qPrintable(error));
+        }
+        m_unreadable = m_footage.filePath(QStringLiteral("unreadable.mp4"));
+        QFile garbage(m_unreadable);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, 'x'));
+    }
+
+    void init()
+    {
+        m_library = std::make_unique<PresentationLibrary>();
+        QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
+    }
+    void cleanup() { m_library.reset(); }
+
+    void loadsThenPlays_data()
+    {
+        QTest::addColumn<Shape>("shape");
+        QTest::newRow("single file") << Shape::SingleFile;
+        QTest::newRow("composition") << Shape::Composition;
+        QTest::newRow("queue") << Shape::Queue;
+    }
+    void loadsThenPlays()
+    {
+        QFETCH(Shape, shape);
+        Clip *clip = clipOf(shape, 2, 5);
+        QVERIFY(m_library->save());
+        auto detail = detailFor(clip, shape);
+        QVERIFY(detail->isLoading());
+        QVERIFY(!detail->player());
+        detail->start();
+        QTRY_VERIFY(!detail->isLoading());
+        QVERIFY(detail->canPlay());
+        QVERIFY(detail->player());
+        QCOMPARE(bool(qobject_cast<media::QueuePlayer *>(detail->player())), shape == Shape::Queue);
+        QTRY_COMPARE(detail->currentClipTime(), sec(2));
+        QVERIFY(!detail->transport()->isPlaying());
+        QCOMPARE(detail->transport()->duration(), 3.0);
+        // Loading writes nothing.
+        QVERIFY(!m_library->context()->hasChanges());
+    }
+
+    // Without an item, or with footage that cannot be played: "Cannot play clip", and Retry
+    // loads again. The editors still work.
+    void clipsThatCannotPlay_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("no segments") << QStringList{};
+        QTest::newRow("footage missing") << QStringList{QStringLiteral("/nowhere/GX010001.MP4")};
+        QTest::newRow("footage unreadable") << QStringList{QStringLiteral("unreadable")};
+        QTest::newRow("a chapter missing")
+            << QStringList{QStringLiteral("chapter"), QStringLiteral("/nowhere/GX020001.MP4")};
+    }
+    void clipsThatCannotPlay()
+    {
+        QFETCH(QStringList, files);
+        for (QString &file : files) {
+            if (file == QLatin1String("unreadable"))
+                file = m_unreadable;
+            else if (file == QLatin1String("chapter"))
+                file = m_chapters.first();
+        }
+        Clip *clip = m_library->addClip(QStringLiteral("Lost"), QString(), files, 0, 8, 10);
+        QVERIFY(m_library->save());
+        auto detail = detailFor(clip);
+        detail->start();
+        QTRY_VERIFY(!detail->isLoading());
+        QTRY_VERIFY(!detail->canPlay());
+        QTRY_VERIFY(!detail->player());
+        QCOMPARE(detail->hasTimeline(), !files.isEmpty());
+
+        QSignalSpy loading(detail.get(), &ClipDetailState::isLoadingChanged);
+        detail->retry();
+        QVERIFY(!loading.isEmpty());
+        QTRY_VERIFY(!detail->isLoading());
+        QTRY_VERIFY(!detail->canPlay());
+        // Never a player that stays.
+        QTRY_VERIFY(!detail->player());
+
+        // Nothing plays, and nothing is written that the user did not write.
+        detail->addMarker();
+        detail->setInPoint();
+        QVERIFY(clip->markers().isEmpty());
+        QVERIFY(!m_library->context()->hasChanges());
+        detail->editor()->setStudentName(QStringLiteral("Ben"));
+        detail->editor()->setTitle(QStringLiteral("Found"));
+        QVERIFY(clip->isReadyForPresentation());
+        // A trim change on a clip that cannot play rebuilds nothing.
+        clip->setTrimIn(sec(1));
+        QTRY_VERIFY(!detail->isReloadPending());
+        QCOMPARE(detail->reloadCount(), 0);
+        QVERIFY(!detail->player());
+    }
+
+    // Setting the in point and then the out point within 0.3 s rebuilds once, 0.3 s after the
+    // last change, into the player that was there.
+    void trimChangesRebuildOnceAfterTheyStop()
+    {
+        Clip *clip = clipOf(Shape::SingleFile, 0, 6);
+        auto detail = loaded(clip);
+        QVERIFY(detail);
+        media::Player *player = detail->player();
+        QSignalSpy started(detail.get(), &ClipDetailState::reloadStarted);
+        QVERIFY(seekAndWait(*player, sec(1.5)));
+        detail->setInPoint();
+        QVERIFY(seekAndWait(*player, sec(4.5)));
+        detail->setOutPoint();
+        QCOMPARE(clip->trimIn(), sec(1.5));
+        QCOMPARE(clip->trimOut(), sec(4.5));
+        QVERIFY(detail->isReloadPending());
+        QCOMPARE(started.count(), 0);
+        QTRY_COMPARE(detail->reloadCount(), 1);
+        QVERIFY(!detail->isReloadPending());
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(detail->player(), player);
+        QTRY_COMPARE(detail->currentClipTime(), sec(1.5));
+        QCOMPARE(detail->transport()->duration(), 3.0);
+        // A write of the value already there is no change.
+        clip->setTrimIn(sec(1.5));
+        QVERIFY(!detail->isReloadPending());
+    }
+
+    // A single file or a composition keeps its player across rebuilds; a queue of chapters
+    // gets a new queue player every time, readied behind the one on screen.
+    void whichPlayerARebuildKeeps_data()
+    {
+        QTest::addColumn<Shape>("shape");
+        QTest::addColumn<bool>("samePlayer");
+        QTest::newRow("single file") << Shape::SingleFile << true;
+        QTest::newRow("composition") << Shape::Composition << true;
+        QTest::newRow("queue") << Shape::Queue << false;
+    }
+    void whichPlayerARebuildKeeps()
+    {
+        QFETCH(Shape, shape);
+        QFETCH(bool, samePlayer);
+        Clip *clip = clipOf(shape, 1, 5);
+        auto detail = loaded(clip, shape);
+        QVERIFY(detail);
+        for (int rebuild = 1; rebuild <= 2; ++rebuild) {
+            const QPointer<media::Player> before = detail->player();
+            const int front = detail->frontSlot();
+            QSignalSpy slots(detail.get(), &ClipDetailState::videoSlotsChanged);
+            detail->editor()->setTrim(sec(1 + rebuild), sec(5), QStringLiteral("Set In"));
+            QTRY_COMPARE(detail->reloadCount(), rebuild);
+            QCOMPARE(detail->player() == before, samePlayer);
+            QCOMPARE(detail->frontSlot() == front, samePlayer);
+            if (!samePlayer) {
+                QVERIFY(qobject_cast<media::QueuePlayer *>(detail->player()));
+                // Readied behind, then brought to the front: two changes of the slots.
+                QCOMPARE(slots.count(), 2);
+                QTRY_VERIFY(!before);
+                QVERIFY(!(front == 0 ? detail->firstSlotPlayer() : detail->secondSlotPlayer()));
+            }
+            QTRY_COMPARE(detail->currentClipTime(), sec(1 + rebuild));
+            QVERIFY(!detail->transport()->isPlaying());
+        }
+    }
+
+    // "Add Marker" and "Set In" take the position on the clip's timeline in every shape.
+    void actionsAtThePlayersPosition_data()
+    {
+        QTest::addColumn<Shape>("shape");
+        QTest::addColumn<double>("trimIn");
+        QTest::addColumn<int>("chapter");       // the queue chapter to play
+        QTest::addColumn<double>("playerTime"); // within the item that plays
+        QTest::addColumn<double>("clipTime");
+        QTest::newRow("single file") << Shape::SingleFile << 1.0 << 0 << 4.0 << 4.0;
+        QTest::newRow("composition 4 s into a range from 10 s")
+            << Shape::Composition << 10.0 << 0 << 4.0 << 14.0;
+        QTest::newRow("composition 3 s into a range from 10 s")
+            << Shape::Composition << 10.0 << 0 << 3.0 << 13.0;
+        QTest::newRow("queue 2 s into its second chapter")
+            << Shape::Queue << 0.0 << 1 << 2.0 << 12.0;
+    }
+    void actionsAtThePlayersPosition()
+    {
+        QFETCH(Shape, shape);
+        QFETCH(double, trimIn);
+        QFETCH(int, chapter);
+        QFETCH(double, playerTime);
+        QFETCH(double, clipTime);
+        Clip *clip = clipOf(shape, trimIn, 0);
+        auto detail = loaded(clip, shape);
+        QVERIFY(detail);
+        media::Player *player = detail->player();
+        if (chapter > 0) {
+            auto *queue = qobject_cast<media::QueuePlayer *>(player);
+            QVERIFY(queue);
+            queue->advanceToNextItem();
+            QTRY_COMPARE(queue->currentItem(), detail->playbackItem()->chapters[chapter].item);
+        }
+        QVERIFY(seekAndWait(*player, sec(playerTime)));
+        QCOMPARE(detail->currentClipTime(), sec(clipTime));
+
+        detail->addMarker();
+        QCOMPARE(clip->markers().size(), 1);
+        QCOMPARE(clip->markers().first()->timecode(), sec(clipTime));
+        QCOMPARE(clip->markers().first()->noteText(), QString());
+        QVERIFY(clip->markers().first()->isInserted());
+
+        detail->setInPoint();
+        QCOMPARE(clip->trimIn(), sec(clipTime));
+        detail->setOutPoint(); // less than 1 s after the in point: nothing
+        QCOMPARE(clip->trimOut(), sec(0));
+    }
+
+    // A click on a marker in range seeks to it; one outside the range does nothing.
+    void clickingAMarkerSeeks()
+    {
+        Clip *clip = clipOf(Shape::SingleFile, 1, 5,
+                            {{3.5, QStringLiteral("Kick")}, {5.5, QStringLiteral("Late")}});
+        auto detail = loaded(clip);
+        QVERIFY(detail);
+        ClipTimelineState *timeline = detail->timeline();
+        timeline->setWidth(600); // 100 points a second
+        timeline->tap(352);
+        QTRY_COMPARE(detail->currentClipTime(), sec(3.5));
+        // A seek would change the position at once.
+        timeline->tap(550);
+        QCOMPARE(detail->currentClipTime(), sec(3.5));
+        // The editor's seek does the same.
+        QVERIFY(seekAndWait(*detail->player(), sec(2)));
+        detail->seekToMarker(clip->markers().first()->timecode() == sec(3.5)
+                                 ? clip->markers().first()
+                                 : clip->markers().last());
+        QTRY_COMPARE(detail->currentClipTime(), sec(3.5));
+    }
+
+    // "," and "." show the previous and the next frame, whatever the position was reached by.
+    void framesStepOneAtATime()
+    {
+        Clip *clip = clipOf(Shape::SingleFile, 1, 5);
+        auto detail = detailFor(clip, Shape::SingleFile, media::VideoOutput::Render);
+        detail->start();
+        QTRY_VERIFY(detail->player());
+        media::SoftwareRenderer renderer(detail->player());
+        FrameLog frames;
+        frames.attach(&renderer, detail->player());
+        QTRY_COMPARE(frames.last(), 30);
+        // The footage's frame length comes from its header.
+        QTRY_COMPARE(detail->transport()->frameDuration(), MediaTime::make(1, 30));
+
+        ReviewTransport *transport = detail->transport();
+        for (int expected : {31, 32, 33}) {
+            transport->stepFrame(1);
+            QTRY_COMPARE(frames.last(), expected);
+        }
+        transport->stepFrame(-1);
+        QTRY_COMPARE(frames.last(), 32);
+        // From a frame that playback reached.
+        QVERIFY(seekAndWait(*detail->player(), sec(2)));
+        QTRY_COMPARE(frames.last(), 60 % 64);
+        transport->stepFrame(1);
+        QTRY_COMPARE(frames.last(), 61 % 64);
+        // Never before the in point.
+        QVERIFY(seekAndWait(*detail->player(), sec(1)));
+        QTRY_COMPARE(frames.last(), 30);
+        transport->stepFrame(-1);
+        QCOMPARE(detail->currentClipTime(), sec(1));
+        transport->stepFrame(1);
+        QTRY_COMPARE(frames.last(), 31);
+    }
+
+    void speedsAndTheEnd()
+    {
+        Clip *clip = clipOf(Shape::SingleFile, 4, 5);
+        auto detail = loaded(clip);
+        QVERIFY(detail);
+        ReviewTransport *transport = detail->transport();
+        media::Player *player = detail->player();
+        transport->setSpeed(0.5);
+        transport->play();
+        QVERIFY(transport->isPlaying());
+        QCOMPARE(player->rate(), 0.5);
+        transport->setSpeed(0.25);
+        QCOMPARE(player->rate(), 0.25);
+        transport->setSpeed(2); // not offered
+        QCOMPARE(transport->speed(), 0.25);
+        transport->setSpeed(1);
+        QCOMPARE(player->rate(), 1.0);
+        // Played to the out point, Play starts the range again.
+        QTRY_VERIFY_WITH_TIMEOUT(!transport->isPlaying(), 10000);
+        QCOMPARE(detail->currentClipTime(), sec(5));
+        transport->play();
+        QVERIFY(transport->isPlaying());
+        QTRY_VERIFY(detail->currentClipTime() < sec(4.8));
+        transport->pause();
+        QVERIFY(!transport->isPlaying());
+        transport->setVolume(0.3);
+        QCOMPARE(player->volume(), 0.3);
+        // The scrubber: within the range.
+        transport->seek(0.5);
+        QTRY_COMPARE(detail->currentClipTime(), sec(4.5));
+    }
+
+    // A burst of targets while a seek runs: only the first and the latest are sought.
+    void seeksCoalesceToTheLatest()
+    {
+        media::Player player(quietPlayback(),
+                             media::PlayerItem::create(media::Asset::open(m_chapters.first())));
+        QVERIFY(seekAndWait(player, sec(0.5)));
+        CoalescedSeek seeks;
+        QSignalSpy shown(&seeks, &CoalescedSeek::shown);
+        for (int i = 1; i <= 40; ++i)
+            seeks.seek(&player, sec(i * 0.2));
+        QTRY_COMPARE(shown.count(), 2);
+        QCOMPARE(seeks.issuedCount(), 2);
+        QCOMPARE(shown.last().first().value<MediaTime>(), sec(8));
+        QCOMPARE(player.currentTime(), sec(8));
+    }
+
+    // While a handle is dragged, a player over the whole clip shows the frame under it, also
+    // outside the range the review player plays.
+    void aDragShowsTheFrameUnderTheHandle()
+    {
+        Clip *clip = clipOf(Shape::Composition, 5, 12);
+        auto detail = detailFor(clip, Shape::Composition, media::VideoOutput::Render);
+        detail->start();
+        QTRY_VERIFY(detail->canPlay());
+        ScrubPreview *preview = detail->preview();
+        ClipTimelineState *timeline = detail->timeline();
+        timeline->setWidth(400); // 20 points a second
+        QVERIFY(!preview->player());
+        timeline->press(100);
+        QTRY_VERIFY(preview->player());
+        media::SoftwareRenderer renderer(preview->player());
+        FrameLog frames;
+        frames.attach(&renderer, preview->player());
+        QSignalSpy shownTimes(preview, &ScrubPreview::frameShown);
+
+        // The in handle, dragged before the range and into the second chapter's footage.
+        timeline->drag(100, 60);
+        QTRY_VERIFY(preview->isShowing());
+        QTRY_COMPARE(frames.last(), indexAfterSeek(3));
+        for (double x = 64; x <= 220; x += 4)
+            timeline->drag(100, x);
+        QTRY_COMPARE(shownTimes.last().first().value<MediaTime>().seconds(), 11.0);
+        QCOMPARE(clip->trimIn(), sec(11));
+        QTRY_COMPARE(frames.last(), indexAfterSeek(1)); // 1 s into the second chapter
+        QVERIFY(preview->seeks().issuedCount() < 40);
+        timeline->endDrag();
+        QVERIFY(!preview->isShowing());
+        // The review player then plays the new range.
+        QTRY_COMPARE(detail->reloadCount(), 1);
+        QTRY_COMPARE(detail->currentClipTime(), sec(11));
+    }
+
+    // The height is the user's, shared by every clip and kept for the next start.
+    void thePlayerHeightIsKept()
+    {
+        QSettings().remove(QLatin1String(ClipDetailState::kPlayerHeightKey));
+        Clip *clip = clipOf(Shape::SingleFile, 0, 6);
+        auto detail = detailFor(clip);
+        QCOMPARE(detail->playerHeight(), 300.0);
+        detail->setStackHeight(500);
+        QCOMPARE(detail->drawnPlayerHeight(), 300.0);
+        detail->dragDivider(30);
+        detail->dragDivider(50);
+        detail->endDividerDrag();
+        QCOMPARE(detail->playerHeight(), 350.0);
+        detail->dragDivider(200);
+        QCOMPARE(detail->playerHeight(), 440.0);
+        detail->endDividerDrag();
+        QCOMPARE(QSettings().value(QLatin1String(ClipDetailState::kPlayerHeightKey)).toDouble(),
+                 440.0);
+        auto another = detailFor(clipOf(Shape::SingleFile, 0, 6));
+        QCOMPARE(another->playerHeight(), 440.0);
+        another->setStackHeight(150);
+        QCOMPARE(another->drawnPlayerHeight(), 120.0);
+        QSettings().setValue(QLatin1String(ClipDetailState::kPlayerHeightKey),
+                             QStringLiteral("tall"));
+        QCOMPARE(detailFor(clip)->playerHeight(), 300.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClipDetailState)
+#include "tst_clipdetailstate.moc"
