@@ -58,6 +58,7 @@ SplitView {
 
             delegate: ClipDetailView {
                 required property Clip modelData
+                objectName: "clipDetail"
                 width: parent ? parent.width : 0
                 height: parent ? parent.height : 0
                 clip: modelData

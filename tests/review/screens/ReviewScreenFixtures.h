@@ -1,0 +1,131 @@
+#pragma once
+
+// The review screen in a window of its own, and footage for it. Header-only: it needs Qt
+// Quick and the review module, which only the tests that include it link.
+
+#include "MediaFixtures.h"
+#include "QuickItems.h"
+#include "QuietPlayback.h"
+#include "model/Clip.h"
+#include "review/ClipDetailState.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace tarnwick::test {
+
+// Colourful frames with sound, small enough to make in a test's set-up.
+inline QString makeReviewFootage(const QString &folder, const QString &name, double seconds,
+                                 QString *error)
+{
+    VideoFixture f;
+    f.seconds = seconds;
+    f.width = 320;
+    f.height = 180;
+    f.fps = 25;
+    const QString path = folder + QLatin1Char('/') + name;
+    return makeVideo(path, f, error) ? path : QString();
+}
+
+inline const QByteArray kReviewWindowQml = R"(
+import QtQuick
+import Tarnwick.Media
+import Tarnwick.Model
+import Tarnwick.Review
+
+Window {
+    id: window
+    required property Clip clip
+    required property url libraryRoot
+    required property PlaybackSettings playbackSettings
+
+    width: 900
+    height: 900
+    visible: true
+
+    ClipDetailView {
+        objectName: "detailView"
+        anchors.fill: parent
+        clip: window.clip
+        libraryRoot: window.libraryRoot
+        playbackSettings: window.playbackSettings
+    }
+}
+)";
+
+// Types `text` into the window's focused item, one key press per character (Latin-1).
+inline void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+// One clip's review screen in a window of its own.
+class ReviewWindow {
+public:
+    ReviewWindow(QQmlApplicationEngine &engine, Clip *clip, const QUrl &libraryRoot)
+        : m_engine(engine)
+    {
+        engine.setInitialProperties(
+            {{QStringLiteral("clip"), QVariant::fromValue(clip)},
+             {QStringLiteral("libraryRoot"), libraryRoot},
+             {QStringLiteral("playbackSettings"), QVariant::fromValue(quietPlayback())}});
+        engine.loadData(kReviewWindowQml);
+        if (!engine.rootObjects().isEmpty())
+            m_window = qobject_cast<QQuickWindow *>(engine.rootObjects().last());
+    }
+    ~ReviewWindow()
+    {
+        if (m_window)
+            delete m_window.data();
+    }
+    ReviewWindow(const ReviewWindow &) = delete;
+    ReviewWindow &operator=(const ReviewWindow &) = delete;
+
+    // Shown and given the keyboard, as the application's window is.
+    bool show()
+    {
+        if (!m_window || !QTest::qWaitForWindowExposed(m_window))
+            return false;
+        m_window->requestActivate();
+        return QTest::qWaitForWindowActive(m_window);
+    }
+    QQuickWindow *window() const { return m_window; }
+    QQuickItem *root() const { return m_window->contentItem(); }
+    QQuickItem *named(const char *name) const { return findNamed(root(), QLatin1String(name)); }
+    ClipDetailState *detail() const
+    {
+        QQuickItem *view = named("detailView");
+        return view ? view->property("detail").value<ClipDetailState *>() : nullptr;
+    }
+    QStringList texts() const { return shownTexts(root()); }
+
+    // A point on the timeline's strip, `x` points from its left end, on the bar.
+    QPoint onStrip(double x) const
+    {
+        QQuickItem *strip = named("timelineStrip");
+        return strip->mapToScene(QPointF(x, 0.7 * strip->height() + 1)).toPoint();
+    }
+    void drag(QPoint from, QPoint to, int steps = 8)
+    {
+        QTest::mousePress(m_window, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseMove(m_window, from + (to - from) * i / steps);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, to);
+    }
+    // Once the item is laid out: a row just made has no width until the next polish.
+    void click(QQuickItem *item)
+    {
+        if (!QTest::qWaitFor([item] { return item->width() > 0 && item->height() > 0; }))
+            qWarning() << "clicking" << item << "before it is laid out";
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreInWindow(item));
+    }
+
+private:
+    QQmlApplicationEngine &m_engine;
+    QPointer<QQuickWindow> m_window;
+};
+
+} // namespace tarnwick::test

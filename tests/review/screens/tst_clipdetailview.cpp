@@ -1,0 +1,431 @@
+#include "PresentationLibrary.h"
+#include "ReviewScreenFixtures.h"
+#include "appsetup/QmlEngineSetup.h"
+
+#include "media/Player.h"
+#include "review/ReviewRules.h"
+#include "review/ClipTimelineState.h"
+
+#include <QGuiApplication>
+#include <QQmlExtensionPlugin>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+// The modules the review screen is drawn with.
+Q_IMPORT_QML_PLUGIN(Tarnwick_ModelPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnwick_MediaPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnwick_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnwick_ReviewPlugin)
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+MediaTime sec(double s)
+{
+    return MediaTime::fromSeconds(s);
+}
+
+bool seekAndWait(media::Player &player, const MediaTime &time)
+{
+    bool done = false, finished = false;
+    player.seek(time, [&](bool f) {
+        done = true;
+        finished = f;
+    });
+    return QTest::qWaitFor([&] { return done; }, 10000) && finished;
+}
+
+} // namespace
+
+// The review screen in a window, worked with the mouse and the keyboard as an instructor
+// would: typing the title and student, trimming by dragging, markers added, typed, moved and
+// deleted, every step undone and redone with the keys; with a screenshot of each state.
+class TestClipDetailView : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_footage;
+    QTemporaryDir m_settings;
+    std::unique_ptr<PresentationLibrary> m_library;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QString m_single;       // 8 s
+    QStringList m_chapters; // 4 s each
+
+    // A clip of the 8 s file, and its screen loaded with the player at the in point.
+    std::unique_ptr<ReviewWindow> open(Clip *clip)
+    {
+        auto screen = std::make_unique<ReviewWindow>(*m_engine, clip, m_library->rootUrl());
+        if (!screen->show())
+            return nullptr;
+        return screen;
+    }
+    bool ready(const ReviewWindow &screen)
+    {
+        ClipDetailState *detail = screen.detail();
+        return QTest::qWaitFor(
+            [&] {
+                return detail->canPlay() &&
+                       detail->player()->currentTime() == detail->playbackItem()->seekTo;
+            },
+            10000);
+    }
+    Clip *singleClip(double trimIn, double trimOut, const QList<MarkerSpec> &markers = {},
+                     const QString &title = QString(), const QString &student = QString())
+    {
+        return m_library->addClip(title, student, {m_single}, trimIn, trimOut, 8, markers);
+    }
+    void undo(QQuickWindow *window) { QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier); }
+    void redo(QQuickWindow *window)
+    {
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_footage.isValid() && m_settings.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+        prepareApplication(*qGuiApp);
+        QString error;
+        m_single = makeReviewFootage(m_footage.path(), QStringLiteral("single.mp4"), 8, &error);
+        QVERIFY2(!m_single.isEmpty(), qPrintable(error));
+        for (int i = 1; i <= 2; ++i) {
+            m_chapters << makeReviewFootage(m_footage.path(),
+                                            QStringLiteral("GX0%10001.MP4").arg(i), 4, &error);
+            QVERIFY2(!m_chapters.last().isEmpty(), qPrintable(error));
+        }
+        m_engine = makeEngine();
+    }
+    void init()
+    {
+        QSettings().clear();
+        m_library = std::make_unique<PresentationLibrary>();
+        QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
+    }
+    void cleanup() { m_library.reset(); }
+    void cleanupTestCase() { m_engine.reset(); }
+
+    // "Loading clip…" first, then the player, the timeline and the editors, in a stack whose
+    // player keeps to the stored height.
+    void loadsIntoThePlayerAndTheEditors()
+    {
+        Clip *clip = m_library->addClip(QStringLiteral("Descent"), QStringLiteral("Ana"),
+                                        m_chapters, 1, 7, 4, {{2, QStringLiteral("Equalize")}});
+        auto screen = open(clip);
+        QVERIFY(screen);
+        // The chapters' headers are still being read.
+        if (screen->detail()->isLoading()) {
+            QVERIFY(screen->texts().contains(QStringLiteral("Loading clip…")));
+            saveScreenshot(screen->window(), QStringLiteral("review-loading.png"));
+        }
+        QVERIFY(ready(*screen));
+        QTRY_VERIFY(!screen->texts().contains(QStringLiteral("Loading clip…")));
+        const QStringList texts = screen->texts();
+        for (const char *text : {"Clip Info", "Title", "Student Name", "Included", "Ready", "Trim",
+                                 "Set In", "Set Out", "In: 00:01.00", "Out: 00:07.00", "Markers",
+                                 "Add Marker", "00:02.00"})
+            QVERIFY2(texts.contains(QLatin1String(text)), text);
+        QVERIFY(!texts.contains(QStringLiteral("No markers yet.")));
+        QCOMPARE(screen->named("playerView")->height(), 300.0);
+        QVERIFY(screen->named("timelineStrip")->isVisible());
+        saveScreenshot(screen->window(), QStringLiteral("review-ready.png"));
+    }
+
+    void titleAndStudentUntilReady()
+    {
+        Clip *clip = singleClip(0, 8);
+        auto screen = open(clip);
+        QVERIFY(screen && ready(*screen));
+        QQuickWindow *window = screen->window();
+        QQuickItem *readiness = screen->named("readinessIndicator");
+        QCOMPARE(readiness->property("word").toString(), QStringLiteral("Needs info"));
+        QCOMPARE(readiness->property("tooltip").toString(),
+                 QStringLiteral("Needs title and student name"));
+        QCOMPARE(screen->named("titleField")->property("placeholderText").toString(),
+                 QStringLiteral("Required"));
+        // The tooltip while the pointer rests on it.
+        QTest::mouseMove(window, centreInWindow(readiness));
+        QTRY_VERIFY(screen->texts().contains(QStringLiteral("Needs title and student name")));
+        saveScreenshot(window, QStringLiteral("review-needs-info.png"));
+
+        screen->click(screen->named("titleField"));
+        typeText(window, QStringLiteral("Mask clearing"));
+        QCOMPARE(clip->title(), QStringLiteral("Mask clearing"));
+        QCOMPARE(readiness->property("word").toString(), QStringLiteral("Needs info"));
+        screen->click(screen->named("studentField"));
+        typeText(window, QStringLiteral("   "));
+        QVERIFY(!clip->isReadyForPresentation());
+        typeText(window, QStringLiteral("Ana"));
+        QCOMPARE(clip->studentName(), QStringLiteral("   Ana"));
+        QCOMPARE(readiness->property("word").toString(), QStringLiteral("Ready"));
+        QVERIFY(screen->texts().contains(QStringLiteral("Ready")));
+        saveScreenshot(window, QStringLiteral("review-ready-indicator.png"));
+
+        // The keys undo whole fields' typing, in the field too, and redo it.
+        undo(window);
+        QCOMPARE(clip->studentName(), QString());
+        QCOMPARE(screen->named("studentField")->property("text").toString(), QString());
+        QCOMPARE(readiness->property("word").toString(), QStringLiteral("Needs info"));
+        undo(window);
+        QCOMPARE(clip->title(), QString());
+        redo(window);
+        redo(window);
+        QCOMPARE(clip->title(), QStringLiteral("Mask clearing"));
+        QCOMPARE(screen->named("titleField")->property("text").toString(),
+                 QStringLiteral("Mask clearing"));
+        QCOMPARE(clip->studentName(), QStringLiteral("   Ana"));
+
+        // Excluded in the clip list: the indicator follows at once.
+        clip->setWatchState(false);
+        QCOMPARE(screen->named("inclusionIndicator")->property("word").toString(),
+                 QStringLiteral("Excluded"));
+    }
+
+    // Dragging the handles trims; the drag shows the frame under the handle, each drag is one
+    // step, and the player plays the new range after one rebuild.
+    void trimByDraggingTheHandles()
+    {
+        Clip *clip = singleClip(0, 8);
+        auto screen = open(clip);
+        QVERIFY(screen && ready(*screen));
+        QQuickWindow *window = screen->window();
+        ClipDetailState *detail = screen->detail();
+        const double width = screen->named("timelineStrip")->width();
+        const auto x = [&](double seconds) { return seconds / 8 * width; };
+
+        QTest::mousePress(window, Qt::LeftButton, {}, screen->onStrip(x(0) + 2));
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(window, screen->onStrip(x(0.2 * i)));
+        QCOMPARE(detail->timeline()->dragging(), ClipTimelineState::Target::InPoint);
+        QTRY_VERIFY(detail->preview()->isShowing());
+        saveScreenshot(window, QStringLiteral("review-dragging-in.png"));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, screen->onStrip(x(2)));
+        QVERIFY(std::abs(clip->trimIn().seconds() - 2) < 0.05);
+        QVERIFY(!detail->preview()->isShowing());
+        QTRY_COMPARE(detail->reloadCount(), 1);
+
+        screen->drag(screen->onStrip(x(8) - 1), screen->onStrip(x(6)));
+        QVERIFY(std::abs(clip->trimOut().seconds() - 6) < 0.05);
+        QTRY_COMPARE(detail->reloadCount(), 2);
+        QTRY_VERIFY(std::abs(detail->currentClipTime().seconds() - clip->trimIn().seconds()) <
+                    0.01);
+        QVERIFY(screen->texts().contains(
+            QStringLiteral("Out: ") + ReviewRules::formatTime(clip->trimOut().seconds())));
+        saveScreenshot(window, QStringLiteral("review-trimmed.png"));
+
+        const MediaTime in = clip->trimIn();
+        const MediaTime out = clip->trimOut();
+        undo(window);
+        QCOMPARE(clip->trimOut(), sec(8));
+        QCOMPARE(clip->trimIn(), in);
+        undo(window);
+        QCOMPARE(clip->trimIn(), sec(0));
+        redo(window);
+        redo(window);
+        QCOMPARE(clip->trimIn(), in);
+        QCOMPARE(clip->trimOut(), out);
+        // The reset button, and its step.
+        screen->click(screen->named("resetTrimButton"));
+        QCOMPARE(clip->trimIn(), MediaTime::zero());
+        QCOMPARE(clip->trimOut(), MediaTime::zero());
+        QVERIFY(!screen->named("resetTrimButton")->isEnabled());
+        QVERIFY(screen->texts().contains(QStringLiteral("Out: 00:08.00")));
+        undo(window);
+        QCOMPARE(clip->trimOut(), out);
+    }
+
+    // "Set In" and then "Set Out" within 0.3 s: one rebuild, 0.3 s after the last.
+    void setInAndOutRebuildOnce()
+    {
+        Clip *clip = singleClip(0, 8);
+        auto screen = open(clip);
+        QVERIFY(screen && ready(*screen));
+        ClipDetailState *detail = screen->detail();
+        QSignalSpy started(detail, &ClipDetailState::reloadStarted);
+        QVERIFY(seekAndWait(*detail->player(), sec(1)));
+        screen->click(findButton(screen->root(), QStringLiteral("Set In")));
+        QVERIFY(seekAndWait(*detail->player(), sec(5)));
+        screen->click(findButton(screen->root(), QStringLiteral("Set Out")));
+        QCOMPARE(clip->trimIn(), sec(1));
+        QCOMPARE(clip->trimOut(), sec(5));
+        QTRY_COMPARE(detail->reloadCount(), 1);
+        QVERIFY(!detail->isReloadPending());
+        QCOMPARE(started.count(), 1);
+        QTRY_VERIFY(screen->texts().contains(QStringLiteral("In: 00:01.00")));
+        QVERIFY(screen->texts().contains(QStringLiteral("Out: 00:05.00")));
+    }
+
+    void markersAddedTypedMovedAndDeleted()
+    {
+        Clip *clip = singleClip(1, 7, {}, QStringLiteral("Fin kick"), QStringLiteral("Ana"));
+        auto screen = open(clip);
+        QVERIFY(screen && ready(*screen));
+        QQuickWindow *window = screen->window();
+        ClipDetailState *detail = screen->detail();
+        QVERIFY(screen->texts().contains(QStringLiteral("No markers yet.")));
+
+        QVERIFY(seekAndWait(*detail->player(), sec(3)));
+        screen->click(findButton(screen->root(), QStringLiteral("Add Marker")));
+        QCOMPARE(clip->markers().size(), 1);
+        Marker *marker = clip->markers().first();
+        QCOMPARE(marker->timecode(), sec(3));
+        QTRY_VERIFY(screen->texts().contains(QStringLiteral("00:03.00")));
+        QVERIFY(!screen->texts().contains(QStringLiteral("No markers yet.")));
+
+        screen->click(screen->named("noteField"));
+        typeText(window, QStringLiteral("Knees bent"));
+        QCOMPARE(marker->noteText(), QStringLiteral("Knees bent"));
+        saveScreenshot(window, QStringLiteral("review-marker-note.png"));
+
+        // Moved on the timeline, past the out point: it shows out of range.
+        const double width = screen->named("timelineStrip")->width();
+        const auto x = [&](double seconds) { return seconds / 8 * width; };
+        screen->drag(screen->onStrip(x(3)), screen->onStrip(x(7.5)));
+        QVERIFY(std::abs(marker->timecode().seconds() - 7.5) < 0.05);
+        QVERIFY(screen->named("outOfRangeTime")->isVisible());
+        QVERIFY(screen->named("outOfRangeSymbol")->isVisible());
+        QVERIFY(!screen->named("markerTimeButton")->isVisible());
+        saveScreenshot(window, QStringLiteral("review-marker-out-of-range.png"));
+
+        // Clicking a marker in range seeks to it.
+        undo(window); // the move
+        QCOMPARE(marker->timecode(), sec(3));
+        QVERIFY(seekAndWait(*detail->player(), sec(5)));
+        screen->click(screen->named("markerTimeButton"));
+        QTRY_COMPARE(detail->currentClipTime(), sec(3));
+        redo(window);
+
+        screen->click(findButton(screen->root(), QStringLiteral("Delete Marker")));
+        QTRY_VERIFY(clip->markers().isEmpty());
+        QTRY_VERIFY(screen->texts().contains(QStringLiteral("No markers yet.")));
+        saveScreenshot(window, QStringLiteral("review-no-markers.png"));
+
+        undo(window); // the deletion: back with its note, where it was moved to
+        QTRY_COMPARE(clip->markers().size(), 1);
+        marker = clip->markers().first();
+        QCOMPARE(marker->noteText(), QStringLiteral("Knees bent"));
+        QVERIFY(std::abs(marker->timecode().seconds() - 7.5) < 0.05);
+        QTRY_VERIFY(screen->texts().contains(QStringLiteral("Knees bent")));
+        undo(window); // the move
+        QCOMPARE(marker->timecode(), sec(3));
+        undo(window); // the note
+        QCOMPARE(marker->noteText(), QString());
+        undo(window); // the marker
+        QTRY_VERIFY(clip->markers().isEmpty());
+        for (int i = 0; i < 4; ++i)
+            redo(window);
+        QTRY_VERIFY(clip->markers().isEmpty());
+        undo(window);
+        QTRY_COMPARE(clip->markers().size(), 1);
+        QCOMPARE(clip->markers().first()->noteText(), QStringLiteral("Knees bent"));
+    }
+
+    // The video never takes the keys: typing goes on into the field after clicks on the video
+    // and its controls; with no field focused, "," and "." step frames.
+    void theVideoNeverTakesTheKeys()
+    {
+        Clip *clip = singleClip(0, 8);
+        auto screen = open(clip);
+        QVERIFY(screen && ready(*screen));
+        QQuickWindow *window = screen->window();
+        ClipDetailState *detail = screen->detail();
+        QQuickItem *title = screen->named("titleField");
+        screen->click(title);
+        typeText(window, QStringLiteral("Ab"));
+        screen->click(screen->named("firstVideo"));
+        typeText(window, QStringLiteral("c"));
+        QTest::mouseMove(window, centreInWindow(screen->named("playButton")));
+        screen->click(screen->named("playButton"));
+        QTRY_VERIFY(detail->transport()->isPlaying());
+        typeText(window, QStringLiteral("d"));
+        screen->click(screen->named("playButton"));
+        QTRY_VERIFY(!detail->transport()->isPlaying());
+        screen->click(screen->named("scrubber"));
+        typeText(window, QStringLiteral(",."));
+        QCOMPARE(clip->title(), QStringLiteral("Abcd,."));
+        QVERIFY(title->hasActiveFocus());
+        QCOMPARE(window->activeFocusItem(), title);
+
+        // The speeds are buttons of the controls, and take no focus either.
+        QList<QQuickItem *> speeds = findAllNamed(screen->root(), QStringLiteral("speedButton"));
+        QCOMPARE(speeds.size(), 3);
+        screen->click(speeds[1]);
+        QCOMPARE(detail->transport()->speed(), 0.5);
+        QVERIFY(title->hasActiveFocus());
+        saveScreenshot(window, QStringLiteral("review-controls.png"));
+
+        // No text field: the keys step frames.
+        title->setFocus(false);
+        QVERIFY(!title->hasActiveFocus());
+        QVERIFY(seekAndWait(*detail->player(), sec(2)));
+        const MediaTime before = detail->currentClipTime();
+        QTest::keyClick(window, Qt::Key_Period);
+        QTRY_VERIFY(detail->currentClipTime() > before);
+        QVERIFY(detail->currentClipTime() < before + sec(0.05));
+        QTest::keyClick(window, Qt::Key_Comma);
+        QTest::keyClick(window, Qt::Key_Comma);
+        QTRY_VERIFY(detail->currentClipTime() < before);
+        QCOMPARE(clip->title(), QStringLiteral("Abcd,."));
+    }
+
+    // The divider sets the player's height for every clip, within what fits.
+    void theDividerSetsThePlayerHeight()
+    {
+        Clip *clip = singleClip(0, 8);
+        auto screen = open(clip);
+        QVERIFY(screen && ready(*screen));
+        QQuickItem *divider = screen->named("resizeDivider");
+        const QPoint start = centreInWindow(divider);
+        screen->drag(start, start + QPoint(0, 50));
+        QTRY_COMPARE(screen->named("playerView")->height(), 350.0);
+        QCOMPARE(QSettings().value(QStringLiteral("playerDividerHeight")).toDouble(), 350.0);
+        // Far past what fits: 60 stay below it.
+        const QPoint again = centreInWindow(divider);
+        screen->drag(again, again + QPoint(0, 2000));
+        QTRY_COMPARE(screen->named("playerView")->height(), 900.0 - 60);
+        saveScreenshot(screen->window(), QStringLiteral("review-tall-player.png"));
+        screen.reset();
+
+        auto another = open(singleClip(0, 8));
+        QVERIFY(another && ready(*another));
+        QCOMPARE(another->named("playerView")->height(), 840.0);
+    }
+
+    // Footage that is missing: "Cannot play clip" and Retry in the player's place; the
+    // editors still take the title, the student and notes.
+    void aClipThatCannotPlay()
+    {
+        Clip *clip = m_library->addClip(QString(), QString(),
+                                        {m_footage.filePath(QStringLiteral("gone.mp4"))}, 0, 8, 8,
+                                        {{2, QStringLiteral("Check air")}});
+        auto screen = open(clip);
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->texts().contains(QStringLiteral("Cannot play clip")));
+        QVERIFY(screen->texts().contains(QStringLiteral("The clip composition could not be built.")));
+        QQuickItem *retry = findButton(screen->root(), QStringLiteral("Retry"));
+        QVERIFY(retry && retry->isVisible());
+        QVERIFY(!findButton(screen->root(), QStringLiteral("Add Marker"))->isEnabled());
+        QVERIFY(!findButton(screen->root(), QStringLiteral("Set In"))->isEnabled());
+        saveScreenshot(screen->window(), QStringLiteral("review-cannot-play.png"));
+
+        screen->click(screen->named("titleField"));
+        typeText(screen->window(), QStringLiteral("Lost footage"));
+        screen->click(screen->named("noteField"));
+        typeText(screen->window(), QStringLiteral(", twice"));
+        QCOMPARE(clip->title(), QStringLiteral("Lost footage"));
+        QCOMPARE(clip->markers().first()->noteText(), QStringLiteral("Check air, twice"));
+
+        // The footage comes back: Retry plays it.
+        QVERIFY(QFile::copy(m_single, m_footage.filePath(QStringLiteral("gone.mp4"))));
+        screen->click(retry);
+        QVERIFY(ready(*screen));
+        QTRY_VERIFY(!screen->texts().contains(QStringLiteral("Cannot play clip")));
+        QVERIFY(findButton(screen->root(), QStringLiteral("Add Marker"))->isEnabled());
+        QFile::remove(m_footage.filePath(QStringLiteral("gone.mp4")));
+    }
+};
+
+QTEST_MAIN(TestClipDetailView)
+#include "tst_clipdetailview.moc"
