@@ -3,8 +3,8 @@
 #include "appsetup/QmlEngineSetup.h"
 
 #include "media/Player.h"
-#include "review/ReviewRules.h"
 #include "review/ClipTimelineState.h"
+#include "review/ReviewRules.h"
 
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
@@ -123,9 +123,9 @@ private Q_SLOTS:
         QVERIFY(ready(*screen));
         QTRY_VERIFY(!screen->texts().contains(QStringLiteral("Loading clip…")));
         const QStringList texts = screen->texts();
-        for (const char *text : {"Clip Info", "Title", "Student Name", "Included", "Ready", "Trim",
-                                 "Set In", "Set Out", "In: 00:01.00", "Out: 00:07.00", "Markers",
-                                 "Add Marker", "00:02.00"})
+        for (const char *text :
+             {"Clip Info", "Title", "Student Name", "Included", "Ready", "Trim", "Set In",
+              "Set Out", "In: 00:01.00", "Out: 00:07.00", "Markers", "Add Marker", "00:02.00"})
             QVERIFY2(texts.contains(QLatin1String(text)), text);
         QVERIFY(!texts.contains(QStringLiteral("No markers yet.")));
         QCOMPARE(screen->named("playerView")->height(), 300.0);
@@ -211,8 +211,8 @@ private Q_SLOTS:
         QTRY_COMPARE(detail->reloadCount(), 2);
         QTRY_VERIFY(std::abs(detail->currentClipTime().seconds() - clip->trimIn().seconds()) <
                     0.01);
-        QVERIFY(screen->texts().contains(
-            QStringLiteral("Out: ") + ReviewRules::formatTime(clip->trimOut().seconds())));
+        QVERIFY(screen->texts().contains(QStringLiteral("Out: ") +
+                                         ReviewRules::formatTime(clip->trimOut().seconds())));
         saveScreenshot(window, QStringLiteral("review-trimmed.png"));
 
         const MediaTime in = clip->trimIn();
@@ -403,7 +403,8 @@ private Q_SLOTS:
         auto screen = open(clip);
         QVERIFY(screen);
         QTRY_VERIFY(screen->texts().contains(QStringLiteral("Cannot play clip")));
-        QVERIFY(screen->texts().contains(QStringLiteral("The clip composition could not be built.")));
+        QVERIFY(
+            screen->texts().contains(QStringLiteral("The clip composition could not be built.")));
         QQuickItem *retry = findButton(screen->root(), QStringLiteral("Retry"));
         QVERIFY(retry && retry->isVisible());
         QVERIFY(!findButton(screen->root(), QStringLiteral("Add Marker"))->isEnabled());

@@ -84,8 +84,8 @@ class TestReviewFlow : public QObject {
     bool startApplication()
     {
         StoreOpenError error;
-        m_container = ModelContainer::open(m_libraryDir.filePath(QStringLiteral("metadata.sqlite")),
-                                           &error);
+        m_container =
+            ModelContainer::open(m_libraryDir.filePath(QStringLiteral("metadata.sqlite")), &error);
         if (!m_container) {
             qWarning() << error.message();
             return false;
@@ -212,8 +212,8 @@ private Q_SLOTS:
         const qint64 clipId = clip->persistentId();
         quitApplication();
         QVERIFY(startApplication());
-        auto *again = qobject_cast<Clip *>(
-            m_container->mainContext()->object(Entity::Kind::Clip, clipId));
+        auto *again =
+            qobject_cast<Clip *>(m_container->mainContext()->object(Entity::Kind::Clip, clipId));
         QVERIFY(again);
         QCOMPARE(again->title(), QStringLiteral("Mask clearing"));
         QCOMPARE(again->studentName(), QStringLiteral("Ana"));

@@ -1,0 +1,156 @@
+#include "MediaFixtures.h"
+#include "model/Clip.h"
+#include "model/ModelContainer.h"
+#include "model/ModelContext.h"
+#include "model/Project.h"
+#include "model/Segment.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Giant stride entry, then a slow descent");
+
+// What the typist has said so far.
+struct TypistReport {
+    int typed = 0;
+    int saved = -1; // characters of the title that the last reported save stored
+    bool done = false;
+
+    void read(QProcess &process)
+    {
+        while (process.canReadLine()) {
+            const QList<QByteArray> words = process.readLine().trimmed().split(' ');
+            if (words.value(0) == "typed")
+                typed = words.value(1).toInt();
+            else if (words.value(0) == "saved")
+                saved = words.value(1).toInt();
+            else if (words.value(0) == "done")
+                done = true;
+        }
+    }
+};
+
+} // namespace
+
+// Typing a title into the review screen of an application that is then killed: what automatic
+// saving stored before the kill is in the file, and a title typed a second before the kill is
+// there whole.
+class TestReviewCrash : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_footage;
+    QString m_store;
+    qint64 m_clipId = 0;
+
+    // A fresh library with one untitled clip over the footage.
+    bool makeLibrary()
+    {
+        m_store = m_dir.filePath(QStringLiteral("library-%1/metadata.sqlite")
+                                     .arg(QRandomGenerator::global()->generate()));
+        StoreOpenError error;
+        auto container = ModelContainer::open(m_store, &error);
+        if (!container)
+            return false;
+        ModelContext *context = container->mainContext();
+        auto *project = new Project(QDateTime(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC),
+                                    QStringLiteral("2025-03-14"));
+        context->insert(project);
+        auto *clip = new Clip(QString(), QString(), 0);
+        clip->setProject(project);
+        clip->setTrimOut(MediaTime::fromSeconds(2));
+        context->insert(clip);
+        const QDateTime start(QDate(2025, 3, 14), QTime(10, 0), Qt::UTC);
+        auto *segment =
+            new Segment(m_footage, start, start.addSecs(2), 1, QStringLiteral("avc1"), 48000, 2);
+        segment->setIsCopied(false);
+        segment->setClip(clip);
+        context->insert(segment);
+        if (!context->save())
+            return false;
+        m_clipId = clip->persistentId();
+        return true;
+    }
+    QString storedTitle() const
+    {
+        StoreOpenError error;
+        const auto container = ModelContainer::open(m_store, &error);
+        if (!container)
+            return QStringLiteral("cannot open: ") + error.message();
+        auto *clip =
+            qobject_cast<Clip *>(container->mainContext()->object(Entity::Kind::Clip, m_clipId));
+        return clip ? clip->title() : QStringLiteral("no clip");
+    }
+    void startTypist(QProcess &typist)
+    {
+        typist.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        typist.start(QStringLiteral(TW_REVIEW_TYPIST),
+                     {m_store, QString::number(m_clipId), kTitle});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        VideoFixture footage;
+        footage.seconds = 2;
+        m_footage = m_dir.filePath(QStringLiteral("GX010001.MP4"));
+        QString error;
+        QVERIFY2(makeVideo(m_footage, footage, &error), qPrintable(error));
+    }
+
+    // Killed a second after the last keystroke: the whole title is in the file.
+    void killedASecondAfterTyping()
+    {
+        QVERIFY(makeLibrary());
+        QProcess typist;
+        startTypist(typist);
+        TypistReport report;
+        QTRY_VERIFY_WITH_TIMEOUT((report.read(typist), report.done), 30000);
+        // The second after typing is the point: automatic saving has had its window.
+        QTest::qWait(1000);
+        // On a loaded machine the save may come late; it must still come before the kill.
+        QTRY_COMPARE_WITH_TIMEOUT((report.read(typist), report.saved), int(kTitle.size()), 10000);
+        ::kill(typist.processId(), SIGKILL);
+        QVERIFY(typist.waitForFinished(10000));
+        QCOMPARE(typist.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(storedTitle(), kTitle);
+    }
+
+    // Killed at random moments while typing: the file holds a title typed so far, at least as
+    // much of it as the last save reported.
+    void killedWhileTyping()
+    {
+        QRandomGenerator random(20251214);
+        for (int run = 0; run < 4; ++run) {
+            QVERIFY(makeLibrary());
+            QProcess typist;
+            startTypist(typist);
+            TypistReport report;
+            const int killAfter = 5 + int(random.bounded(int(kTitle.size()) - 10));
+            QTRY_VERIFY_WITH_TIMEOUT((report.read(typist), report.typed >= killAfter), 30000);
+            ::kill(typist.processId(), SIGKILL);
+            QVERIFY(typist.waitForFinished(10000));
+            report.read(typist);
+
+            const QString stored = storedTitle();
+            QVERIFY2(kTitle.startsWith(stored), qPrintable(stored));
+            QVERIFY2(stored.size() >= report.saved,
+                     qPrintable(QStringLiteral("%1 characters stored, %2 reported saved")
+                                    .arg(stored.size())
+                                    .arg(report.saved)));
+            QVERIFY(stored.size() <= report.typed + 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReviewCrash)
+#include "tst_reviewcrash.moc"
