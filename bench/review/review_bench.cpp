@@ -1,0 +1,307 @@
+// Figures of the review screen on 1080p footage decoded in software (run under a display, or
+// xvfb-run): selecting a clip to its first frame, the frame under a dragged handle while
+// scrubbing, and a keystroke in the title field to the character on screen while automatic
+// saving runs.
+
+#include "MediaBench.h"
+#include "QuietPlayback.h"
+#include "ReviewScreenFixtures.h"
+#include "appsetup/QmlEngineSetup.h"
+#include "media/Player.h"
+#include "media/view/SoftwareRenderer.h"
+#include "model/Clip.h"
+#include "model/Marker.h"
+#include "model/ModelContainer.h"
+#include "model/ModelContext.h"
+#include "model/Project.h"
+#include "model/Segment.h"
+#include "review/ClipDetailState.h"
+#include "review/ClipTimelineState.h"
+#include "review/CoalescedSeek.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHash>
+#include <QQmlExtensionPlugin>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
+
+Q_IMPORT_QML_PLUGIN(Tarnwick_ModelPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnwick_MediaPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnwick_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnwick_ReviewPlugin)
+
+using namespace tarnwick;
+using namespace tarnwick::bench;
+
+namespace {
+
+constexpr int kRuns = 10;
+const QSize kRenderSize(480, 270);
+constexpr int kLabelWidth = 62;
+
+Clip *makeClip(ModelContext &context, Project *project, const QStringList &paths, double trimIn,
+               double trimOut, double chapterSeconds)
+{
+    auto *clip = new Clip(QString(), QString(), 0);
+    clip->setProject(project);
+    clip->setTrimIn(MediaTime::fromSeconds(trimIn));
+    clip->setTrimOut(MediaTime::fromSeconds(trimOut));
+    context.insert(clip);
+    QDateTime start(QDate(2026, 6, 1), QTime(9, 0), Qt::UTC);
+    for (int i = 0; i < paths.size(); ++i) {
+        const QDateTime end = start.addMSecs(qint64(chapterSeconds * 1000));
+        auto *segment = new Segment(paths[i], start, end, i + 1, QStringLiteral("avc1"), 48000, 2);
+        segment->setIsCopied(false);
+        segment->setClip(clip);
+        context.insert(segment);
+        start = end;
+    }
+    return clip;
+}
+
+// A library of `sessions` sessions of 20 clips with 3 segments and 5 notes each, beside the
+// clips under test, so that the store and its saves are of a real size.
+void fillLibrary(ModelContext &context, int sessions)
+{
+    for (int s = 0; s < sessions; ++s) {
+        auto *project = new Project(QDateTime(QDate(2024, 1, 1).addDays(s), QTime(9, 0), Qt::UTC),
+                                    QStringLiteral("session-%1").arg(s));
+        context.insert(project);
+        for (int c = 0; c < 20; ++c) {
+            auto *clip = new Clip(QStringLiteral("Clip %1").arg(c), QStringLiteral("Student"), c);
+            clip->setProject(project);
+            context.insert(clip);
+            const QDateTime start(project->date().addSecs(c * 600));
+            for (int g = 0; g < 3; ++g) {
+                auto *segment = new Segment(QStringLiteral("session-%1/GX0%2%3.MP4")
+                                                .arg(s)
+                                                .arg(g + 1)
+                                                .arg(c, 4, 10, QLatin1Char('0')),
+                                            start.addSecs(g * 510), start.addSecs((g + 1) * 510),
+                                            g + 1, QStringLiteral("hvc1"), 48000, 2);
+                segment->setClip(clip);
+                context.insert(segment);
+            }
+            for (int m = 0; m < 5; ++m) {
+                auto *marker =
+                    new Marker(600 * (30 + m * 60), 600, QStringLiteral("Note %1").arg(m));
+                marker->setClip(clip);
+                context.insert(marker);
+            }
+        }
+    }
+}
+
+ClipDetailState::Options renderOptions()
+{
+    ClipDetailState::Options options;
+    options.videoOutput = media::VideoOutput::Render;
+    return options;
+}
+
+// Making the screen's state for a clip (as selecting it does) to the first frame of its
+// player, rendered in memory.
+void measureSelection(const char *what, Clip *clip, const QUrl &root)
+{
+    Figures firstFrame;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        ClipDetailState detail(clip, root, test::quietPlayback(), renderOptions());
+        detail.start();
+        std::unique_ptr<media::SoftwareRenderer> renderer;
+        const bool shown = waitFor([&] {
+            if (!renderer && detail.player())
+                renderer = std::make_unique<media::SoftwareRenderer>(detail.player(), kRenderSize);
+            return renderer && renderer->frameCount() > 0;
+        });
+        if (!shown) {
+            std::fprintf(stderr, "%s: no frame\n", what);
+            return;
+        }
+        firstFrame.add(timer.nsecsElapsed() / 1e6);
+    }
+    firstFrame.print(
+        qPrintable(QStringLiteral("select %1 to its first frame").arg(QLatin1String(what))),
+        kLabelWidth, "under 150 ms");
+}
+
+// The pointer drags the in handle across the clip at 60 positions a second; each frame
+// rendered is timed from when the pointer reached the position it shows. With the coalesced
+// seeks of the screen, and, for comparison, with every position sought at once.
+void measureScrubbing(Clip *clip, const QUrl &root, bool coalesced)
+{
+    ClipDetailState detail(clip, root, test::quietPlayback(), renderOptions());
+    detail.start();
+    if (!waitFor([&] { return detail.canPlay(); }))
+        return;
+    ClipTimelineState *timeline = detail.timeline();
+    timeline->setWidth(1200);
+    ScrubPreview *preview = detail.preview();
+    timeline->press(timeline->inX());
+    if (!waitFor([&] { return preview->player(); }))
+        return;
+    media::Player *player = preview->player();
+    media::SoftwareRenderer renderer(player, kRenderSize);
+    player->seek(MediaTime::zero());
+    if (!waitFor([&] { return renderer.frameCount() > 0; }))
+        return;
+
+    // A frame rendered after a seek has shown its target is that target's frame.
+    QHash<qint64, qint64> requestedAt; // seek target (value at 600) -> ms since the drag began
+    std::optional<MediaTime> settled;
+    QElapsedTimer clock;
+    Figures latency;
+    int frames = 0;
+    QObject::connect(&preview->seeks(), &CoalescedSeek::shown, &renderer,
+                     [&](const MediaTime &time) { settled = time; });
+    QObject::connect(&renderer, &media::SoftwareRenderer::frameRendered, &renderer, [&] {
+        if (!settled)
+            return;
+        const auto it = requestedAt.constFind(settled->value);
+        settled.reset();
+        if (it == requestedAt.cend())
+            return;
+        latency.add(double(clock.elapsed() - *it));
+        ++frames;
+    });
+
+    const double startX = timeline->inX();
+    const int positions = 300; // 4.8 s of dragging over 15 s of footage
+    int position = 0;
+    QTimer pointer;
+    pointer.setInterval(16);
+    QObject::connect(&pointer, &QTimer::timeout, &pointer, [&] {
+        if (++position > positions) {
+            pointer.stop();
+            return;
+        }
+        const double x = startX + position * 3.0;
+        const MediaTime target = MediaTime::fromSeconds(timeline->scale().secondsAt(x));
+        requestedAt.insert(target.value, clock.elapsed());
+        if (coalesced) {
+            timeline->drag(startX, x);
+        } else {
+            player->seek(target, [&settled, target](bool finished) {
+                if (finished)
+                    settled = target;
+            });
+        }
+    });
+    clock.start();
+    pointer.start();
+    waitFor([&] { return !pointer.isActive(); }, 30000);
+    waitFor([] { return false; }, 500); // the last seeks finish
+    timeline->endDrag();
+    const QString what = coalesced
+                             ? QStringLiteral("drag position to its frame, coalesced seeks")
+                             : QStringLiteral("drag position to its frame, every position sought");
+    latency.print(qPrintable(what), kLabelWidth, coalesced ? "median under 50 ms" : nullptr);
+    std::printf("%-*s %d of %d positions shown (%.1f frames a second)\n", kLabelWidth, "", frames,
+                positions, frames / (positions * 0.016));
+    if (!coalesced)
+        preview->end();
+}
+
+// Keystrokes into the title field, each timed from the key press to the window's next frame
+// that shows it, while automatic saving writes every 0.5 s.
+void measureTyping(QQmlApplicationEngine &engine, ModelContext &context, Clip *clip,
+                   const QUrl &root)
+{
+    test::ReviewWindow screen(engine, clip, root);
+    if (!screen.show())
+        return;
+    ClipDetailState *detail = screen.detail();
+    if (!waitFor([&] { return detail && detail->canPlay(); }))
+        return;
+    screen.click(screen.named("titleField"));
+    QQuickWindow *window = screen.window();
+    int saves = 0;
+    bool savedMeanwhile = false;
+    QObject::connect(&context, &ModelContext::saved, window, [&] {
+        ++saves;
+        savedMeanwhile = true;
+    });
+    Figures latency, duringSave, handling;
+    const QString text =
+        QStringLiteral("Giant stride entry, controlled descent along the line, then hover ");
+    for (int round = 0; round < 3; ++round) {
+        for (const QChar c : text) {
+            bool swapped = false;
+            const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                                                     [&] { swapped = true; });
+            savedMeanwhile = false;
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(window, c.toLatin1());
+            handling.add(timer.nsecsElapsed() / 1e6);
+            waitFor([&] { return swapped; }, 2000);
+            latency.add(timer.nsecsElapsed() / 1e6);
+            if (savedMeanwhile)
+                duringSave.add(timer.nsecsElapsed() / 1e6);
+            QObject::disconnect(connection);
+            waitFor([] { return false; }, 25); // typing pace
+        }
+    }
+    latency.print("keystroke in the title to the character drawn", kLabelWidth, "never over 16 ms");
+    duringSave.print("  of them, keystrokes during an automatic save", kLabelWidth);
+    handling.print("  the key press handled (the rest is drawing)", kLabelWidth);
+    std::printf("%-*s %d automatic saves while typing, title of %lld characters\n", kLabelWidth, "",
+                saves, static_cast<long long>(clip->title().size()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    prepareApplication(app);
+    setUpPlayback();
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+
+    const QString single = dir.filePath(QStringLiteral("single.mp4"));
+    QStringList chapters;
+    std::printf("Making 1080p30 fixtures (x264, 1 s GOP, AAC)...\n");
+    if (!makeFootage(single, 20))
+        return 1;
+    for (int i = 1; i <= 3; ++i) {
+        chapters << dir.filePath(QStringLiteral("chapter%1.mp4").arg(i));
+        if (!makeFootage(chapters.last(), 6))
+            return 1;
+    }
+    StoreOpenError error;
+    auto container = ModelContainer::open(dir.filePath(QStringLiteral("metadata.sqlite")), &error);
+    if (!container) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 1;
+    }
+    ModelContext &context = *container->mainContext();
+    std::printf("Filling a library of 100 sessions of 20 clips...\n");
+    fillLibrary(context, 100);
+    auto *project = new Project(QDateTime(QDate(2026, 6, 1), QTime(9, 0), Qt::UTC),
+                                QStringLiteral("2026-06-01"));
+    context.insert(project);
+    Clip *singleClip = makeClip(context, project, {single}, 3.5, 16, 20);
+    Clip *chapterClip = makeClip(context, project, chapters, 3.5, 16, 6);
+    // No out point: the in handle may go to 19 s.
+    Clip *scrubClip = makeClip(context, project, {single}, 3.5, 0, 20);
+    if (!context.save())
+        return 1;
+    const QUrl root = QUrl::fromLocalFile(dir.path());
+
+    std::printf("Software decoding, frames rendered in memory at %dx%d, sound to the null "
+                "output.\n\n",
+                kRenderSize.width(), kRenderSize.height());
+    measureSelection("single file", singleClip, root);
+    measureSelection("three-chapter composition", chapterClip, root);
+    measureScrubbing(scrubClip, root, true);
+    measureScrubbing(scrubClip, root, false);
+    const auto engine = makeEngine();
+    measureTyping(*engine, context, singleClip, root);
+    return 0;
+}
