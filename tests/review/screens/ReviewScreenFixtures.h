@@ -9,6 +9,7 @@
 #include "model/Clip.h"
 #include "review/ClipDetailState.h"
 
+#include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -55,11 +56,33 @@ Window {
 }
 )";
 
+// Gives the window the keyboard again if another window took it: tests that show windows run
+// beside each other on one display, and a window that is not active drops the keys sent to it.
+inline bool activate(QWindow *window)
+{
+    // A loss of the keyboard that has arrived counts before the key is sent.
+    QCoreApplication::processEvents();
+    if (window->isActive())
+        return true;
+    window->requestActivate();
+    return QTest::qWaitForWindowActive(window);
+}
+
+inline void pressKey(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    if (!activate(window))
+        qWarning() << "the window did not become active for" << key;
+    QTest::keyClick(window, key, modifiers);
+}
+
 // Types `text` into the window's focused item, one key press per character (Latin-1).
 inline void typeText(QWindow *window, const QString &text)
 {
-    for (const QChar c : text)
+    for (const QChar c : text) {
+        if (!activate(window))
+            qWarning() << "the window did not become active for" << c;
         QTest::keyClick(window, c.toLatin1());
+    }
 }
 
 // One clip's review screen in a window of its own.
@@ -89,8 +112,7 @@ public:
     {
         if (!m_window || !QTest::qWaitForWindowExposed(m_window))
             return false;
-        m_window->requestActivate();
-        return QTest::qWaitForWindowActive(m_window);
+        return activate(m_window);
     }
     QQuickWindow *window() const { return m_window; }
     QQuickItem *root() const { return m_window->contentItem(); }

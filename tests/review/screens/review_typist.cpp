@@ -1,8 +1,8 @@
 // Shows one clip's review screen over a store and types into its title field with real key
 // presses, for the test that kills it:
 //   tw_review_typist STORE CLIP_ID TEXT
-// Prints "typed N" after the N-th character, "saved N" when a save has stored a title of N
-// characters, and "done" when the whole text is typed; then keeps running until killed.
+// Prints "typed TITLE" with the clip's title after each key press, "saved TITLE" when a save
+// has stored it, and "done" when the whole text is typed; then keeps running until killed.
 #include "ReviewScreenFixtures.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "model/Clip.h"
@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     const QString text = args[3];
 
     QObject::connect(context, &ModelContext::saved, &app, [clip] {
-        std::printf("saved %lld\n", static_cast<long long>(clip->title().size()));
+        std::printf("saved %s\n", qPrintable(clip->title()));
         std::fflush(stdout);
     });
 
@@ -67,9 +67,9 @@ int main(int argc, char **argv)
             std::fflush(stdout);
             return;
         }
-        QTest::keyClick(screen.window(), text[typed].toLatin1());
+        test::typeText(screen.window(), text.mid(typed, 1));
         ++typed;
-        std::printf("typed %d\n", typed);
+        std::printf("typed %s\n", qPrintable(clip->title()));
         std::fflush(stdout);
     });
     keys.start();

@@ -1,4 +1,5 @@
 #include "PresentationLibrary.h"
+#include "PrivateDisplay.h"
 #include "ReviewScreenFixtures.h"
 #include "appsetup/QmlEngineSetup.h"
 
@@ -76,11 +77,14 @@ class TestClipDetailView : public QObject {
     {
         return m_library->addClip(title, student, {m_single}, trimIn, trimOut, 8, markers);
     }
-    void undo(QQuickWindow *window) { QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier); }
+    void undo(QQuickWindow *window) { pressKey(window, Qt::Key_Z, Qt::ControlModifier); }
     void redo(QQuickWindow *window)
     {
-        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        pressKey(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     }
+
+public:
+    static void initMain() { PrivateDisplay::start(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -128,7 +132,7 @@ private Q_SLOTS:
               "Set Out", "In: 00:01.00", "Out: 00:07.00", "Markers", "Add Marker", "00:02.00"})
             QVERIFY2(texts.contains(QLatin1String(text)), text);
         QVERIFY(!texts.contains(QStringLiteral("No markers yet.")));
-        QCOMPARE(screen->named("playerView")->height(), 300.0);
+        QTRY_COMPARE(screen->named("playerView")->height(), 300.0);
         QVERIFY(screen->named("timelineStrip")->isVisible());
         saveScreenshot(screen->window(), QStringLiteral("review-ready.png"));
     }
@@ -361,11 +365,11 @@ private Q_SLOTS:
         QVERIFY(!title->hasActiveFocus());
         QVERIFY(seekAndWait(*detail->player(), sec(2)));
         const MediaTime before = detail->currentClipTime();
-        QTest::keyClick(window, Qt::Key_Period);
+        pressKey(window, Qt::Key_Period);
         QTRY_VERIFY(detail->currentClipTime() > before);
         QVERIFY(detail->currentClipTime() < before + sec(0.05));
-        QTest::keyClick(window, Qt::Key_Comma);
-        QTest::keyClick(window, Qt::Key_Comma);
+        pressKey(window, Qt::Key_Comma);
+        pressKey(window, Qt::Key_Comma);
         QTRY_VERIFY(detail->currentClipTime() < before);
         QCOMPARE(clip->title(), QStringLiteral("Abcd,."));
     }

@@ -1,4 +1,5 @@
 #include "MediaFixtures.h"
+#include "PrivateDisplay.h"
 #include "model/Clip.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <optional>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -18,22 +20,28 @@ namespace {
 
 const QString kTitle = QStringLiteral("Giant stride entry, then a slow descent");
 
-// What the typist has said so far.
+// What the typist has said so far: the clip's title after the last key press and after the
+// last save it saw.
 struct TypistReport {
-    int typed = 0;
-    int saved = -1; // characters of the title that the last reported save stored
+    int keys = 0;
+    QString typed;
+    std::optional<QString> saved;
     bool done = false;
 
     void read(QProcess &process)
     {
         while (process.canReadLine()) {
-            const QList<QByteArray> words = process.readLine().trimmed().split(' ');
-            if (words.value(0) == "typed")
-                typed = words.value(1).toInt();
-            else if (words.value(0) == "saved")
-                saved = words.value(1).toInt();
-            else if (words.value(0) == "done")
+            const QString line = QString::fromUtf8(process.readLine()).chopped(1);
+            const QString word = line.section(QLatin1Char(' '), 0, 0);
+            const QString title = line.section(QLatin1Char(' '), 1);
+            if (word == QLatin1String("typed")) {
+                ++keys;
+                typed = title;
+            } else if (word == QLatin1String("saved")) {
+                saved = title;
+            } else if (word == QLatin1String("done")) {
                 done = true;
+            }
         }
     }
 };
@@ -96,6 +104,9 @@ class TestReviewCrash : public QObject {
                      {m_store, QString::number(m_clipId), kTitle});
     }
 
+public:
+    static void initMain() { PrivateDisplay::start(); }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -115,10 +126,12 @@ private Q_SLOTS:
         startTypist(typist);
         TypistReport report;
         QTRY_VERIFY_WITH_TIMEOUT((report.read(typist), report.done), 30000);
+        QCOMPARE(report.typed, kTitle);
         // The second after typing is the point: automatic saving has had its window.
         QTest::qWait(1000);
         // On a loaded machine the save may come late; it must still come before the kill.
-        QTRY_COMPARE_WITH_TIMEOUT((report.read(typist), report.saved), int(kTitle.size()), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT((report.read(typist), report.saved.value_or(QString())), kTitle,
+                                  10000);
         ::kill(typist.processId(), SIGKILL);
         QVERIFY(typist.waitForFinished(10000));
         QCOMPARE(typist.exitStatus(), QProcess::CrashExit);
@@ -136,18 +149,19 @@ private Q_SLOTS:
             startTypist(typist);
             TypistReport report;
             const int killAfter = 5 + int(random.bounded(int(kTitle.size()) - 10));
-            QTRY_VERIFY_WITH_TIMEOUT((report.read(typist), report.typed >= killAfter), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT((report.read(typist), report.keys >= killAfter), 30000);
             ::kill(typist.processId(), SIGKILL);
             QVERIFY(typist.waitForFinished(10000));
             report.read(typist);
 
+            // Each key press adds to the title: what is stored is one of the titles it had, no
+            // older than the last one a save was seen to store.
             const QString stored = storedTitle();
-            QVERIFY2(kTitle.startsWith(stored), qPrintable(stored));
-            QVERIFY2(stored.size() >= report.saved,
-                     qPrintable(QStringLiteral("%1 characters stored, %2 reported saved")
-                                    .arg(stored.size())
-                                    .arg(report.saved)));
-            QVERIFY(stored.size() <= report.typed + 1);
+            const QString saved = report.saved.value_or(QString());
+            QVERIFY2(report.typed.startsWith(stored) || kTitle.startsWith(stored),
+                     qPrintable(stored));
+            QVERIFY2(stored.startsWith(saved),
+                     qPrintable(QStringLiteral("stored \"%1\", saved \"%2\"").arg(stored, saved)));
         }
     }
 };

@@ -1,4 +1,5 @@
 #include "FootageTree.h"
+#include "PrivateDisplay.h"
 #include "ReviewScreenFixtures.h"
 #include "TestServices.h"
 #include "appsetup/QmlEngineSetup.h"
@@ -95,9 +96,8 @@ class TestReviewFlow : public QObject {
         m_window = showMainWindow(*m_engine, m_services.get());
         if (!m_window || !QTest::qWaitForWindowExposed(m_window))
             return false;
-        m_window->requestActivate();
         m_state = m_window->property("state").value<ContentViewState *>();
-        return m_state && QTest::qWaitForWindowActive(m_window);
+        return m_state && activate(m_window);
     }
     void quitApplication()
     {
@@ -118,6 +118,9 @@ class TestReviewFlow : public QObject {
                   [](const Clip *a, const Clip *b) { return a->order() < b->order(); });
         return clips;
     }
+
+public:
+    static void initMain() { PrivateDisplay::start(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -199,13 +202,23 @@ private Q_SLOTS:
         QCOMPARE(controller->clips(), QList<Clip *>{clip});
         QTRY_COMPARE(controller->stateKind(), PresentationStateKind::TitleCard);
         QSignalSpy notes(controller, &PresentationController::noteShown);
-        QTest::keyClick(m_window, Qt::Key_Space);
+        pressKey(m_window, Qt::Key_Space);
         QTRY_COMPARE(controller->stateKind(), PresentationStateKind::Playing);
         QVERIFY(std::abs(controller->playbackDuration() - (trimOut - trimIn).seconds()) < 0.01);
-        QTRY_VERIFY_WITH_TIMEOUT(!notes.isEmpty(), 15000);
+        // What the presentation played, for the message when the note does not come.
+        QStringList played;
+        for (const NoteEntry &entry : controller->noteEntries())
+            played << QStringLiteral("note at %1").arg(entry.time.seconds());
+        QObject listening; // goes before `played` does
+        connect(controller, &PresentationController::playbackProgressChanged, &listening,
+                [&played, controller] {
+                    played << QString::number(controller->playbackProgress(), 'f', 3);
+                });
+        QTRY_VERIFY2_WITH_TIMEOUT(!notes.isEmpty(), qPrintable(played.join(QLatin1Char(' '))),
+                                  15000);
         QCOMPARE(notes.first().first().toString(), QStringLiteral("Eyes on the horizon"));
         QTRY_COMPARE_WITH_TIMEOUT(controller->stateKind(), PresentationStateKind::Ended, 15000);
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        pressKey(m_window, Qt::Key_Escape);
         QTRY_COMPARE(m_state->appPhase(), AppPhase::Review);
 
         // Started again: everything is still there, in the store and on the screen.
