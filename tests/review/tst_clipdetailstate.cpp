@@ -6,6 +6,7 @@
 #include "media/Player.h"
 #include "media/QueuePlayer.h"
 #include "media/view/SoftwareRenderer.h"
+#include "model/Segment.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "playback/ClipPlayback.h"
 #include "review/ClipDetailState.h"
@@ -198,6 +199,58 @@ private Q_SLOTS:
         QTRY_VERIFY(!detail->isReloadPending());
         QCOMPARE(detail->reloadCount(), 0);
         QVERIFY(!detail->player());
+    }
+
+    // Stored values the screen did not make: no failure, and nothing written.
+    void oddStoredValues_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("in point past the footage") << "past";
+        QTest::newRow("out point before the in point") << "backwards";
+        QTest::newRow("a chapter without recording times") << "untimed";
+        QTest::newRow("time pairs that make no number") << "nan";
+    }
+    void oddStoredValues()
+    {
+        QFETCH(QString, kind);
+        Clip *clip = nullptr;
+        if (kind == QLatin1String("past")) {
+            clip = clipOf(Shape::SingleFile, 9, 12, {{10, QStringLiteral("Beyond")}});
+        } else if (kind == QLatin1String("backwards")) {
+            clip = clipOf(Shape::SingleFile, 4, 2);
+        } else if (kind == QLatin1String("untimed")) {
+            clip = clipOf(Shape::Composition, 2, 0);
+            clip->segments().last()->setRecordingStart(QDateTime());
+        } else {
+            clip = clipOf(Shape::SingleFile, 0, 0);
+            clip->setTrimInTimescale(0);
+            clip->setTrimOutTimescale(0);
+            clip->setTrimOutSeconds(5);
+        }
+        QVERIFY(m_library->save());
+        const auto pairs = [clip] {
+            return QList<qint64>{clip->trimInSeconds(), clip->trimInTimescale(),
+                                 clip->trimOutSeconds(), clip->trimOutTimescale()};
+        };
+        const QList<qint64> stored = pairs();
+        auto detail = detailFor(clip);
+        detail->timeline()->setWidth(600);
+        detail->start();
+        QTRY_VERIFY(!detail->isLoading());
+        QVERIFY(!m_library->context()->hasChanges());
+        QVERIFY(detail->timeline()->totalSeconds() > 0);
+        QCOMPARE(detail->timeline()->shields().size(), clip->markers().size());
+        // Whatever plays settles; drags and buttons still follow their rules.
+        QTRY_VERIFY(!detail->canPlay() || detail->currentClipTime().isNumeric());
+        detail->setOutPoint();
+        detail->timeline()->drag(300, 310);
+        detail->timeline()->endDrag();
+        if (kind == QLatin1String("untimed"))
+            QCOMPARE(detail->timeline()->totalSeconds(), 10.0);
+        // What the buttons and drags wrote, they wrote as steps: undone, the stored pairs are back.
+        for (int i = detail->editor()->undoStack().index(); i > 0; --i)
+            detail->editor()->undo();
+        QCOMPARE(pairs(), stored);
     }
 
     // Setting the in point and then the out point within 0.3 s rebuilds once, 0.3 s after the

@@ -10,6 +10,7 @@
 #include "review/ClipDetailState.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -136,6 +137,19 @@ public:
         for (int i = 1; i <= steps; ++i)
             QTest::mouseMove(m_window, from + (to - from) * i / steps);
         QTest::mouseRelease(m_window, Qt::LeftButton, {}, to);
+    }
+    // Whether the window shows more than black over the item: a video frame has been drawn.
+    bool showsPicture(QQuickItem *item) const
+    {
+        const QImage image = m_window->grabWindow();
+        const QRect area =
+            item->mapRectToScene(QRectF(0, 0, item->width(), item->height() / 2)).toRect();
+        qint64 sum = 0;
+        int n = 0;
+        for (int y = area.top(); y < area.bottom(); y += 8)
+            for (int x = area.left(); x < area.right(); x += 8, ++n)
+                sum += qGray(image.pixel(x, y));
+        return n > 0 && sum / n > 16;
     }
     // Once the item is laid out: a row just made has no width until the next polish.
     void click(QQuickItem *item)

@@ -12,6 +12,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The modules the review screen is drawn with.
 Q_IMPORT_QML_PLUGIN(Tarnwick_ModelPlugin)
@@ -119,11 +122,6 @@ private Q_SLOTS:
                                         m_chapters, 1, 7, 4, {{2, QStringLiteral("Equalize")}});
         auto screen = open(clip);
         QVERIFY(screen);
-        // The chapters' headers are still being read.
-        if (screen->detail()->isLoading()) {
-            QVERIFY(screen->texts().contains(QStringLiteral("Loading clip…")));
-            saveScreenshot(screen->window(), QStringLiteral("review-loading.png"));
-        }
         QVERIFY(ready(*screen));
         QTRY_VERIFY(!screen->texts().contains(QStringLiteral("Loading clip…")));
         const QStringList texts = screen->texts();
@@ -134,7 +132,33 @@ private Q_SLOTS:
         QVERIFY(!texts.contains(QStringLiteral("No markers yet.")));
         QTRY_COMPARE(screen->named("playerView")->height(), 300.0);
         QVERIFY(screen->named("timelineStrip")->isVisible());
+        QTRY_VERIFY(screen->showsPicture(screen->named("playerView")));
         saveScreenshot(screen->window(), QStringLiteral("review-ready.png"));
+    }
+
+    // A chapter whose header cannot be read yet (a pipe nobody writes): "Loading clip…" stays
+    // until the build returns, then, with nothing readable, "Cannot play clip".
+    void loadingLastsUntilTheBuildReturns()
+    {
+        const QString pipe = m_footage.filePath(QStringLiteral("GX030001.MP4"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        Clip *clip = m_library->addClip(QStringLiteral("Ascent"), QStringLiteral("Ana"),
+                                        {m_chapters.first(), pipe}, 0, 8, 4);
+        auto screen = open(clip);
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->texts().contains(QStringLiteral("Loading clip…")));
+        QVERIFY(screen->detail()->isLoading());
+        QVERIFY(!screen->named("playerView")->isVisible());
+        saveScreenshot(screen->window(), QStringLiteral("review-loading.png"));
+
+        // The reader waits for a writer; one that closes at once gives it nothing.
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+        QVERIFY(writer >= 0);
+        ::close(writer);
+        QTRY_VERIFY(screen->texts().contains(QStringLiteral("Cannot play clip")));
+        QVERIFY(!screen->texts().contains(QStringLiteral("Loading clip…")));
+        QVERIFY(!screen->detail()->isLoading());
+        QFile::remove(pipe);
     }
 
     void titleAndStudentUntilReady()
