@@ -26,7 +26,6 @@ Q_MOC_INCLUDE("review/ClipTimelineState.h")
 
 namespace tarnwick {
 
-class Clip;
 class ClipCompositionBuilder;
 class ClipPlayback;
 class ClipTimelineState;

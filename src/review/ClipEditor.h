@@ -15,9 +15,6 @@
 
 namespace tarnwick {
 
-class Clip;
-class Marker;
-
 // A marker as the edits know it. Deleting a marker and undoing that makes a new object; every
 // step about that marker then acts on the new one.
 using MarkerHandle = std::shared_ptr<QPointer<Marker>>;

@@ -10,9 +10,6 @@
 
 namespace tarnwick {
 
-class Clip;
-class Marker;
-
 // A clip's markers in time order (role "marker"), kept current as markers come, go and move;
 // markers at the same time keep the order they have in the clip's collection. Rows move
 // rather than being made again, so a note being typed keeps its field.

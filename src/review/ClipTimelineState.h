@@ -11,9 +11,7 @@
 
 namespace tarnwick {
 
-class Clip;
 class ClipDetailState;
-class Marker;
 
 // The review timeline's state: where the track, the trim range, its handles and the marker
 // shields lie on a strip of the width the screen gives it, and what clicks and drags on the

@@ -14,7 +14,6 @@
 
 namespace tarnwick {
 
-class Clip;
 class ClipCompositionBuilder;
 
 namespace media {
