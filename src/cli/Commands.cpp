@@ -9,6 +9,7 @@
 #include "model/LibraryLock.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
+#include "model/Project.h"
 #include "model/ProjectStore.h"
 
 #include <QCoroTask>
@@ -109,10 +110,12 @@ void requireFolder(const QString &folder)
         throw Failure(QStringLiteral("“%1” is not a folder.").arg(folder));
 }
 
-std::unique_ptr<ModelContainer> openLibrary(const QString &library)
+std::unique_ptr<ModelContainer>
+openLibrary(const QString &library,
+            ModelContainer::Loading loading = ModelContainer::Loading::Sessions)
 {
     StoreOpenError error;
-    auto container = ModelContainer::open(ProjectStore::storePath(library), &error);
+    auto container = ModelContainer::open(ProjectStore::storePath(library), &error, loading);
     if (!container)
         throw Failure(error.message());
     return container;
@@ -185,6 +188,13 @@ QJsonValue importCommand(const Options &o, QTextStream &err)
     ModelContext *context = container->mainContext();
 
     const QDateTime day = date.startOfDay(Qt::LocalTime);
+    // The day's sessions are read before anything is copied: one whose rows are damaged is
+    // refused instead of being imported into as if it were empty.
+    for (Project *p : context->fetchProjects(day, date.addDays(1).startOfDay(Qt::LocalTime))) {
+        QString error;
+        if (!context->load(p, &error))
+            throw Failure(StoreOpenError{ProjectStore::storePath(library), error}.message());
+    }
     MediaImporter importer;
     const ImportResult result = QCoro::waitFor(importer.importAndSave(
         QUrl::fromLocalFile(o.folder), day, context, QUrl::fromLocalFile(library), !o.reference));
@@ -200,7 +210,8 @@ QJsonValue listCommand(const Options &o)
     QJsonArray sessions;
     // Listing never creates a library that is not there.
     if (QFileInfo::exists(ProjectStore::storePath(library))) {
-        auto container = openLibrary(library);
+        // Every session as of one moment of the file, however imports run meanwhile.
+        auto container = openLibrary(library, ModelContainer::Loading::Everything);
         sessions = sessionsJson(*container->mainContext());
     }
     return QJsonObject{{QStringLiteral("library"), library},
