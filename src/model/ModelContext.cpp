@@ -281,6 +281,7 @@ void ModelContext::loadSessionsById(const QList<qint64> &ids)
 
 bool ModelContext::loadSessions(const QList<Project *> &projects, QString *error)
 {
+    qCDebug(lcStore) << "reading the clips of" << projects.size() << "sessions";
     QString message;
     const bool read = m_store->loadClips(*this, projects, &message);
     for (Project *p : projects) {
