@@ -45,8 +45,8 @@ public:
     void remove(Entity *entity);
 
     // A stored session's clips, segments and markers stay in the store until first needed:
-    // Project::clips(), the queries below and load() read them, in one read transaction per
-    // session, as they were stored; reading records no change and triggers no save.
+    // Project::clips(), the queries below and load() read them, each session whole in one read
+    // transaction; reading records no change and triggers no save.
 
     // Exact text match; no order. Reads the stored sessions that hold such segments.
     QList<Segment *> fetchSegments(const QString &filePath) const;
