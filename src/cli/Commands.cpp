@@ -188,13 +188,6 @@ QJsonValue importCommand(const Options &o, QTextStream &err)
     ModelContext *context = container->mainContext();
 
     const QDateTime day = date.startOfDay(Qt::LocalTime);
-    // The day's sessions are read before anything is copied: one whose rows are damaged is
-    // refused instead of being imported into as if it were empty.
-    for (Project *p : context->fetchProjects(day, date.addDays(1).startOfDay(Qt::LocalTime))) {
-        QString error;
-        if (!context->load(p, &error))
-            throw Failure(StoreOpenError{ProjectStore::storePath(library), error}.message());
-    }
     MediaImporter importer;
     const ImportResult result = QCoro::waitFor(importer.importAndSave(
         QUrl::fromLocalFile(o.folder), day, context, QUrl::fromLocalFile(library), !o.reference));
