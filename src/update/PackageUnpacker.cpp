@@ -191,6 +191,9 @@ UnpackResult unpackPackage(const uchar *data, qsizetype size, const QString &des
 
         int error = 0;
         std::optional<Fd> parent = openParent(root.fd, inner, &error);
+        if (!parent && (error == ELOOP || error == ENOTDIR))
+            return refused(
+                QStringLiteral("holds “%1”, reached through a link or a file").arg(path));
         if (!parent)
             return failed(path, error);
         const QByteArray name = QFile::encodeName(inner.last());
