@@ -57,8 +57,6 @@ QString finishedError(const Transfer &transfer, const FetchLimits &limits)
         return QStringLiteral("The server %1 stopped answering for %2 seconds.")
             .arg(reply->url().host())
             .arg(limits.stallTimeoutMs / 1000.0);
-    if (!insecureAddressError(reply->url(), QStringLiteral("The update")).isEmpty())
-        return QStringLiteral("The server sent the update elsewhere than over HTTPS.");
     // A response that arrived, whatever its status, is the body: an HTTP error status is no
     // failure of the transfer.
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
@@ -68,6 +66,8 @@ QString finishedError(const Transfer &transfer, const FetchLimits &limits)
         (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
     if (error != QNetworkReply::NoError && !(answered && statusOnly))
         return reply->errorString();
+    if (!insecureAddressError(reply->url(), QStringLiteral("The update")).isEmpty())
+        return QStringLiteral("The server sent the update elsewhere than over HTTPS.");
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && transfer.received < length.toLongLong())
         return QStringLiteral("The download ended after %1 of %2 bytes.")
@@ -110,7 +110,7 @@ QCoro::Task<FetchResult> fetchBody(QNetworkAccessManager *network, QUrl url, Fet
         }
     });
     co_await reply;
-    if (transfer->reply && !transfer->overLimit) {
+    if (transfer->reply && transfer->reply->isOpen() && !transfer->overLimit) {
         body->append(transfer->reply->readAll());
         transfer->received = body->size();
     }
@@ -168,7 +168,7 @@ QCoro::Task<FetchResult> fetchToFile(QNetworkAccessManager *network, QUrl url, Q
                              progress(received, total > 0 ? total : -1);
                          });
     co_await reply;
-    if (transfer->reply)
+    if (transfer->reply && transfer->reply->isOpen())
         drain();
     FetchResult result;
     result.error = finishedError(*transfer, limits);
