@@ -107,7 +107,8 @@ private Q_SLOTS:
                           feed(QStringLiteral("1.10"), {QStringLiteral("minimumSystemVersion")})));
         QVERIFY(writeFile(root + QStringLiteral("/flag-notes.json"),
                           feed(QStringLiteral("1.10"), {}, QStringLiteral("releaseNotes"))));
-        QVERIFY(writeFile(root + QStringLiteral("/broken.json"), feed(QStringLiteral("1.10")).left(30)));
+        QVERIFY(writeFile(root + QStringLiteral("/broken.json"),
+                          feed(QStringLiteral("1.10")).left(30)));
         QVERIFY(writeFile(root + QStringLiteral("/error.html"),
                           "<html><body><h1>500 Internal Server Error</h1></body></html>"));
         QVERIFY(m_server.start(root, &m_certificates));
@@ -128,37 +129,46 @@ private Q_SLOTS:
         const QString offer = QStringLiteral("Version 1.10 is Available");
         const QString offerText = QStringLiteral("Smoother debriefs.\n\nReleased: 1 April 2025");
         const QString failed = QStringLiteral("Update Check Failed");
-        QTest::newRow("1.10 over 1.9") << "files/feed-1.10.json" << "1.9" << offer << offerText;
-        QTest::newRow("1.9 under 1.10")
-            << "files/feed-1.9.json" << "1.10" << "You're Up to Date"
-            << "Tarnwick 1.10 is the latest version.";
-        QTest::newRow("equal") << "files/feed-1.10.json" << "1.10" << "You're Up to Date"
+        QTest::newRow("1.10 over 1.9") << "files/feed-1.10.json"
+                                       << "1.9" << offer << offerText;
+        QTest::newRow("1.9 under 1.10") << "files/feed-1.9.json"
+                                        << "1.10"
+                                        << "You're Up to Date"
+                                        << "Tarnwick 1.10 is the latest version.";
+        QTest::newRow("equal") << "files/feed-1.10.json"
+                               << "1.10"
+                               << "You're Up to Date"
                                << "Tarnwick 1.10 is the latest version.";
-        QTest::newRow("no running version") << "files/feed-1.9.json" << "" << "Version 1.9 is Available"
+        QTest::newRow("no running version") << "files/feed-1.9.json"
+                                            << ""
+                                            << "Version 1.9 is Available"
                                             << "Smoother debriefs.\n\nReleased: 1 April 2025";
         // The status is not examined: a feed is a feed.
-        QTest::newRow("feed with an error status")
-            << "status/404/feed-1.10.json" << "1.9" << offer << offerText;
-        QTest::newRow("without build") << "files/no-build.json" << "1.9" << failed
-                                       << "“build” is missing";
+        QTest::newRow("feed with an error status") << "status/404/feed-1.10.json"
+                                                   << "1.9" << offer << offerText;
+        QTest::newRow("without build") << "files/no-build.json"
+                                       << "1.9" << failed << "“build” is missing";
         QTest::newRow("without minimumSystemVersion")
-            << "files/no-minimum.json" << "1.9" << failed << "“minimumSystemVersion” is missing";
-        QTest::newRow("notes not text") << "files/flag-notes.json" << "1.9" << failed
-                                        << "“releaseNotes” is not text";
-        QTest::newRow("malformed JSON") << "files/broken.json" << "1.9" << failed
-                                        << "not valid JSON";
-        QTest::newRow("server error page") << "status/500/error.html" << "1.9" << failed
-                                           << "not valid JSON";
-        QTest::newRow("unreachable") << "url:https://127.0.0.1:1/feed.json" << "1.9" << failed
-                                     << "refused";
-        QTest::newRow("plain http feed") << "plain:files/feed-1.10.json" << "1.9" << failed
-                                         << "does not use HTTPS";
-        QTest::newRow("untrusted certificate") << "stranger:files/feed-1.10.json" << "1.9"
-                                               << failed << "SSL";
-        QTest::newRow("redirect to plain http") << "redirect-plain/feed-1.10.json" << "1.9"
-                                                << failed << "nsecure redirect";
-        QTest::newRow("endless feed") << "endless" << "1.9" << failed << "more than 1 MB";
-        QTest::newRow("no feed in the build") << "url:" << "1.9" << failed << "names no update feed";
+            << "files/no-minimum.json"
+            << "1.9" << failed << "“minimumSystemVersion” is missing";
+        QTest::newRow("notes not text") << "files/flag-notes.json"
+                                        << "1.9" << failed << "“releaseNotes” is not text";
+        QTest::newRow("malformed JSON") << "files/broken.json"
+                                        << "1.9" << failed << "not valid JSON";
+        QTest::newRow("server error page") << "status/500/error.html"
+                                           << "1.9" << failed << "not valid JSON";
+        QTest::newRow("unreachable") << "url:https://127.0.0.1:1/feed.json"
+                                     << "1.9" << failed << "refused";
+        QTest::newRow("plain http feed") << "plain:files/feed-1.10.json"
+                                         << "1.9" << failed << "does not use HTTPS";
+        QTest::newRow("untrusted certificate") << "stranger:files/feed-1.10.json"
+                                               << "1.9" << failed << "SSL";
+        QTest::newRow("redirect to plain http") << "redirect-plain/feed-1.10.json"
+                                                << "1.9" << failed << "nsecure redirect";
+        QTest::newRow("endless feed") << "endless"
+                                      << "1.9" << failed << "more than 1 MB";
+        QTest::newRow("no feed in the build") << "url:"
+                                              << "1.9" << failed << "names no update feed";
     }
     void interactiveCheck()
     {
@@ -173,7 +183,8 @@ private Q_SLOTS:
         QVERIFY(checker->isAlertShown());
         QCOMPARE(checker->alertTitle(), title);
         if (title.startsWith(QLatin1String("Update Check Failed")))
-            QVERIFY2(checker->alertMessage().contains(message), qPrintable(checker->alertMessage()));
+            QVERIFY2(checker->alertMessage().contains(message),
+                     qPrintable(checker->alertMessage()));
         else
             QCOMPARE(checker->alertMessage(), message);
         const bool offer = title.startsWith(QLatin1String("Version "));
@@ -202,8 +213,8 @@ private Q_SLOTS:
     // request, and the check gives up when no data moves for the stall time.
     void silentServer()
     {
-        auto checker = makeChecker(m_server.url(QStringLiteral("silent")), QStringLiteral("1.9"),
-                                   1500);
+        auto checker =
+            makeChecker(m_server.url(QStringLiteral("silent")), QStringLiteral("1.9"), 1500);
         QSignalSpy finished(checker.get(), &UpdateChecker::checkFinished);
         const QDateTime before = QDateTime::currentDateTimeUtc();
         checker->checkForUpdates();
