@@ -49,8 +49,12 @@ class TestUpdateSwap : public QObject {
 
     QStringList installerArguments(const QString &folder, const QString &stage) const
     {
-        return {m_package,           m_signature,         QString::fromLatin1(m_key.publicKey),
-                QStringLiteral("1.1"), QStringLiteral("1.0"), folder,
+        return {m_package,
+                m_signature,
+                QString::fromLatin1(m_key.publicKey),
+                QStringLiteral("1.1"),
+                QStringLiteral("1.0"),
+                folder,
                 stage};
     }
 
@@ -83,7 +87,9 @@ private Q_SLOTS:
         for (int i = 0; i < 400; ++i)
             entries << PackageEntry{PackageEntry::Kind::File,
                                     kTop + QStringLiteral("/share/tarnwick/many/%1.txt").arg(i),
-                                    QByteArray(2000, char('a' + i % 26)), {}, 0644};
+                                    QByteArray(2000, char('a' + i % 26)),
+                                    {},
+                                    0644};
         m_package = m_dir.filePath(QStringLiteral("Tarnwick-1.1.tar.gz"));
         QVERIFY(writePackage(m_package, entries));
         m_signature = m_key.sign(m_package);
@@ -105,9 +111,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stage");
         QTest::addColumn<QString>("runs");
-        QTest::newRow("signature checked") << "verified" << "old";
-        QTest::newRow("unpacked and checked beside") << "staged" << "old";
-        QTest::newRow("just after the swap") << "swapped" << "new";
+        QTest::newRow("signature checked") << "verified"
+                                           << "old";
+        QTest::newRow("unpacked and checked beside") << "staged"
+                                                     << "old";
+        QTest::newRow("just after the swap") << "swapped"
+                                             << "new";
     }
     void killedAtAStage()
     {
@@ -128,7 +137,8 @@ private Q_SLOTS:
         const QString timed = freshInstall();
         QProcess full;
         timer.start();
-        full.start(QStringLiteral(TW_UPDATE_INSTALLER), installerArguments(timed, QStringLiteral("none")));
+        full.start(QStringLiteral(TW_UPDATE_INSTALLER),
+                   installerArguments(timed, QStringLiteral("none")));
         QVERIFY(full.waitForFinished(-1));
         const qint64 length = std::max<qint64>(timer.elapsed(), 5);
 

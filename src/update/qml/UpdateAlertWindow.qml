@@ -22,6 +22,12 @@ Window {
     minimumHeight: height
     maximumHeight: height
 
+    // Return and Escape reach the alert at once.
+    onVisibleChanged: {
+        if (visible)
+            requestActivate();
+    }
+
     function answer(button: int) {
         window.checker.respondToAlert(button);
     }
@@ -82,10 +88,20 @@ Window {
                 Repeater {
                     model: window.checker.alertButtons
                     delegate: Button {
+                        id: button
                         required property string modelData
                         required property int index
                         text: modelData
                         highlighted: index === 0
+                        // Drawn as written: the "&" of "Download & Install" is no key hint.
+                        contentItem: Label {
+                            text: button.text
+                            font: button.font
+                            textFormat: Text.PlainText
+                            color: button.palette.buttonText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
                         onClicked: window.answer(index)
                     }
                 }

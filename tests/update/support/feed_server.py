@@ -4,6 +4,7 @@ Prints "PORT <n>" once it listens. Paths:
   /files/NAME             the file NAME from --root
   /truncated/NAME         announces NAME's whole length, sends half of it, closes
   /status/CODE/NAME       NAME's bytes with the status CODE (an error page)
+  /slow/NAME              NAME's whole length announced, then 4 KiB every 50 ms
   /endless                zeros without end and without a length
   /huge                   announces 3 GiB, then zeros
   /silent                 accepts and never answers
@@ -44,6 +45,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif parts[0] == "truncated":
                 body = self.read_file(parts[1])
                 self.send_body(200, body[: len(body) // 2], length=len(body))
+            elif parts[0] == "slow":
+                body = self.read_file(parts[1])
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                for start in range(0, len(body), 4096):
+                    self.wfile.write(body[start:start + 4096])
+                    self.wfile.flush()
+                    time.sleep(0.05)
             elif parts[0] == "status":
                 self.send_body(int(parts[1]), self.read_file(parts[2]))
             elif parts[0] == "endless":
