@@ -16,12 +16,12 @@ namespace {
 std::atomic<quint64> decodedCount{0};
 std::atomic<quint64> cachedCount{0};
 
-// Decoding is processor work: one poster per core, apart from the other pools.
+// Decoding is processor work, apart from the other pools.
 QThreadPool *posterPool()
 {
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
-        p->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        p->setMaxThreadCount(posterThreadCount());
         p->setExpiryTimeout(5000);
         return p;
     }();
@@ -68,6 +68,11 @@ PosterResult make(const PosterRequest &request)
 }
 
 } // namespace
+
+int posterThreadCount()
+{
+    return std::max(2, QThread::idealThreadCount() / 2);
+}
 
 QFuture<PosterResult> loadPoster(PosterRequest request)
 {

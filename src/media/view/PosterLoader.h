@@ -38,5 +38,7 @@ struct PosterStatistics {
 // the footage and written to the cache. Missing when a chapter's file is not there.
 QFuture<PosterResult> loadPoster(PosterRequest request);
 PosterStatistics posterStatistics();
+// Posters made at once: half the processor's threads, so the screens keep the rest.
+int posterThreadCount();
 
 } // namespace tarnwick::media
