@@ -16,9 +16,6 @@ Pane {
     signal archiveRequested(Project project, bool archived)
     signal deleteRequested(Project project)
 
-    // The list's title.
-    readonly property string title: "Projects"
-
     padding: 0
 
     function select(row: int) {
@@ -68,6 +65,8 @@ Pane {
             ListView {
                 id: list
                 objectName: "sessionList"
+                // The list's title.
+                Accessible.name: "Projects"
                 anchors.fill: parent
                 clip: true
                 focus: true

@@ -26,12 +26,16 @@ namespace tarnwick::test {
 
 class WindowFixture {
 public:
-    WindowFixture()
+    WindowFixture() { QDir().mkpath(root()); }
+
+    // The user's cache for the whole test process (posters go there, and the graphics
+    // driver's shader cache, which keeps its folder for the process).
+    static QString cacheHome()
     {
-        QDir().mkpath(root());
-        QDir().mkpath(cacheHome());
-        // Posters go to the user's cache, which is here for the test.
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome()));
+        static QTemporaryDir cache;
+        static const bool set = qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        Q_UNUSED(set);
+        return cache.path();
     }
 
     QString root() const { return m_dir.filePath(QStringLiteral("Tarnwick")); }
@@ -39,7 +43,6 @@ public:
     {
         return m_dir.filePath(QStringLiteral("outside/") + name);
     }
-    QString cacheHome() const { return m_dir.filePath(QStringLiteral("cache")); }
     QString storePath() const { return root() + QStringLiteral("/metadata.sqlite"); }
     ModelContext *context() const { return m_container->mainContext(); }
     QQuickWindow *window() const { return m_window; }

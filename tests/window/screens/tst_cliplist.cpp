@@ -94,6 +94,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("TZ", "Europe/Berlin");
+        WindowFixture::cacheHome();
         prepareApplication(*qGuiApp);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         m_grey = m_media.filePath("grey.mp4");
@@ -282,6 +283,7 @@ private Q_SLOTS:
         QVERIFY(f().context()->save());
         const QStringList library = filesBelow(f().root());
         const media::PosterStatistics before = media::posterStatistics();
+        const qsizetype cachedBefore = filesBelow(media::PosterCache::defaultFolder()).size();
         showSession();
         auto allReady = [this] {
             const auto posters = findAllNamed(f().scene(), "poster");
@@ -292,7 +294,7 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(allReady());
         QCOMPARE(media::posterStatistics().decoded, before.decoded + 3);
-        QCOMPARE(filesBelow(media::PosterCache::defaultFolder()).size(), 3);
+        QCOMPARE(filesBelow(media::PosterCache::defaultFolder()).size(), cachedBefore + 3);
 
         f().closeWindow();
         showSession();

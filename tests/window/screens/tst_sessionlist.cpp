@@ -53,6 +53,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         qputenv("TZ", "Europe/Berlin");
+        WindowFixture::cacheHome();
         prepareApplication(*qGuiApp);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     }
