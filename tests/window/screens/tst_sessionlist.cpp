@@ -74,9 +74,8 @@ private Q_SLOTS:
 
     void listsActiveOrArchivedSessions()
     {
-        QTRY_VERIFY(sidebarTexts().contains("Dive Sessions"));
-        QCOMPARE(sidebarTexts(), QStringList({"Dive Sessions", "14 Mar 2025", "Ready",
-                                              "12 Mar 2025", "In Review", "Show Archived"}));
+        QTRY_COMPARE(sidebarTexts(), QStringList({"Dive Sessions", "14 Mar 2025", "Ready",
+                                                  "12 Mar 2025", "In Review", "Show Archived"}));
         setShowArchived(true);
         QTRY_COMPARE(sidebarTexts(), QStringList({"Archived Sessions", "10 Mar 2025", "In Review",
                                                   "Show Archived"}));
@@ -129,8 +128,9 @@ private Q_SLOTS:
         QVERIFY(sidebarTexts().contains("Connect a GoPro or SD card to import footage."));
         saveScreenshot(f().window(), "session-list-empty.png");
         setShowArchived(true);
-        QTRY_VERIFY(!sidebarTexts().contains("No Projects"));
-        QCOMPARE(sidebarTexts().count("In Review") + sidebarTexts().count("Ready"), 3);
+        // The rows are made at the next layout, after the placeholder has gone.
+        QTRY_COMPARE(sidebarTexts().count("In Review") + sidebarTexts().count("Ready"), 3);
+        QVERIFY(!sidebarTexts().contains("No Projects"));
 
         for (Project *p : {m_newest, m_middle, m_archived})
             f().state()->setProjectArchived(p, false);
