@@ -173,9 +173,7 @@ int runApplication(int argc, char **argv)
         qCCritical(lcShell) << "the main window could not be created";
         return 1;
     }
-    // Launched: to the front, even when another application is active. The background update
-    // check starts here once the application has an update checker.
-    help::bringToFront(*window);
+    // The background update check starts here once the application has an update checker.
     qCInfo(lcShell).noquote() << "showing the library" << library;
     QObject::connect(&channel, &InstanceChannel::comeForwardRequested, window, [window] {
         qCInfo(lcShell) << "a second start brought the window forward";

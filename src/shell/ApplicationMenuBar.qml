@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Tarnwick.Shell
 
 // The application's menus: the application menu and Help.
@@ -7,8 +9,26 @@ MenuBar {
     id: root
     required property MenuCommands commands
 
+    // An entry with its keys at the right, which the style's entries leave out.
+    component Entry: MenuItem {
+        id: entry
+        contentItem: RowLayout {
+            spacing: 24
+            Label {
+                Layout.fillWidth: true
+                text: entry.text
+            }
+            Label {
+                visible: text.length > 0
+                text: root.commands?.shortcutText(entry.action?.shortcut ?? "") ?? ""
+                opacity: 0.7
+            }
+        }
+    }
+
     Menu {
         title: "Tarnwick"
+        delegate: Entry {}
         Action {
             text: "About Tarnwick"
             onTriggered: root.commands.showAbout()
@@ -28,6 +48,7 @@ MenuBar {
     }
     Menu {
         title: "Help"
+        delegate: Entry {}
         Action {
             text: "Quick Start"
             shortcut: root.commands?.helpShortcut ?? ""

@@ -73,8 +73,16 @@ LaunchRequest parseLaunchArguments(const QStringList &arguments, const QString &
     QCommandLineParser parser;
     const Options options;
     options.addTo(parser);
-    if (!parser.parse(arguments))
-        return failure(parser.errorText());
+    if (!parser.parse(arguments)) {
+        if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty())
+            return failure(QStringLiteral("unknown option --%1").arg(unknown.first()));
+        QString message = parser.errorText();
+        if (message.endsWith(QLatin1Char('.')))
+            message.chop(1);
+        if (!message.isEmpty())
+            message[0] = message[0].toLower();
+        return failure(message);
+    }
     if (parser.isSet(options.help))
         return {LaunchRequest::Kind::Print, QString::fromLatin1(kHelp), {}};
     if (parser.isSet(options.version))

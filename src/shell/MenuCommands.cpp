@@ -36,6 +36,14 @@ void MenuCommands::setUpdateCheck(std::function<void()> check)
         Q_EMIT canCheckForUpdatesChanged();
 }
 
+QString MenuCommands::shortcutText(const QVariant &shortcut)
+{
+    const QKeySequence keys = shortcut.metaType().id() == QMetaType::Int
+                                  ? QKeySequence(QKeySequence::StandardKey(shortcut.toInt()))
+                                  : QKeySequence::fromString(shortcut.toString());
+    return keys.toString(QKeySequence::NativeText);
+}
+
 void MenuCommands::showAbout()
 {
     m_about->show();

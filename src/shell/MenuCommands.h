@@ -59,6 +59,9 @@ public:
     help::HelpWindows *helpWindows() const { return m_help.get(); }
     AboutPanel *aboutPanel() const { return m_about.get(); }
 
+    // The keys of a menu action's shortcut as the platform writes them ("Ctrl+Q").
+    Q_INVOKABLE static QString shortcutText(const QVariant &shortcut);
+
     Q_INVOKABLE void showAbout();
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void quit();

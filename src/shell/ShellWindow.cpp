@@ -1,5 +1,6 @@
 #include "shell/ShellWindow.h"
 
+#include "help/KeptWindow.h"
 #include "services/ApplicationServices.h"
 #include "shell/MenuCommands.h"
 #include "shell/WindowFrameMemory.h"
@@ -41,6 +42,8 @@ QQuickWindow *showShellWindow(QQmlApplicationEngine &engine, ApplicationServices
     if (last && last->maximized)
         window->showMaximized();
     frame.follow(window);
+    // Launched: to the front, even when another application is active.
+    help::bringToFront(*window);
     return window;
 }
 
