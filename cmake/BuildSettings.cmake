@@ -16,6 +16,11 @@ set(TARNWICK_SAMPLES_URL "" CACHE STRING
     "Web address of the sample footage package; empty or not a URL: the entry does nothing")
 set(TARNWICK_UPDATE_FEED_URL "" CACHE STRING
     "Web address of the update feed; empty: no update checks")
+# The desktop's name for the application: its desktop file, AppStream component and window
+# class. A release names it after the publisher's reversed domain; the default lies in the
+# reserved "invalid" domain, so it stands for no one.
+set(TARNWICK_APP_ID "invalid.tarnwick.Tarnwick" CACHE STRING
+    "Application id (reverse-DNS) of the desktop file and the AppStream metadata")
 
 if(TARNWICK_VERSION STREQUAL "")
     set(TARNWICK_APP_VERSION ${PROJECT_VERSION})
@@ -35,4 +40,11 @@ if(TARNWICK_BUILD_TIME STREQUAL "auto")
     set(TARNWICK_APP_BUILD_TIME "${TARNWICK_BUILD_TIME_STAMP}")
 else()
     set(TARNWICK_APP_BUILD_TIME "${TARNWICK_BUILD_TIME}")
+endif()
+
+# The day of this release in the AppStream metadata: the build time's, else today's.
+if(TARNWICK_APP_BUILD_TIME MATCHES "^([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])")
+    set(TARNWICK_RELEASE_DATE ${CMAKE_MATCH_1})
+else()
+    string(TIMESTAMP TARNWICK_RELEASE_DATE "%Y-%m-%d" UTC)
 endif()

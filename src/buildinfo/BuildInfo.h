@@ -19,4 +19,8 @@ QString samplesUrl();
 // The feed the update check reads.
 QString updateFeedUrl();
 
+// The desktop's name for the application ("<reversed domain>.Tarnwick"): its desktop file
+// and window class.
+QString applicationId();
+
 } // namespace tarnwick::buildinfo

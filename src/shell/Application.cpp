@@ -1,6 +1,7 @@
 #include "shell/Application.h"
 
 #include "appsetup/QmlEngineSetup.h"
+#include "buildinfo/BuildInfo.h"
 #include "help/KeptWindow.h"
 #include "import/DurableCopy.h"
 #include "model/LibraryLock.h"
@@ -36,7 +37,7 @@ void nameApplication(QGuiApplication &app, const BuildFacts &build)
     app.setApplicationDisplayName(QStringLiteral("Tarnwick"));
     app.setApplicationVersion(build.version);
     // The installed desktop file: the launcher's entry and the window's icon.
-    app.setDesktopFileName(QStringLiteral("tarnwick"));
+    app.setDesktopFileName(buildinfo::applicationId());
 }
 
 // Prints what the request asks for; its exit status.

@@ -8,7 +8,8 @@ function(tw_desktop_tests)
         target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support
             ${CMAKE_CURRENT_SOURCE_DIR})
         target_link_libraries(${name} PRIVATE ${ARGN} tarnwick_testsupport Qt6::Test)
-        target_compile_definitions(${name} PRIVATE TW_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        target_compile_definitions(${name} PRIVATE TW_BINARY_DIR="${CMAKE_BINARY_DIR}"
+            TW_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
         add_test(NAME ${name}
             COMMAND ${CMAKE_SOURCE_DIR}/tests/shell/OwnDisplay.sh $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES TIMEOUT 600
