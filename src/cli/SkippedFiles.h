@@ -9,8 +9,7 @@
 namespace tarnwick::cli {
 
 // The files below root that the grouping left out, each as "skipped NAME: reason" with its
-// name relative to root. The grouping says nothing about them; this reads each one again to
-// give the reason. Needs an event loop on the calling thread.
+// name relative to root.
 QStringList skippedFileLines(const QUrl &root, const QList<GoProClipGroup> &groups);
 
 } // namespace tarnwick::cli

@@ -168,14 +168,10 @@ private Q_SLOTS:
         const CliRun r = runCli(arguments);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QVERIFY(!r.json().isNull());
-        const QStringList lines = errorLines(r);
-        QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines.at(0).startsWith(QStringLiteral("skipped 100GOPRO/GX010098.MP4: ")),
-                 qPrintable(lines.at(0)));
-        QVERIFY2(
-            lines.at(1).startsWith(QStringLiteral("skipped 100GOPRO/GX010099.MP4: not readable "
-                                                  "as footage (")),
-            qPrintable(lines.at(1)));
+        QCOMPARE(errorLines(r),
+                 (QStringList{QStringLiteral("skipped 100GOPRO/GX010098.MP4: the file is empty"),
+                              QStringLiteral("skipped 100GOPRO/GX010099.MP4: not readable as "
+                                             "footage")}));
         // Nothing of FFmpeg's own wording around it.
         QVERIFY2(!r.err.contains("[mov,mp4") && !r.err.contains("FFmpeg"), r.err.constData());
     }
