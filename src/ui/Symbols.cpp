@@ -34,6 +34,13 @@ QString themeIconName(const QString &symbol)
         {QStringLiteral("xmark"), QStringLiteral("window-close")},
         {QStringLiteral("display"), QStringLiteral("view-presentation")},
         {QStringLiteral("speaker.wave.2"), QStringLiteral("speaker")},
+        {QStringLiteral("bolt.fill"), QStringLiteral("flash")},
+        {QStringLiteral("book"), QStringLiteral("documentation")},
+        {QStringLiteral("eject.fill"), QStringLiteral("media-eject")},
+        {QStringLiteral("eye.fill"), QStringLiteral("view-visible")},
+        {QStringLiteral("rectangle.on.rectangle"), QStringLiteral("edit-copy")},
+        {QStringLiteral("keyboard"), QStringLiteral("input-keyboard")},
+        {QStringLiteral("photo"), QStringLiteral("photo")},
     };
     return table.value(symbol, symbol);
 }

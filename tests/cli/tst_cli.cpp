@@ -236,7 +236,8 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.out.isEmpty());
         QCOMPARE(QString::fromUtf8(r.err).trimmed(),
-                 QStringLiteral("The folder “2025-03-14” could not be created: Not a directory"));
+                 QStringLiteral("tarnwick-cli: The folder “2025-03-14” could not be created: Not a "
+                                "directory"));
         r = runCli({QStringLiteral("list"), QStringLiteral("--library"), library});
         QCOMPARE(r.json().object()[QStringLiteral("sessions")].toArray().size(), 0);
     }
