@@ -17,6 +17,8 @@
 #include "shell/ShellLogging.h"
 #include "shell/ShellWindow.h"
 #include "shell/WindowFrameMemory.h"
+#include "update/UpdateChecker.h"
+#include "update/qml/UpdateAlerts.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -165,7 +167,13 @@ int runApplication(int argc, char **argv)
     // The menus' windows (help, about) go before the engine that made them.
     auto commands =
         std::make_unique<MenuCommands>(engine.get(), MenuCommands::Config::ofThisBuild());
-    // The hook for the update checker: commands->setUpdateCheck(…) enables "Check for Updates…".
+    UpdateChecker *updates = services.updateChecker();
+    // A build without a feed has nothing to check: the entry stays disabled.
+    const QUrl feed = updates->environment().feedUrl;
+    if (feed.isValid() && !feed.isEmpty())
+        commands->setUpdateCheck([updates] { updates->checkForUpdates(); });
+    // The alerts and the progress panel, made by the same engine, go before it.
+    std::unique_ptr<QObject> updateAlerts = showUpdateAlerts(*engine, updates);
     QObject::connect(commands.get(), &MenuCommands::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     WindowFrameMemory frame;
@@ -174,7 +182,9 @@ int runApplication(int argc, char **argv)
         qCCritical(lcShell) << "the main window could not be created";
         return 1;
     }
-    // The background update check starts here once the application has an update checker.
+    // After the window shows, so that a check never holds up the start; it also clears what
+    // the update that started this version replaced.
+    updates->checkForUpdatesInBackground();
     qCInfo(lcShell).noquote() << "showing the library" << library;
     QObject::connect(&channel, &InstanceChannel::comeForwardRequested, window, [window] {
         qCInfo(lcShell) << "a second start brought the window forward";
@@ -188,6 +198,7 @@ int runApplication(int argc, char **argv)
     });
     const int rc = app.exec();
     commands.reset();
+    updateAlerts.reset();
     engine.reset();
     return rc;
 }
