@@ -143,11 +143,13 @@ run_case() {
     local alert
     alert="$(timeout 60 xdotool search --sync --onlyvisible --name 'Version 1.1 is Available' | head -1)" \
         || fail "$name: no offer (log: $(tail -5 "$work/$name.log"))"
-    xdotool windowactivate --sync "$alert" key Return
+    xdotool windowfocus --sync "$alert" key Return
     echo "$pid"
 }
 
-export -f run_case write_feed snapshot log fail
+# xvfb-run is a POSIX shell script, which drops exported bash functions: the inner shells
+# read them from a file instead.
+declare -f run_case write_feed snapshot log fail >"$work/functions.sh"
 export work port package
 
 # The signature matrix: each ends with 1.0 installed and running.
@@ -155,7 +157,7 @@ for case in none wrong stranger; do
     log "package signed: $case"
     write_feed "$case"
     before="$(snapshot "$work/pristine/Tarnwick")"
-    pid="$(xvfb-run -a -s "-screen 0 1920x1080x24" bash -c 'pid="$(run_case "$0")"; timeout 120 xdotool search --sync --onlyvisible --name "Update Failed" >/dev/null && kill -0 "$pid" && echo ok; kill "$pid"' "$case" | tail -1)" || true
+    pid="$(xvfb-run -a -s "-screen 0 1920x1080x24" bash -c 'source "$work/functions.sh"; pid="$(run_case "$0")"; timeout 120 xdotool search --sync --onlyvisible --name "Update Failed" >/dev/null && kill -0 "$pid" && echo ok; kill "$pid"' "$case" | tail -1)" || true
     [ "$pid" = ok ] || fail "$case: no \"Update Failed\" with 1.0 still running (log: $(tail -5 "$work/$case.log"))"
     [ "$(snapshot "$work/opt/Tarnwick")" = "$before" ] || fail "$case: the install folder changed"
     ls -A "$work/opt" | grep -qvx Tarnwick && fail "$case: left beside the folder: $(ls -A "$work/opt")"
@@ -166,6 +168,7 @@ done
 log "package signed by the release key"
 write_feed release
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+    source "$work/functions.sh"
     old="$(run_case release)"
     for _ in $(seq 1200); do kill -0 "$old" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$old" 2>/dev/null && fail "1.0 did not end"
