@@ -17,6 +17,10 @@ import QtQuick
 //   symbolOpacity          large symbols of empty states (0.6)
 //   disabledOpacity        a control that does nothing now, where its symbol does not dim (0.35)
 //   pressedOpacity         a symbol button while pressed (0.6)
+//   tertiaryOpacity        a symbol that is off, such as an excluded clip's eye (0.35)
+//   ready                  the status dot of a clip that is ready
+//   notReadyOpacity        the status dot of a clip that is not, drawn in separator (0.4)
+//   destructive            the text of an action that deletes
 //
 // Stage: the presentation stays black with white text whatever the desktop's palette.
 //   stage, stageText       the stage's background; text, symbols and the played timeline on it
@@ -96,6 +100,10 @@ QtObject {
     readonly property real symbolOpacity: 0.6
     readonly property real disabledOpacity: 0.35
     readonly property real pressedOpacity: 0.6
+    readonly property real tertiaryOpacity: 0.35
+    readonly property color ready: "#34c759"
+    readonly property real notReadyOpacity: 0.4
+    readonly property color destructive: "#e0302a"
 
     // Stage
     readonly property color stage: "black"

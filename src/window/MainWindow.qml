@@ -46,7 +46,7 @@ ApplicationWindow {
                 display: AbstractButton.IconOnly
                 text: "Present"
                 ToolTip.visible: hovered
-                ToolTip.text: "Start presentation"
+                ToolTip.text: enabled ? "Start presentation" : "No clip is ready yet: a clip needs a title and a student name, and must be shown"
                 onClicked: window.state.appPhase = Phases.Present
             }
             Button {
