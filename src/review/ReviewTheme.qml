@@ -17,8 +17,8 @@ QtObject {
     readonly property color secondaryText: Qt.rgba(Theme.windowText.r, Theme.windowText.g,
                                                    Theme.windowText.b, Theme.secondaryOpacity)
     readonly property color tertiaryText: Qt.rgba(Theme.windowText.r, Theme.windowText.g,
-                                                  Theme.windowText.b, 0.4)
-    readonly property color ready: Theme.isDark ? "#30d158" : "#248a3d"
+                                                  Theme.windowText.b, Theme.tertiaryOpacity)
+    readonly property color ready: Theme.ready
     readonly property color markerInRange: Qt.rgba(1.0, 0.72, 0, 1)
     readonly property color markerOutOfRange: Qt.rgba(Theme.windowText.r, Theme.windowText.g,
                                                       Theme.windowText.b, Theme.secondaryOpacity * 0.3)
@@ -26,7 +26,8 @@ QtObject {
     readonly property color track: Qt.rgba(Theme.windowText.r, Theme.windowText.g,
                                            Theme.windowText.b, Theme.secondaryOpacity * 0.2)
     readonly property color trimRange: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.55)
-    readonly property color destructive: Qt.rgba(1, 0.23, 0.19, 0.7)
+    readonly property color destructive: Qt.rgba(Theme.destructive.r, Theme.destructive.g,
+                                                 Theme.destructive.b, 0.7)
     readonly property color controlsScrim: Qt.rgba(0, 0, 0, 0.55)
 
     readonly property font captionFont: Qt.font({ pixelSize: 11 })
