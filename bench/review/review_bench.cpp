@@ -20,14 +20,16 @@
 #include "review/CoalescedSeek.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QQmlExtensionPlugin>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
-#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Tarnwick_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_MediaPlugin)
@@ -96,6 +98,46 @@ void fillLibrary(ModelContext &context, int sessions)
     }
 }
 
+// The camera-like footage with a 96 × 96 grey box in its top-left corner whose level tells the
+// frame's index (4 n mod 256), flagged full range so that the rendered level is the coded one.
+bool makeIndexedFootage(const QString &path, double seconds)
+{
+    const QString coded = path + QStringLiteral(".limited.mp4");
+    const QString box = QStringLiteral("null[picture];color=c=black:s=96x96:r=30:d=%1,"
+                                       "format=yuv420p,geq=lum='mod(N*4\\,256)':cb=128:cr=128"
+                                       "[box];[picture][box]overlay=0:0")
+                            .arg(seconds);
+    if (!makeFootage(coded, seconds, box))
+        return false;
+    QString output;
+    const int rc = test::runProgram(QStringLiteral("ffmpeg"),
+                                    {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                     QStringLiteral("error"), QStringLiteral("-y"),
+                                     QStringLiteral("-i"), coded, QStringLiteral("-c"),
+                                     QStringLiteral("copy"), QStringLiteral("-bsf:v"),
+                                     QStringLiteral("h264_metadata=video_full_range_flag=1"), path},
+                                    &output);
+    QFile::remove(coded);
+    if (rc != 0)
+        std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(output));
+    return rc == 0;
+}
+
+// The index (mod 64) of the frame a rendered image shows; -1 when the box is not readable.
+int shownIndex(const QImage &frame)
+{
+    const QPoint centre(frame.width() * 48 / 1920, frame.height() * 48 / 1080);
+    const int level = qGray(frame.pixel(centre));
+    const int index = (level + 2) / 4;
+    return std::abs(level - index * 4) <= 2 ? index % 64 : -1;
+}
+
+// The frame an exact seek to `seconds` shows: the first that starts at or after it.
+int indexAt(double seconds)
+{
+    return int(std::ceil(seconds * 30 - 1e-6)) % 64;
+}
+
 ClipDetailState::Options renderOptions()
 {
     ClipDetailState::Options options;
@@ -151,24 +193,31 @@ void measureScrubbing(Clip *clip, const QUrl &root, bool coalesced)
     if (!waitFor([&] { return renderer.frameCount() > 0; }))
         return;
 
-    // A frame rendered after a seek has shown its target is that target's frame.
-    QHash<qint64, qint64> requestedAt; // seek target (value at 600) -> ms since the drag began
-    std::optional<MediaTime> settled;
+    // Each frame rendered is matched, by the index it shows, to the latest position that asked
+    // for that frame; frames no position asked for are the decoder's way to one.
+    struct Request {
+        int index;
+        qint64 at;
+    };
+    QList<Request> requests;
     QElapsedTimer clock;
     Figures latency;
     int frames = 0;
-    QObject::connect(&preview->seeks(), &CoalescedSeek::shown, &renderer,
-                     [&](const MediaTime &time) { settled = time; });
-    QObject::connect(&renderer, &media::SoftwareRenderer::frameRendered, &renderer, [&] {
-        if (!settled)
-            return;
-        const auto it = requestedAt.constFind(settled->value);
-        settled.reset();
-        if (it == requestedAt.cend())
-            return;
-        latency.add(double(clock.elapsed() - *it));
-        ++frames;
-    });
+    int passing = 0;
+    QObject::connect(&renderer, &media::SoftwareRenderer::frameRendered, &renderer,
+                     [&](const QImage &image) {
+                         const int index = shownIndex(image);
+                         for (qsizetype i = requests.size() - 1; i >= 0; --i) {
+                             if (requests[i].index != index)
+                                 continue;
+                             latency.add(double(clock.elapsed() - requests[i].at));
+                             ++frames;
+                             // Earlier positions can no longer be shown in time.
+                             requests.remove(0, i + 1);
+                             return;
+                         }
+                         ++passing;
+                     });
 
     const double startX = timeline->inX();
     const int positions = 300; // 4.8 s of dragging over 15 s of footage
@@ -182,14 +231,11 @@ void measureScrubbing(Clip *clip, const QUrl &root, bool coalesced)
         }
         const double x = startX + position * 3.0;
         const MediaTime target = MediaTime::fromSeconds(timeline->scale().secondsAt(x));
-        requestedAt.insert(target.value, clock.elapsed());
+        requests.append({indexAt(target.seconds()), clock.elapsed()});
         if (coalesced) {
             timeline->drag(startX, x);
         } else {
-            player->seek(target, [&settled, target](bool finished) {
-                if (finished)
-                    settled = target;
-            });
+            player->seek(target);
         }
     });
     clock.start();
@@ -201,8 +247,8 @@ void measureScrubbing(Clip *clip, const QUrl &root, bool coalesced)
                              ? QStringLiteral("drag position to its frame, coalesced seeks")
                              : QStringLiteral("drag position to its frame, every position sought");
     latency.print(qPrintable(what), kLabelWidth, coalesced ? "median under 50 ms" : nullptr);
-    std::printf("%-*s %d of %d positions shown (%.1f frames a second)\n", kLabelWidth, "", frames,
-                positions, frames / (positions * 0.016));
+    std::printf("%-*s %d of %d positions shown (%.1f a second), %d other frames on the way\n",
+                kLabelWidth, "", frames, positions, frames / (positions * 0.016), passing);
     if (!coalesced)
         preview->end();
 }
@@ -265,9 +311,10 @@ int main(int argc, char **argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
 
     const QString single = dir.filePath(QStringLiteral("single.mp4"));
+    const QString indexed = dir.filePath(QStringLiteral("indexed.mp4"));
     QStringList chapters;
     std::printf("Making 1080p30 fixtures (x264, 1 s GOP, AAC)...\n");
-    if (!makeFootage(single, 20))
+    if (!makeFootage(single, 20) || !makeIndexedFootage(indexed, 20))
         return 1;
     for (int i = 1; i <= 3; ++i) {
         chapters << dir.filePath(QStringLiteral("chapter%1.mp4").arg(i));
@@ -289,7 +336,7 @@ int main(int argc, char **argv)
     Clip *singleClip = makeClip(context, project, {single}, 3.5, 16, 20);
     Clip *chapterClip = makeClip(context, project, chapters, 3.5, 16, 6);
     // No out point: the in handle may go to 19 s.
-    Clip *scrubClip = makeClip(context, project, {single}, 3.5, 0, 20);
+    Clip *scrubClip = makeClip(context, project, {indexed}, 3.5, 0, 20);
     if (!context.save())
         return 1;
     const QUrl root = QUrl::fromLocalFile(dir.path());
