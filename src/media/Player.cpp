@@ -430,6 +430,7 @@ void Player::resetPlaybackState()
     setTime(start, true);
     setDuration(MediaTime::invalid());
     setHealth({});
+    setHasFrame(false);
 }
 
 void Player::scheduleLoads()
@@ -724,6 +725,7 @@ void Player::handleStartFile(qint64 mpvId)
             m_entries.first().start.isNumeric() ? m_entries.first().start : MediaTime::zero();
         setTime(start, true);
         setDuration(MediaTime::invalid());
+        setHasFrame(false);
         Q_EMIT currentItemChanged();
         firePeriodic();
     }
@@ -776,6 +778,14 @@ void Player::setDuration(const MediaTime &duration)
     Q_EMIT durationChanged();
 }
 
+void Player::setHasFrame(bool hasFrame)
+{
+    if (hasFrame == m_hasFrame)
+        return;
+    m_hasFrame = hasFrame;
+    Q_EMIT hasFrameChanged();
+}
+
 void Player::setHealth(const PlaybackHealth &health)
 {
     if (health == m_health)
@@ -825,7 +835,11 @@ void Player::handleSeekStarted()
 
 void Player::handlePlaybackRestart()
 {
-    if (!m_seek || !currentEntryIsPlaying() || !m_fileLoaded)
+    if (!currentEntryIsPlaying() || !m_fileLoaded)
+        return;
+    QPointer<Player> alive(this);
+    setHasFrame(true);
+    if (!alive || !m_seek)
         return;
     if (m_seek->phase == SeekPhase::AwaitingRestart || m_seek->phase == SeekPhase::AwaitingStart)
         finishSeek(true);

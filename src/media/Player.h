@@ -49,6 +49,7 @@ class Player : public QObject {
     Q_PROPERTY(QString errorString READ errorString NOTIFY errorStringChanged)
     Q_PROPERTY(tarnwick::media::PlaybackHealth playbackHealth READ playbackHealth NOTIFY
                    playbackHealthChanged)
+    Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged)
 
 public:
     using SeekCompletion = std::function<void(bool finished)>;
@@ -105,6 +106,9 @@ public:
     QString errorString() const { return m_error; }
     // Of the current item, as mpv last reported it; zero until it plays.
     PlaybackHealth playbackHealth() const { return m_health; }
+    // Whether a frame of the current item is on screen (without video output: decoded);
+    // false from a change of item, or the move to the next one, until its first frame.
+    bool hasFrame() const { return m_hasFrame; }
 
     // For renderers: the handle to create a render context on, and the call that tells the
     // player one now exists, so that loads waiting for it can go.
@@ -120,6 +124,7 @@ Q_SIGNALS:
     void currentItemChanged();
     void errorStringChanged();
     void playbackHealthChanged();
+    void hasFrameChanged();
     // The item reached its end or its forward end time.
     void playedToEnd(const tarnwick::media::PlayerItemPtr &item);
     // The item could not be played.
@@ -191,6 +196,7 @@ private:
     void requestDuration();
     void setDuration(const MediaTime &duration);
     void setHealth(const PlaybackHealth &health);
+    void setHasFrame(bool hasFrame);
     void setHardwareDecoding(bool enabled);
 
     void scheduleLoads();
@@ -236,6 +242,7 @@ private:
     MediaTime m_time = MediaTime::zero();
     MediaTime m_duration;
     PlaybackHealth m_health;
+    bool m_hasFrame = false;
     bool m_hardwareDecoding = false; // asked of mpv; it may still decode in software
     bool m_decoderLogged = false;    // for the entry that plays
     bool m_paused = true;
