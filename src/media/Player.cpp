@@ -229,7 +229,7 @@ void Player::sendPause(bool paused)
         if (--m_pauseWrites > 0)
             return;
         m_client->getFlag(mpv::property::kPause, [this](int error, bool value) {
-            if (error >= 0 && m_pauseWrites == 0)
+            if (error >= 0 && m_pauseWrites == 0 && reportsConcernTheItem())
                 updateRate(value, m_speed, m_backward);
         });
     });
@@ -502,6 +502,13 @@ void Player::attachRenderer()
     scheduleLoads();
 }
 
+// mpv's pause is its own only while the current item's file is loaded; before, it may be what
+// the file before did at its end.
+bool Player::reportsConcernTheItem() const
+{
+    return currentEntryIsPlaying() && m_fileLoaded;
+}
+
 bool Player::currentEntryIsPlaying() const
 {
     return !m_entries.isEmpty() && m_playingMpvId != 0 && m_entries.first().mpvId == m_playingMpvId;
@@ -653,7 +660,7 @@ void Player::handleProperty(const mpv_event &event)
         return;
     }
     case kPauseId:
-        if (present && m_pauseWrites == 0)
+        if (present && m_pauseWrites == 0 && reportsConcernTheItem())
             updateRate(*static_cast<int *>(property->data) != 0, m_speed, m_backward);
         return;
     case kDurationId:
@@ -750,6 +757,10 @@ void Player::handleFileLoaded()
         return;
     m_fileLoaded = true;
     requestDuration();
+    // Told to play before the file loaded, mpv may have paused again at the end of the file
+    // before (it pauses a file kept open at its end): the new one plays as told.
+    if (!m_paused)
+        writePause(false);
     // The entry's own options have just taken effect.
     if (m_backward)
         applyBackwardOptions();
@@ -801,29 +812,30 @@ void Player::handleVideoReconfig()
     if (!currentEntryIsPlaying() || !m_fileLoaded || m_decoderLogged)
         return;
     m_decoderLogged = true;
-    const qint64 mpvId = m_playingMpvId;
+    // mpv answers in the order asked, and before any later load: the answers describe this
+    // file even when the player has moved on by the time they arrive.
+    const QString subject = logSubjectOf(currentItem());
+    const bool askedForHardware = m_hardwareDecoding;
     auto codec = std::make_shared<QByteArray>();
     m_client->getString(mpv::property::kVideoFormat,
                         [codec](int, std::optional<QByteArray> format) {
                             if (format)
                                 *codec = *format;
                         });
-    // Answered after the codec: mpv answers in the order asked.
-    m_client->getString(mpv::property::kHwdecCurrent, [this, mpvId, codec](
+    m_client->getString(mpv::property::kHwdecCurrent, [subject, askedForHardware, codec](
                                                           int, std::optional<QByteArray> hwdec) {
-        if (mpvId != m_playingMpvId || !currentEntryIsPlaying())
+        if (!hwdec)
             return;
         const QString name = codec->isEmpty() ? QStringLiteral("video") : QString::fromUtf8(*codec);
-        const bool hardware = hwdec && !hwdec->isEmpty() && *hwdec != mpv::value::kNo;
         QString text;
-        if (hardware)
+        if (!hwdec->isEmpty() && *hwdec != mpv::value::kNo)
             text =
                 QStringLiteral("decoding %1 in hardware (%2)").arg(name, QString::fromUtf8(*hwdec));
-        else if (m_hardwareDecoding)
+        else if (askedForHardware)
             text = QStringLiteral("decoding %1 in software (no hardware decoder for it)").arg(name);
         else
             text = QStringLiteral("decoding %1 in software").arg(name);
-        logMediaLine(QtInfoMsg, logSubjectOf(currentItem()), text);
+        logMediaLine(QtInfoMsg, subject, text);
     });
 }
 

@@ -217,6 +217,7 @@ private:
     bool movedOnFromSeek(const MediaTime &reported) const;
 
     bool currentEntryIsPlaying() const;
+    bool reportsConcernTheItem() const;
     MediaTime itemEnd() const;
     void setTime(const MediaTime &time, bool jumped);
     void updateRate(bool paused, double speed, bool backward);

@@ -141,9 +141,11 @@ private Q_SLOTS:
         // failed, whose notes may still be arriving, the inspection adds none.
         for (const QString &step : {kInspectBefore, kInspectAfter})
             QVERIFY2(linesOfStep(run.errLines, step).isEmpty(), qPrintable(step + u'\n' + all));
+        // (The line may come once the next step has begun.)
         const QString decoding =
             kMediaLinePrefix + m_good + QStringLiteral(": decoding h264 in software");
-        QCOMPARE(linesOfStep(run.errLines, kPlayGood), QStringList{decoding});
+        for (const QString &line : linesOfStep(run.errLines, kPlayGood))
+            QCOMPARE(line, decoding);
         QCOMPARE(linesContaining(run.errLines, m_good), (QStringList{decoding, decoding}));
         QVERIFY2(
             linesContaining(linesOfStep(run.errLines, kInspectBeside), kNoMovieHeader).isEmpty(),

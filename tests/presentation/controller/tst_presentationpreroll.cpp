@@ -43,6 +43,8 @@ struct StageRig {
     std::map<media::Player *, std::unique_ptr<FrameLog>> frames;
     QObject context;
 
+    bool attachAtOnce = true;
+
     StageRig(const QList<Clip *> &clips, const PresentationLibrary &library)
     {
         auto builder = std::make_shared<ClipCompositionBuilder>(library.rootUrl());
@@ -55,7 +57,10 @@ struct StageRig {
         };
         controller = std::make_unique<PresentationController>(clips, library.rootUrl(), options);
         QObject::connect(controller.get(), &PresentationController::stagePlayersChanged, &context,
-                         [this] { attachRenderers(); });
+                         [this] {
+                             if (attachAtOnce)
+                                 attachRenderers();
+                         });
     }
     ~StageRig()
     {
@@ -223,6 +228,47 @@ private Q_SLOTS:
         rig.controller->stop();
         QCOMPARE(rig.playersOnStage(), 0);
         QTRY_VERIFY(!first && !second);
+    }
+
+    // Started before its player has its frame (here: before there is a renderer, which a
+    // rendering player waits for), the clip shows the stage until its own frame is up, also
+    // in a player that showed another clip before.
+    void spaceBeforeThePrerollIsReadyWaitsForTheClipsFrame()
+    {
+        PresentationLibrary library;
+        QVERIFY2(library.isValid(), qPrintable(library.error()));
+        QList<Clip *> clips{
+            library.addClip(QStringLiteral("A"), QString(), {m_long}, 1.0, 1.5, 4),
+            library.addClip(QStringLiteral("B"), QString(), {m_long}, 0.2, 0.7, 4),
+        };
+        StageRig rig(clips, library);
+        rig.attachAtOnce = false;
+        QSignalSpy ready(rig.controller.get(), &PresentationController::isVideoReadyChanged);
+        QVERIFY(finish(rig.controller->start()));
+        media::Player *player = rig.controller->prerolledPlayer();
+        QVERIFY(player);
+        QVERIFY(finish(rig.controller->playOrPause()));
+        QCOMPARE(rig.controller->player(), player);
+        QVERIFY(!rig.controller->isVideoReady());
+        rig.attachRenderers();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->isVideoReady(), 8000);
+        QCOMPARE(ready.size(), 1);
+        QTRY_VERIFY(!rig.framesOf(player).indices.isEmpty());
+        const int first = rig.framesOf(player).indices.first();
+        QVERIFY2(first == indexAfterSeek(1.0) || first == indexAfterSeek(1.0) + 1,
+                 qPrintable(QString::number(first)));
+
+        // The next card's clip goes into the same player; started at once, it is not ready
+        // while the player still has the last clip's frame.
+        QVERIFY(finish(rig.controller->nextClip()));
+        QCOMPARE(rig.controller->prerolledPlayer(), player);
+        QVERIFY(finish(rig.controller->playOrPause()));
+        QCOMPARE(rig.controller->player(), player);
+        QVERIFY(!rig.controller->isVideoReady());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.controller->isVideoReady(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.shownIndex(player) >= indexAfterSeek(0.2) &&
+                                     rig.shownIndex(player) < indexAfterSeek(0.7),
+                                 8000);
     }
 
     // A title card whose clip cannot be played turns into its skipped form before it is
