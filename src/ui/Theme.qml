@@ -17,6 +17,10 @@ import QtQuick
 //   symbolOpacity          large symbols of empty states (0.6)
 //   disabledOpacity        a control that does nothing now, where its symbol does not dim (0.35)
 //   pressedOpacity         a symbol button while pressed (0.6)
+//   sourceTint             the blue of the symbol that marks where footage comes from
+//   sourceBand             the band behind that source: the same blue at 10 %
+//   errorText              an error line under a control: red
+//   badge                  the red dot on a toolbar button that calls for attention
 //
 // Stage: the presentation stays black with white text whatever the desktop's palette.
 //   stage, stageText       the stage's background; text, symbols and the played timeline on it
@@ -96,6 +100,10 @@ QtObject {
     readonly property real symbolOpacity: 0.6
     readonly property real disabledOpacity: 0.35
     readonly property real pressedOpacity: 0.6
+    readonly property color sourceTint: "#007aff"
+    readonly property color sourceBand: Qt.rgba(0, 0.478, 1, 0.1)
+    readonly property color errorText: "#ff3b30"
+    readonly property color badge: "#ff3b30"
 
     // Stage
     readonly property color stage: "black"
