@@ -36,7 +36,6 @@ ToolBar {
             visible: root.importing
             Layout.preferredWidth: 180
             Accessible.name: "Source"
-            currentIndex: root.state.importSource === Phases.Card ? 0 : 1
 
             Repeater {
                 model: ImportSources.all
@@ -46,6 +45,13 @@ ToolBar {
                     onClicked: root.state.importSource = modelData
                 }
             }
+        }
+
+        // Kept on the state's source also after the tab bar has set its index itself.
+        Binding {
+            target: sourcePicker
+            property: "currentIndex"
+            value: root.state.importSource === Phases.Card ? 0 : 1
         }
 
         Item { Layout.fillWidth: true }

@@ -33,10 +33,12 @@ Dialog {
             anchors.right: parent.right
             spacing: Theme.spacing
             Button {
+                objectName: "alertImportMore"
                 text: "Import More"
                 onClicked: root.importMoreClicked()
             }
             Button {
+                objectName: "alertDone"
                 text: "Done"
                 highlighted: true
                 onClicked: root.doneClicked()
