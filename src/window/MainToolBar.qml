@@ -30,28 +30,30 @@ ToolBar {
         }
         Item { Layout.fillWidth: true }
 
-        TabBar {
+        // Segmented: one button per source, the chosen one highlighted.
+        RowLayout {
             id: sourcePicker
             objectName: "sourcePicker"
+            readonly property int currentIndex: root.state.importSource === Phases.Card ? 0 : 1
             visible: root.importing
+            Layout.fillWidth: false
             Layout.preferredWidth: 180
+            Layout.maximumWidth: 180
             Accessible.name: "Source"
+            spacing: 0
 
             Repeater {
                 model: ImportSources.all
-                TabButton {
+                Button {
                     required property int modelData
+                    Layout.fillWidth: true
                     text: ImportSources.label(modelData)
+                    // Not checkable: a click asks the state, which the look follows.
+                    checked: modelData === root.state.importSource
+                    highlighted: checked
                     onClicked: root.state.importSource = modelData
                 }
             }
-        }
-
-        // Kept on the state's source also after the tab bar has set its index itself.
-        Binding {
-            target: sourcePicker
-            property: "currentIndex"
-            value: root.state.importSource === Phases.Card ? 0 : 1
         }
 
         Item { Layout.fillWidth: true }

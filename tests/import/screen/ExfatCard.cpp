@@ -90,6 +90,7 @@ ExfatCard::~ExfatCard()
 
 bool ExfatCard::create(QString *error)
 {
+    QDir().mkpath(QFileInfo(m_image).absolutePath());
     QFile image(m_image);
     if (!image.open(QIODevice::WriteOnly) || !image.resize(m_bytes)) {
         *error = image.errorString();
