@@ -160,12 +160,17 @@ void ExfatCard::thaw()
         ::kill(pid_t(m_daemon->processId()), SIGCONT);
 }
 
-void ExfatCard::pull()
+void ExfatCard::breakDown()
 {
     if (m_daemon && m_daemon->state() == QProcess::Running) {
         ::kill(pid_t(m_daemon->processId()), SIGKILL);
         m_daemon->waitForFinished(10000);
     }
+}
+
+void ExfatCard::pull()
+{
+    breakDown();
     // The dead connection stays in the table until it is detached.
     runProgram(tool(QStringLiteral("umount")), {QStringLiteral("-l"), m_mountPoint});
     waitForMountTable(m_mountPoint, false);

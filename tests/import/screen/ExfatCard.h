@@ -30,8 +30,10 @@ public:
     // Every access waits until thaw().
     void freeze();
     void thaw();
-    // Ends the file-system daemon at once: every access fails from now on; then the volume
-    // leaves the mount table.
+    // Ends the file-system daemon at once: every access fails from now on, the volume stays
+    // in the mount table.
+    void breakDown();
+    // breakDown(), then the volume leaves the mount table: a card taken out of its slot.
     void pull();
 
     QString mountPoint() const { return m_mountPoint; }
