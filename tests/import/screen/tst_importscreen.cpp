@@ -425,6 +425,40 @@ private Q_SLOTS:
         QVERIFY(m_w.button("Done")->isEnabled());
         saveScreenshot(m_w.window, "import-failed.png");
         QCOMPARE(m_w.services->context()->projects().size(), 0);
+
+        // The importer is the window's: its error is still there after a trip to review,
+        // while the screen itself starts afresh.
+        QVERIFY(m_w.clickButton("Done"));
+        QTRY_VERIFY(!m_w.screen());
+        QVERIFY(m_w.clickButton("Import"));
+        QTRY_VERIFY(m_w.screen());
+        QTRY_VERIFY(m_w.texts().contains(error));
+        QVERIFY(m_w.screen()->selectedFolderURL().isEmpty());
+    }
+
+    // Leaving while a scan runs takes the screen and its scan away; the next screen starts
+    // with no folder, the copy switch on and an empty list, and scans again.
+    void leavingDuringAScan()
+    {
+        QVERIFY(openWindow(QLocale(QLocale::English, QLocale::UnitedKingdom)));
+        openImport();
+        QVERIFY(m_w.clickButton("Folder"));
+        QTRY_VERIFY(m_w.button("Select Folder…"));
+        m_w.screen()->setCopyFiles(false);
+        m_w.screen()->setSelectedFolderURL(QUrl::fromLocalFile(m_trip));
+        QVERIFY(m_w.screen()->scanner()->isScanning());
+        QVERIFY(m_w.clickButton("Done"));
+        QTRY_VERIFY(!m_w.screen());
+        QVERIFY(m_w.clickButton("Import"));
+        QTRY_VERIFY(m_w.screen());
+        QCOMPARE(m_w.state->importSource(), ImportSource::Folder);
+        QVERIFY(m_w.screen()->selectedFolderURL().isEmpty());
+        QVERIFY(m_w.screen()->copyFiles());
+        QCOMPARE(m_w.screen()->days()->count(), 0);
+        QTRY_VERIFY(m_w.texts().contains("Select a folder containing video files."));
+        m_w.screen()->setSelectedFolderURL(QUrl::fromLocalFile(m_trip));
+        waitForListed();
+        QVERIFY(m_w.texts().contains("Sunday, 20 April 2025"));
     }
 };
 
