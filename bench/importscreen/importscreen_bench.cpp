@@ -3,7 +3,8 @@
 //   2. the longest main-thread stall while that folder is scanned;
 //   3. the longest main-thread stall while 2 GB are imported through the screen.
 //
-//   bench_importscreen [--runs R] [--tree DIR] [--import-mb MB] [--cold] [--library DIR]
+//   bench_importscreen [--runs R] [--tree DIR] [--import-mb MB] [--library DIR] [--threads T]
+//                      [--cold]
 //
 // The 500 chapters (8.5 minutes each, moov at the end as the camera writes it) are the grouping
 // benchmark's, generated once into the build folder by either program. The import's chapters
@@ -20,6 +21,7 @@
 #include "import/VolumeMonitor.h"
 #include "import/screen/ImportViewState.h"
 #include "import/screen/RecordingDayListModel.h"
+#include "media/InspectionPool.h"
 #include "media/PlaybackSettings.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
@@ -41,6 +43,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -219,18 +222,25 @@ public:
         m_timer.stop();
         return m_worst / 1e6;
     }
+    // When the longest gap ended, on the meter's clock.
+    qint64 worstEndedAt() const { return m_worstAt; }
+    qint64 now() const { return m_clock.nsecsElapsed(); }
 
 private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
-        m_worst = std::max(m_worst, now - m_last);
+        if (now - m_last > m_worst) {
+            m_worst = now - m_last;
+            m_worstAt = now;
+        }
         m_last = now;
     }
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_worst = 0;
+    qint64 m_worstAt = 0;
 };
 
 class NoVolumes : public VolumeEventSource {
@@ -261,11 +271,47 @@ double maxOf(const QList<double> &v)
     return v.isEmpty() ? 0 : *std::max_element(v.cbegin(), v.cend());
 }
 
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// With TW_BENCH_WHERE set: the slowest single event deliveries, to tell where a stall is.
+class TimedApplication : public QGuiApplication {
+public:
+    using QGuiApplication::QGuiApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!timing)
+            return QGuiApplication::notify(receiver, event);
+        QElapsedTimer t;
+        t.start();
+        const qint64 cpuBefore = threadCpuNs();
+        const QByteArray name = receiver->metaObject()->className();
+        const int type = event->type();
+        const bool result = QGuiApplication::notify(receiver, event);
+        const qint64 ns = t.nsecsElapsed();
+        if (ns > 2'000'000)
+            std::printf(
+                "    %.1f ms (%.1f ms on the processor) in %s, event %d, ended at %.1f ms\n",
+                ns / 1e6, (threadCpuNs() - cpuBefore) / 1e6, name.constData(), type,
+                (clock.nsecsElapsed() - mark) / 1e6);
+        return result;
+    }
+    bool timing = false;
+    QElapsedTimer clock;
+    qint64 mark = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    TimedApplication app(argc, argv);
+    app.timing = qEnvironmentVariableIsSet("TW_BENCH_WHERE");
+    app.clock.start();
     prepareApplication(app);
     Options o;
     const QStringList args = app.arguments();
@@ -281,9 +327,11 @@ int main(int argc, char **argv)
             o.library = args.at(++i);
         else if (a == "--cold")
             o.cold = true;
+        else if (a == "--threads" && i + 1 < args.size())
+            media::inspectionPool()->setMaxThreadCount(std::max(1, args.at(++i).toInt()));
         else
             fail(QStringLiteral("usage: bench_importscreen [--runs R] [--tree DIR] "
-                                "[--import-mb MB] [--library DIR] [--cold]"));
+                                "[--import-mb MB] [--library DIR] [--threads T] [--cold]"));
     }
     makeTree(o.tree);
     const QString importSource =
@@ -349,15 +397,24 @@ int main(int argc, char **argv)
         swappedAt.store(-1);
         stalls.start();
         const qint64 chosen = clock.nsecsElapsed();
+        const qint64 chosenOnMeter = stalls.now();
+        app.mark = app.clock.nsecsElapsed();
         screen->setSelectedFolderURL(tree);
+        const qint64 callEnded = stalls.now();
         if (!waitFor([&] { return screen->days()->count() > 0; }))
             fail(QStringLiteral("no days listed"));
+        const qint64 listedOnMeter = stalls.now();
         armedAt.store(clock.nsecsElapsed());
         window->update();
         if (!waitFor([&] { return swappedAt.load() >= 0; }, 10000))
             fail(QStringLiteral("the list was not drawn"));
         const double ms = (swappedAt.load() - chosen) / 1e6;
         const double stall = stalls.stopMs();
+        if (qEnvironmentVariableIsSet("TW_BENCH_WHERE"))
+            std::printf("  stall %.1f ms ending %.1f ms after the choice (which took %.1f ms); "
+                        "listed at %.1f ms\n",
+                        stall, (stalls.worstEndedAt() - chosenOnMeter) / 1e6,
+                        (callEnded - chosenOnMeter) / 1e6, (listedOnMeter - chosenOnMeter) / 1e6);
         if (r == 0 && !o.cold)
             continue;
         listed.append(ms);
@@ -367,6 +424,16 @@ int main(int argc, char **argv)
                 median(listed), maxOf(listed), screen->days()->count());
     std::printf("longest main-thread stall while scanning: median %.1f ms, max %.1f ms\n",
                 median(stalled), maxOf(stalled));
+
+    // What the machine itself does to the main thread: the same meter over an idle second with the
+    // list shown.
+    {
+        StallMeter idle;
+        idle.start();
+        waitFor([&] { return false; }, 1000);
+        std::printf("longest main-thread gap with nothing to do (the machine's share): %.1f ms\n",
+                    idle.stopMs());
+    }
 
     if (!importSource.isEmpty()) {
         screen->setSelectedFolderURL(QUrl::fromLocalFile(importSource));

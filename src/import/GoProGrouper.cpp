@@ -7,6 +7,7 @@
 #include "media/InspectionPool.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QFile>
 
 #include <fcntl.h>
@@ -38,14 +39,23 @@ QCoro::Task<> loadInto(LoadRequest request, ChapterSink sink)
         sink->append(std::move(*chapter));
 }
 
+// Loads started in one turn of the event loop: starting one costs the awaiting thread tens of
+// microseconds, and a card's hundreds at once would hold up a screen for more than a frame.
+constexpr qsizetype kLoadsPerTurn = 64;
+
 // One concurrent load per file; the chapters in the order their loads finish.
 QCoro::Task<QList<ChapterFile>> loadAll(QList<LoadRequest> requests)
 {
     const ChapterSink sink = std::make_shared<QList<ChapterFile>>();
     std::vector<QCoro::Task<>> loads;
     loads.reserve(size_t(requests.size()));
-    for (const LoadRequest &request : requests)
-        loads.push_back(loadInto(request, sink));
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (i > 0 && i % kLoadsPerTurn == 0) {
+            auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await turn;
+        }
+        loads.push_back(loadInto(requests.at(i), sink));
+    }
     for (QCoro::Task<> &load : loads)
         co_await load;
     co_return *sink;

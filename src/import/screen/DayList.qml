@@ -24,6 +24,9 @@ ListView {
     activeFocusOnTab: true
     boundsBehavior: Flickable.StopAtBounds
 
+    // A fresh list takes the arrow keys, wherever the click that led to it was.
+    onVisibleChanged: if (visible) root.takeFocus()
+
     Keys.onUpPressed: root.daySelected(Math.max(0, root.selectedIndex - 1))
     Keys.onDownPressed: root.daySelected(Math.min(root.count - 1, root.selectedIndex + 1))
 

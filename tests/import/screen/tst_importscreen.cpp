@@ -286,6 +286,15 @@ private Q_SLOTS:
         QCOMPARE(m_w.state->importSource(), ImportSource::Card);
         QTRY_COMPARE(findNamed(m_w.root(), "sourcePicker")->property("currentIndex").toInt(), 0);
         waitForListed();
+        // The copy switch turned off for a folder does not hold for the card.
+        QVERIFY(m_w.clickButton("Folder"));
+        chooseFolder(m_trip, "Select Folder…");
+        waitForListed();
+        m_w.click(m_w.button("Copy files to library"));
+        QTRY_VERIFY(!m_w.screen()->copyFiles());
+        QVERIFY(m_w.clickButton("SD Card"));
+        waitForListed();
+        QVERIFY(!m_w.button("Copy files to library"));
 
         m_w.press(Qt::Key_Down);
         QTRY_COMPARE(importButton()->property("text").toString(), QString("Import 14 Mar 2025"));
