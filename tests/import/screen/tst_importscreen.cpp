@@ -4,6 +4,7 @@
 
 #include "import/SourceScanner.h"
 #include "import/VolumeEjector.h"
+#include "media/Asset.h"
 #include "model/Clip.h"
 #include "model/Project.h"
 #include "model/Segment.h"
@@ -443,6 +444,24 @@ private Q_SLOTS:
         QTRY_VERIFY(m_w.screen());
         QTRY_VERIFY(m_w.texts().contains(error));
         QVERIFY(m_w.screen()->selectedFolderURL().isEmpty());
+    }
+
+    // Choosing another folder while one is scanned: the first stops before reading its files,
+    // and only the second's days are listed.
+    void aSupersededScanStopsReading()
+    {
+        QVERIFY(openWindow(QLocale(QLocale::English, QLocale::UnitedKingdom)));
+        openImport();
+        QVERIFY(m_w.clickButton("Folder"));
+        QTRY_VERIFY(m_w.button("Select Folder…"));
+        const quint64 before = media::Asset::statistics().headerReads;
+        m_w.screen()->setSelectedFolderURL(QUrl::fromLocalFile(m_card + "/DCIM"));
+        m_w.screen()->setSelectedFolderURL(QUrl::fromLocalFile(m_trip));
+        waitForListed();
+        QCOMPARE(m_w.screen()->days()->count(), 1);
+        QVERIFY(m_w.texts().contains("Sunday, 20 April 2025"));
+        // The two files of the trip, none of the card's five.
+        QCOMPARE(media::Asset::statistics().headerReads - before, quint64(2));
     }
 
     // Leaving while a scan runs takes the screen and its scan away; the next screen starts
