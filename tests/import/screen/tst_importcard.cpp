@@ -171,7 +171,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!card->isMounted(), 30000);
         QTRY_VERIFY(!m_w.texts().join('|').contains("GoPro card: "));
         QTRY_VERIFY(m_w.texts().contains("Connect a GoPro card to import footage."));
-        QVERIFY(m_udisks.calls.contains("Unmount") && m_udisks.calls.contains("PowerOff"));
+        QVERIFY(m_udisks.calls.contains("Unmount"));
+        // The drive is powered off once the unmount has been answered.
+        QTRY_VERIFY(m_udisks.calls.contains("PowerOff"));
         QVERIFY(m_w.clickButton("Done"));
         QTRY_COMPARE(m_w.state->appPhase(), AppPhase::Review);
         QVERIFY(!m_w.button("GoPro card"));

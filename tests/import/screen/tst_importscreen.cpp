@@ -5,6 +5,7 @@
 #include "import/SourceScanner.h"
 #include "import/VolumeEjector.h"
 #include "media/Asset.h"
+#include "media/InspectionPool.h"
 #include "model/Clip.h"
 #include "model/Project.h"
 #include "model/Segment.h"
@@ -446,22 +447,34 @@ private Q_SLOTS:
         QVERIFY(m_w.screen()->selectedFolderURL().isEmpty());
     }
 
-    // Choosing another folder while one is scanned: the first stops before reading its files,
-    // and only the second's days are listed.
+    // Choosing another folder while one is scanned: the first stops reading its files (all
+    // but those it began with, at most one turn's worth), and only the second's days are
+    // listed.
     void aSupersededScanStopsReading()
     {
+        const QString many = m_dir.filePath("folders/many");
+        // More files than one turn starts: copies of one chapter under a hundred names.
+        QDir().mkpath(many);
+        for (int i = 0; i < 100; ++i) {
+            const QString name =
+                QStringLiteral("/GX01%1.MP4").arg(100 + i, 4, 10, QLatin1Char('0'));
+            QVERIFY(QFileInfo::exists(many + name) ||
+                    QFile::copy(m_card + "/DCIM/100GOPRO/GX010002.MP4", many + name));
+        }
         QVERIFY(openWindow(QLocale(QLocale::English, QLocale::UnitedKingdom)));
         openImport();
         QVERIFY(m_w.clickButton("Folder"));
         QTRY_VERIFY(m_w.button("Select Folder…"));
         const quint64 before = media::Asset::statistics().headerReads;
-        m_w.screen()->setSelectedFolderURL(QUrl::fromLocalFile(m_card + "/DCIM"));
+        m_w.screen()->setSelectedFolderURL(QUrl::fromLocalFile(many));
         m_w.screen()->setSelectedFolderURL(QUrl::fromLocalFile(m_trip));
         waitForListed();
         QCOMPARE(m_w.screen()->days()->count(), 1);
         QVERIFY(m_w.texts().contains("Sunday, 20 April 2025"));
-        // The two files of the trip, none of the card's five.
-        QCOMPARE(media::Asset::statistics().headerReads - before, quint64(2));
+        // Let what the first scan began finish before counting.
+        QTRY_VERIFY(media::inspectionPool()->activeThreadCount() == 0);
+        const quint64 reads = media::Asset::statistics().headerReads - before;
+        QVERIFY2(reads >= 2 && reads <= 2 + 64, qPrintable(QString::number(reads)));
     }
 
     // Leaving while a scan runs takes the screen and its scan away; the next screen starts
