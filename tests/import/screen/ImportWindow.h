@@ -24,6 +24,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace tarnwick::test {
 
@@ -163,9 +164,10 @@ public:
         return found && found->isVisible() && effectiveOpacity(found) > 0 ? found : nullptr;
     }
 
-    // A real click in the middle of the item.
+    // A real click in the middle of the item, once the layouts have placed it.
     void click(QQuickItem *item) const
     {
+        QQuickTest::qWaitForPolish(window);
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreInWindow(item));
     }
     bool clickButton(const QString &text) const

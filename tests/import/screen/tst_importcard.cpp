@@ -165,8 +165,10 @@ private Q_SLOTS:
         m_udisks.unmount = [ejected] {
             return ejected->unmount() ? QString() : QStringLiteral("target is busy");
         };
-        QVERIFY(m_w.clickButton("GoPro card"));
-        QTRY_VERIFY(m_w.texts().contains("GoPro card: GOPRO"));
+        // Ejected once the list is there: while the scan still reads the card, the card is
+        // busy and stays.
+        pressTheCardButton();
+        QVERIFY(m_w.texts().contains("GoPro card: GOPRO"));
         QVERIFY(m_w.clickButton("Eject"));
         QTRY_VERIFY_WITH_TIMEOUT(!card->isMounted(), 30000);
         QTRY_VERIFY(!m_w.texts().join('|').contains("GoPro card: "));

@@ -280,6 +280,7 @@ private Q_SLOTS:
         // The card button, with its tooltip, takes the window to the card even from Folder.
         m_w.state->setImportSource(ImportSource::Folder);
         QTRY_VERIFY(m_w.button("GoPro card"));
+        QQuickTest::qWaitForPolish(m_w.window);
         QTest::mouseMove(m_w.window, centreInWindow(m_w.button("GoPro card")));
         QTRY_VERIFY(m_w.texts().contains("GoPro card connected — click to import"));
         saveScreenshot(m_w.window, "review-card-button.png");
