@@ -1,7 +1,9 @@
 #include "cli/Commands.h"
 
+#include "buildinfo/BuildInfo.h"
 #include "cli/LibraryCheck.h"
 #include "cli/LibraryJson.h"
+#include "cli/SkippedFiles.h"
 #include "import/GoProGrouper.h"
 #include "import/MediaImporter.h"
 #include "import/RecordingDays.h"
@@ -9,15 +11,16 @@
 #include "model/LibraryLock.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
+#include "model/Project.h"
 #include "model/ProjectStore.h"
 
+#include <QCommandLineParser>
 #include <QCoroTask>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
-
-#include <optional>
+#include <QRegularExpression>
 
 namespace tarnwick::cli {
 
@@ -28,7 +31,32 @@ const char kUsage[] =
     "       tarnwick-cli scan DIR\n"
     "       tarnwick-cli import DIR --day yyyy-MM-dd [--reference] [--library DIR]\n"
     "       tarnwick-cli list [--library DIR]\n"
-    "       tarnwick-cli check [--library DIR] [--repair]\n";
+    "       tarnwick-cli check [--library DIR] [--repair]\n"
+    "       tarnwick-cli help | --help | --version\n";
+
+const char kHelp[] =
+    "\n"
+    "The footage import and the library of Tarnwick, for scripts. Results are JSON on\n"
+    "standard output; a failure prints its reason on standard error and ends with status 1.\n"
+    "\n"
+    "Commands:\n"
+    "  group DIR     the clips below DIR and their chapter files\n"
+    "  scan DIR      the recording days below DIR with their footage sizes\n"
+    "  import DIR    copy one day's footage into the library\n"
+    "  list          the library's sessions, clips, segments and notes\n"
+    "  check         the store against the session folders (status 1 when anything is found)\n"
+    "  help          this help\n"
+    "\n"
+    "Options:\n"
+    "  --day yyyy-MM-dd   the recording day to import\n"
+    "  --reference        record the files where they are instead of copying them\n"
+    "  --library DIR      the library to use instead of the application's own\n"
+    "  --repair           let check remove leftover temporary copies\n"
+    "  -h, --help         this help\n"
+    "  --version          the version\n"
+    "\n"
+    "Files below DIR that are not readable footage are named on standard error, one line\n"
+    "each: \"skipped NAME: reason\".\n";
 
 struct Options {
     QString command;
@@ -39,58 +67,116 @@ struct Options {
     bool repair = false;
 };
 
+// What a command line asks for besides a command to run.
+enum class Request { Run, Help, Version };
+
 class Failure {
 public:
-    explicit Failure(QString message) : text(std::move(message)) {}
+    explicit Failure(QString message, bool showUsage = false)
+        : text(std::move(message)), usage(showUsage)
+    {
+    }
     QString text;
+    bool usage;
 };
 
-std::optional<Options> parse(const QStringList &arguments, QString *error)
+Failure usageError(const QString &message)
 {
-    Options o;
-    QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments.at(i);
-        const auto value = [&](QString *into) {
-            if (i + 1 >= arguments.size()) {
-                *error = QStringLiteral("%1 needs a value").arg(a);
-                return false;
-            }
-            *into = arguments.at(++i);
-            return true;
-        };
-        if (a == QLatin1String("--day")) {
-            if (!value(&o.day))
-                return std::nullopt;
-        } else if (a == QLatin1String("--library")) {
-            if (!value(&o.library))
-                return std::nullopt;
-        } else if (a == QLatin1String("--reference")) {
-            o.reference = true;
-        } else if (a == QLatin1String("--repair")) {
-            o.repair = true;
-        } else if (a.startsWith(QLatin1String("--"))) {
-            *error = QStringLiteral("unknown option %1").arg(a);
-            return std::nullopt;
-        } else {
-            positional.append(a);
-        }
+    return Failure(message, true);
+}
+
+// The commands and the options each one takes.
+struct CommandShape {
+    const char *name;
+    bool takesFolder;
+    QStringList options;
+};
+
+const CommandShape *shapeOf(const QString &command)
+{
+    static const CommandShape shapes[] = {
+        {"group", true, {}},
+        {"scan", true, {}},
+        {"import", true, {"day", "reference", "library"}},
+        {"list", false, {"library"}},
+        {"check", false, {"library", "repair"}},
+    };
+    for (const CommandShape &shape : shapes)
+        if (command == QLatin1String(shape.name))
+            return &shape;
+    return nullptr;
+}
+
+QString optionSpelling(const QString &name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+Request parse(const QStringList &arguments, Options &o)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption day(QStringLiteral("day"), QString(), QStringLiteral("yyyy-MM-dd"));
+    const QCommandLineOption library(QStringLiteral("library"), QString(), QStringLiteral("DIR"));
+    const QCommandLineOption reference(QStringLiteral("reference"));
+    const QCommandLineOption repair(QStringLiteral("repair"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOptions({day, library, reference, repair, help, version});
+    // The parser reads the program's name first.
+    if (!parser.parse(QStringList{QStringLiteral("tarnwick-cli")} + arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            throw usageError(
+                QStringLiteral("unknown option %1").arg(optionSpelling(unknown.first())));
+        QString message = parser.errorText();
+        if (message.endsWith(QLatin1Char('.')))
+            message.chop(1);
+        if (!message.isEmpty())
+            message[0] = message[0].toLower();
+        throw usageError(message);
     }
-    if (positional.isEmpty()) {
-        *error = QStringLiteral("no command given");
-        return std::nullopt;
-    }
+    QStringList positional = parser.positionalArguments();
+    if (parser.isSet(help) || positional.value(0) == QLatin1String("help"))
+        return Request::Help;
+    if (parser.isSet(version))
+        return Request::Version;
+    if (positional.isEmpty())
+        throw usageError(QStringLiteral("no command given"));
+
     o.command = positional.takeFirst();
-    const bool needsFolder =
-        o.command != QLatin1String("list") && o.command != QLatin1String("check");
-    if (positional.size() != (needsFolder ? 1 : 0)) {
-        *error = needsFolder ? QStringLiteral("%1 needs one folder").arg(o.command)
-                             : QStringLiteral("%1 takes no folder").arg(o.command);
-        return std::nullopt;
+    const CommandShape *shape = shapeOf(o.command);
+    if (!shape)
+        throw usageError(QStringLiteral("unknown command “%1”").arg(o.command));
+    for (const QString &name : parser.optionNames()) {
+        if (!shape->options.contains(name))
+            throw usageError(
+                QStringLiteral("%1 does not take %2").arg(o.command, optionSpelling(name)));
     }
-    if (needsFolder)
+    if (positional.size() != (shape->takesFolder ? 1 : 0)) {
+        throw usageError(shape->takesFolder ? QStringLiteral("%1 needs one folder").arg(o.command)
+                                            : QStringLiteral("%1 takes no folder").arg(o.command));
+    }
+    if (shape->takesFolder)
         o.folder = QFileInfo(positional.first()).absoluteFilePath();
-    return o;
+    o.day = parser.value(day);
+    o.library = parser.value(library);
+    o.reference = parser.isSet(reference);
+    o.repair = parser.isSet(repair);
+    if (o.command == QLatin1String("import") && !parser.isSet(day))
+        throw usageError(QStringLiteral("import needs --day yyyy-MM-dd"));
+    return Request::Run;
+}
+
+// The day of --day: a calendar day written yyyy-MM-dd.
+QDate dayOf(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
+    if (!shape.match(text).hasMatch())
+        throw usageError(QStringLiteral("“%1” is not a day of the form yyyy-MM-dd").arg(text));
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        throw usageError(QStringLiteral("“%1” is an impossible date").arg(text));
+    return date;
 }
 
 QString libraryFolder(const Options &o)
@@ -106,29 +192,54 @@ QString libraryFolder(const Options &o)
 void requireFolder(const QString &folder)
 {
     if (!QFileInfo(folder).isDir())
-        throw Failure(QStringLiteral("“%1” is not a folder.").arg(folder));
+        throw Failure(QStringLiteral("“%1” is not a folder").arg(folder));
 }
 
-std::unique_ptr<ModelContainer> openLibrary(const QString &library)
+std::unique_ptr<ModelContainer>
+openLibrary(const QString &library,
+            ModelContainer::Loading loading = ModelContainer::Loading::Sessions)
 {
     StoreOpenError error;
-    auto container = ModelContainer::open(ProjectStore::storePath(library), &error);
+    auto container = ModelContainer::open(ProjectStore::storePath(library), &error, loading);
     if (!container)
         throw Failure(error.message());
     return container;
 }
 
-QJsonValue groupCommand(const Options &o)
+void reportSkipped(const QUrl &root, const QList<GoProClipGroup> &groups, QTextStream &err)
 {
-    requireFolder(o.folder);
-    const auto groups = QCoro::waitFor(GoProGrouper::groupClips(QUrl::fromLocalFile(o.folder)));
-    return groupsJson(groups);
+    const QStringList lines = skippedFileLines(root, groups);
+    for (const QString &line : lines)
+        err << line << '\n';
+    err.flush();
 }
 
-QJsonValue scanCommand(const Options &o)
+// Groups the footage below the folder, naming on standard error each file it left out.
+QList<GoProClipGroup> groupFootage(const QString &folder, QTextStream &err)
+{
+    const QUrl root = QUrl::fromLocalFile(folder);
+    QCoro::Task<QList<GoProClipGroup>> grouping = GoProGrouper::groupClips(root);
+    const QList<GoProClipGroup> groups = QCoro::waitFor(std::move(grouping));
+    reportSkipped(root, groups, err);
+    return groups;
+}
+
+QJsonValue groupCommand(const Options &o, QTextStream &err)
 {
     requireFolder(o.folder);
-    SourceScanner scanner;
+    return groupsJson(groupFootage(o.folder, err));
+}
+
+QCoro::Task<QList<GoProClipGroup>> alreadyGrouped(QList<GoProClipGroup> groups)
+{
+    co_return groups;
+}
+
+QJsonValue scanCommand(const Options &o, QTextStream &err)
+{
+    requireFolder(o.folder);
+    const QList<GoProClipGroup> groups = groupFootage(o.folder, err);
+    SourceScanner scanner([groups](QUrl) { return alreadyGrouped(groups); });
     QEventLoop loop;
     QObject::connect(&scanner, &SourceScanner::isScanningChanged, &loop, [&] {
         if (!scanner.isScanning())
@@ -170,22 +281,37 @@ LibraryLock lockForImport(const QString &library, QTextStream &err)
     return lock;
 }
 
+// The days of the footage, for a day that has none.
+QString noFootageOn(const QDateTime &day, const QString &folder, const RecordingDays &found)
+{
+    QStringList keys;
+    for (const QDateTime &d : found.days)
+        keys << dayKey(d);
+    const QString what =
+        QStringLiteral("no footage was recorded on %1 in “%2”; ").arg(dayKey(day), folder);
+    if (keys.isEmpty())
+        return what + QStringLiteral("it holds no readable footage at all");
+    return what + QStringLiteral("it has footage from %1").arg(keys.join(QStringLiteral(", ")));
+}
+
 QJsonValue importCommand(const Options &o, QTextStream &err)
 {
+    const QDate date = dayOf(o.day);
     requireFolder(o.folder);
-    if (o.day.isEmpty())
-        throw Failure(QStringLiteral("import needs --day yyyy-MM-dd"));
-    const QDate date = QDate::fromString(o.day, Qt::ISODate);
-    if (!date.isValid())
-        throw Failure(QStringLiteral("“%1” is not a day of the form yyyy-MM-dd.").arg(o.day));
+    const QDateTime day = date.startOfDay(Qt::LocalTime);
+    // Looked at before the library is touched: a day without footage changes nothing.
+    const QList<GoProClipGroup> groups = groupFootage(o.folder, err);
+    const RecordingDays found = recordingDaysOf(groups);
+    if (!found.days.contains(day))
+        throw Failure(noFootageOn(day, o.folder, found));
+
     const QString library = libraryFolder(o);
     // Taken before the store opens, so this import reads what the one before it wrote.
     const LibraryLock lock = lockForImport(library, err);
     auto container = openLibrary(library);
     ModelContext *context = container->mainContext();
 
-    const QDateTime day = date.startOfDay(Qt::LocalTime);
-    MediaImporter importer;
+    MediaImporter importer([groups](QUrl) { return alreadyGrouped(groups); });
     const ImportResult result = QCoro::waitFor(importer.importAndSave(
         QUrl::fromLocalFile(o.folder), day, context, QUrl::fromLocalFile(library), !o.reference));
     if (!result.ok)
@@ -200,7 +326,8 @@ QJsonValue listCommand(const Options &o)
     QJsonArray sessions;
     // Listing never creates a library that is not there.
     if (QFileInfo::exists(ProjectStore::storePath(library))) {
-        auto container = openLibrary(library);
+        // Every session as of one moment of the file, however imports run meanwhile.
+        auto container = openLibrary(library, ModelContainer::Loading::Everything);
         sessions = sessionsJson(*container->mainContext());
     }
     return QJsonObject{{QStringLiteral("library"), library},
@@ -224,34 +351,40 @@ int checkCommand(const Options &o, QTextStream &out, QTextStream &err)
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    QString usageError;
-    const std::optional<Options> options = parse(arguments, &usageError);
-    if (!options) {
-        err << "tarnwick-cli: " << usageError << '\n' << kUsage;
-        return 1;
-    }
     try {
-        if (options->command == QLatin1String("check"))
-            return checkCommand(*options, out, err);
+        Options options;
+        switch (parse(arguments, options)) {
+        case Request::Help:
+            out << kUsage << kHelp;
+            out.flush();
+            return 0;
+        case Request::Version:
+            out << "tarnwick-cli " << buildinfo::version() << '\n';
+            out.flush();
+            return 0;
+        case Request::Run:
+            break;
+        }
+        if (options.command == QLatin1String("check"))
+            return checkCommand(options, out, err);
         QJsonValue json;
-        if (options->command == QLatin1String("group"))
-            json = groupCommand(*options);
-        else if (options->command == QLatin1String("scan"))
-            json = scanCommand(*options);
-        else if (options->command == QLatin1String("import"))
-            json = importCommand(*options, err);
-        else if (options->command == QLatin1String("list"))
-            json = listCommand(*options);
+        if (options.command == QLatin1String("group"))
+            json = groupCommand(options, err);
+        else if (options.command == QLatin1String("scan"))
+            json = scanCommand(options, err);
+        else if (options.command == QLatin1String("import"))
+            json = importCommand(options, err);
         else
-            throw Failure(QStringLiteral("unknown command %1\n%2")
-                              .arg(options->command, QLatin1String(kUsage)));
+            json = listCommand(options);
         const QJsonDocument document =
             json.isArray() ? QJsonDocument(json.toArray()) : QJsonDocument(json.toObject());
         out << document.toJson(QJsonDocument::Compact) << '\n';
         out.flush();
         return 0;
     } catch (const Failure &failure) {
-        err << failure.text << '\n';
+        err << "tarnwick-cli: " << failure.text << '\n';
+        if (failure.usage)
+            err << kUsage;
         err.flush();
         return 1;
     }

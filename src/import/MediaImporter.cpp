@@ -300,6 +300,17 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
         co_return ImportResult{};
     }
 
+    // A session of the day whose rows cannot be read is refused, not imported into as if it
+    // were empty: its clips would be made again.
+    {
+        const QDate date = run.day.toLocalTime().date();
+        for (Project *p : run.context->fetchProjects(date.startOfDay(Qt::LocalTime),
+                                                     date.addDays(1).startOfDay(Qt::LocalTime))) {
+            QString error;
+            if (!run.context->load(p, &error))
+                co_return failure(error);
+        }
+    }
     const QString name = folderName(run.day);
     const QString sessionFolder = QDir(run.libraryRoot).filePath(name);
     if (run.copyFiles) {

@@ -13,7 +13,7 @@ bool isTrimmed(QChar c)
 }
 } // namespace
 
-bool hasVisibleText(const QString &text)
+bool hasVisibleText(QStringView text)
 {
     for (QChar c : text) {
         if (!isTrimmed(c))

@@ -98,7 +98,7 @@ Q_SIGNALS:
     void presentableChanged();
 
 private:
-    friend class SqliteStore;
+    friend class StoreReader;
     void unlinkSilently() override;
     friend class Project;
     friend class Segment;
@@ -123,6 +123,6 @@ private:
 
 // True when the text still holds a character once spaces (Unicode Zs) and tabs are trimmed
 // from both ends; line breaks count as content.
-bool hasVisibleText(const QString &text);
+bool hasVisibleText(QStringView text);
 
 } // namespace tarnwick

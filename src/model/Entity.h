@@ -45,6 +45,7 @@ protected:
 private:
     friend class ModelContext;
     friend class InsertHold;
+    friend class StoreReader;
     // Forgets every link to other objects and theirs to it, without notifying anyone: the
     // context is closing and all of them go at once.
     virtual void unlinkSilently() = 0;

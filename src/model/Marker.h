@@ -49,7 +49,7 @@ Q_SIGNALS:
     void timecodeChanged();
 
 private:
-    friend class SqliteStore;
+    friend class StoreReader;
     void unlinkSilently() override;
     friend class Clip;
     qint64 m_timecodeSeconds = 0;

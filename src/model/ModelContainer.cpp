@@ -11,7 +11,7 @@ QString StoreOpenError::message() const
 }
 
 std::unique_ptr<ModelContainer> ModelContainer::open(const QString &storePath,
-                                                     StoreOpenError *error)
+                                                     StoreOpenError *error, Loading loading)
 {
     std::unique_ptr<ModelContainer> container(new ModelContainer);
     QString reason;
@@ -21,7 +21,8 @@ std::unique_ptr<ModelContainer> ModelContainer::open(const QString &storePath,
         return nullptr;
     }
     container->m_context = std::make_unique<ModelContext>(container->m_store.get());
-    if (!container->m_store->loadInto(*container->m_context, &reason)) {
+    if (!container->m_store->loadInto(*container->m_context, loading == Loading::Everything,
+                                      &reason)) {
         *error = {storePath, reason};
         return nullptr;
     }

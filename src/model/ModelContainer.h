@@ -17,8 +17,13 @@ struct StoreOpenError {
 // The opened store file and its main context; lives as long as the application.
 class ModelContainer {
 public:
-    // Opens or creates the store file and the folders above it, and loads every object.
-    static std::unique_ptr<ModelContainer> open(const QString &storePath, StoreOpenError *error);
+    // Sessions: every session, with its clips, segments and markers read when first needed.
+    // Everything: every object at once, all from one moment of the file.
+    enum class Loading { Sessions, Everything };
+
+    // Opens or creates the store file and the folders above it, and loads what `loading` says.
+    static std::unique_ptr<ModelContainer> open(const QString &storePath, StoreOpenError *error,
+                                                Loading loading = Loading::Sessions);
     ~ModelContainer();
 
     ModelContext *mainContext() const { return m_context.get(); }

@@ -8,6 +8,8 @@
 
 #include <QLoggingCategory>
 
+#include <utility>
+
 Q_DECLARE_LOGGING_CATEGORY(lcStore)
 
 namespace tarnwick {
@@ -89,6 +91,23 @@ void ModelContext::adopt(Entity *entity, qint64 id)
     }
 }
 
+void ModelContext::adoptLoaded(Entity *entity, qint64 id)
+{
+    const int k = slot(entity->kind());
+    if (Entity *holder = m_objects[k].value(id); holder && holder != entity) {
+        // Only a provisional identifier can be held here: the reader skips saved ones.
+        const qint64 fresh = std::max(m_nextId[k], id + 1);
+        m_objects[k].remove(id);
+        holder->m_id = fresh;
+        m_objects[k].insert(fresh, holder);
+        m_nextId[k] = fresh + 1;
+        m_movedByLoad.append(holder);
+    }
+    adopt(entity, id);
+    if (entity->kind() == Entity::Kind::Project && !static_cast<Project *>(entity)->m_clipsLoaded)
+        ++m_unloaded;
+}
+
 void ModelContext::register_(Entity *entity)
 {
     Q_ASSERT(!entity->m_context);
@@ -112,7 +131,9 @@ void ModelContext::remove(Entity *entity)
         return;
     switch (entity->kind()) {
     case Entity::Kind::Project: {
-        const auto clips = static_cast<Project *>(entity)->clips();
+        // A session still only in the store takes its rows with it by the store's cascade.
+        auto *project = static_cast<Project *>(entity);
+        const auto clips = project->m_clipsLoaded ? project->m_clips : QList<Clip *>();
         for (Clip *c : clips)
             remove(c);
         break;
@@ -158,6 +179,8 @@ void ModelContext::removeOne(Entity *entity)
         static_cast<Marker *>(entity)->setClip(nullptr);
         break;
     case Entity::Kind::Project:
+        if (!static_cast<Project *>(entity)->m_clipsLoaded)
+            --m_unloaded;
         break;
     }
     Q_EMIT removed(entity);
@@ -167,6 +190,15 @@ void ModelContext::removeOne(Entity *entity)
 
 QList<Segment *> ModelContext::fetchSegments(const QString &filePath) const
 {
+    if (m_unloaded > 0) {
+        QString error;
+        const QList<qint64> sessions = m_store->sessionsWithSegment(filePath, &error);
+        if (!error.isEmpty())
+            qCWarning(lcStore) << "the sessions holding" << filePath
+                               << "could not be looked up:" << error;
+        // Reading on demand changes nothing that is stored.
+        const_cast<ModelContext *>(this)->loadSessionsById(sessions);
+    }
     return m_segmentsByPath.values(filePath);
 }
 
@@ -192,12 +224,82 @@ QList<Project *> ModelContext::projects() const
 
 QList<Entity *> ModelContext::objects(Entity::Kind kind) const
 {
+    if (kind != Entity::Kind::Project)
+        const_cast<ModelContext *>(this)->loadAll();
     return m_objects[slot(kind)].values();
 }
 
 Entity *ModelContext::object(Entity::Kind kind, qint64 persistentId) const
 {
+    Entity *found = m_objects[slot(kind)].value(persistentId);
+    if (found || kind == Entity::Kind::Project || m_unloaded == 0)
+        return found;
+    QString error;
+    const std::optional<qint64> session = m_store->sessionOf(kind, persistentId, &error);
+    if (!error.isEmpty())
+        qCWarning(lcStore) << "the session holding" << kind << persistentId
+                           << "could not be looked up:" << error;
+    if (!session)
+        return nullptr;
+    const_cast<ModelContext *>(this)->loadSessionsById({*session});
     return m_objects[slot(kind)].value(persistentId);
+}
+
+bool ModelContext::load(Project *project, QString *error)
+{
+    if (!project || project->context() != this || project->m_clipsLoaded)
+        return true;
+    return loadSessions({project}, error);
+}
+
+bool ModelContext::loadAll(QString *error)
+{
+    if (m_unloaded == 0)
+        return true;
+    QList<Project *> pending;
+    pending.reserve(m_unloaded);
+    for (Entity *e : std::as_const(m_objects[slot(Entity::Kind::Project)])) {
+        auto *p = static_cast<Project *>(e);
+        if (!p->m_clipsLoaded)
+            pending.append(p);
+    }
+    return loadSessions(pending, error);
+}
+
+void ModelContext::loadSessionsById(const QList<qint64> &ids)
+{
+    QList<Project *> pending;
+    for (qint64 id : ids) {
+        // A session deleted here but not yet in the file is not read back.
+        auto *p = static_cast<Project *>(m_objects[slot(Entity::Kind::Project)].value(id));
+        if (p && !p->m_clipsLoaded)
+            pending.append(p);
+    }
+    if (!pending.isEmpty())
+        loadSessions(pending, nullptr);
+}
+
+bool ModelContext::loadSessions(const QList<Project *> &projects, QString *error)
+{
+    qCDebug(lcStore) << "reading the clips of" << projects.size() << "sessions";
+    QString message;
+    const bool read = m_store->loadClips(*this, projects, &message);
+    for (Project *p : projects) {
+        if (p->m_clipsLoaded)
+            --m_unloaded;
+    }
+    const auto moved = std::exchange(m_movedByLoad, {});
+    for (const auto &entity : moved) {
+        if (entity)
+            Q_EMIT entity->persistentIdChanged();
+    }
+    if (read)
+        return true;
+    qCCritical(lcStore).noquote() << "a session could not be read:" << message;
+    setLastLoadError(message);
+    if (error)
+        *error = message;
+    return false;
 }
 
 void ModelContext::noteChanged(Entity *entity)
@@ -300,6 +402,14 @@ void ModelContext::renumber(const QHash<const Entity *, qint64> &storedIds)
     }
     for (Entity *entity : std::as_const(moved))
         Q_EMIT entity->persistentIdChanged();
+}
+
+void ModelContext::setLastLoadError(const QString &error)
+{
+    if (m_lastLoadError == error)
+        return;
+    m_lastLoadError = error;
+    Q_EMIT lastLoadErrorChanged();
 }
 
 void ModelContext::setLastSaveError(const QString &error)

@@ -27,6 +27,7 @@ class ModelContext : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY hasChangesChanged)
     Q_PROPERTY(QString lastSaveError READ lastSaveError NOTIFY lastSaveErrorChanged)
+    Q_PROPERTY(QString lastLoadError READ lastLoadError NOTIFY lastLoadErrorChanged)
 
 public:
     // The longest a change waits before automatic saving writes it.
@@ -43,19 +44,34 @@ public:
     // store at the next save.
     void remove(Entity *entity);
 
-    // Exact text match; no order.
+    // A stored session's clips, segments and markers stay in the store until first needed:
+    // Project::clips(), the queries below and load() read them, each session whole in one read
+    // transaction; reading records no change and triggers no save.
+
+    // Exact text match; no order. Reads the stored sessions that hold such segments.
     QList<Segment *> fetchSegments(const QString &filePath) const;
     // Projects whose date lies in [from, to); no order.
     QList<Project *> fetchProjects(const QDateTime &from, const QDateTime &to) const;
     QList<Project *> projects() const;
+    // Of the kinds below a session, reads every stored session first.
     QList<Entity *> objects(Entity::Kind kind) const;
+    // Reads the stored session that holds the object when it is not in memory yet.
     Entity *object(Entity::Kind kind, qint64 persistentId) const;
+
+    // Reads the session's clips, segments and markers unless they are in memory already. False
+    // with the message naming the row that could not be read (the session then holds no clips,
+    // and its rows stay as they are in the file) or the store's message.
+    bool load(Project *project, QString *error = nullptr);
+    // Every stored session's, in one read transaction.
+    bool loadAll(QString *error = nullptr);
 
     // Writes every pending change except held inserts; returns false with the store's
     // message when the file could not be written (the changes stay pending).
     bool save(QString *error = nullptr);
     bool hasChanges() const;
     QString lastSaveError() const { return m_lastSaveError; }
+    // The last message of a session that could not be read; reads on demand report it here.
+    QString lastLoadError() const { return m_lastLoadError; }
     void setAutosaveDelay(int ms) { m_autosave.setInterval(ms); }
     int autosaveDelay() const { return m_autosave.interval(); }
 
@@ -66,20 +82,28 @@ Q_SIGNALS:
     void saved();
     void hasChangesChanged();
     void lastSaveErrorChanged();
+    void lastLoadErrorChanged();
 
 private:
     friend class Entity;
     friend class SqliteStore;
+    friend class StoreReader;
     friend class InsertHold;
 
     void noteChanged(Entity *entity);
     void adopt(Entity *entity, qint64 id);
+    // Adopts a stored object; an object inserted here but not yet saved under the same
+    // identifier (another process stored that row first) moves to a free one.
+    void adoptLoaded(Entity *entity, qint64 id);
+    bool loadSessions(const QList<Project *> &projects, QString *error);
+    void loadSessionsById(const QList<qint64> &ids);
     void register_(Entity *entity);
     void removeOne(Entity *entity);
     bool isHeld(const Entity *entity) const;
     void scheduleSave();
     void autosave();
     void setLastSaveError(const QString &error);
+    void setLastLoadError(const QString &error);
     void renumber(const QHash<const Entity *, qint64> &storedIds);
 
     SqliteStore *m_store;
@@ -92,6 +116,10 @@ private:
     QSet<const Entity *> m_held;
     QTimer m_autosave;
     QString m_lastSaveError;
+    QString m_lastLoadError;
+    // Sessions whose clips are still only in the store.
+    int m_unloaded = 0;
+    QList<QPointer<Entity>> m_movedByLoad;
     bool m_hadChanges = false;
 };
 

@@ -1,6 +1,7 @@
 #include "model/Project.h"
 
 #include "model/Clip.h"
+#include "model/ModelContext.h"
 
 namespace tarnwick {
 
@@ -21,6 +22,44 @@ void Project::unlinkSilently()
         clip->m_project = nullptr;
     m_clips.clear();
     m_presentableCount = 0;
+    m_clipsLoaded = true;
+}
+
+QList<Clip *> Project::clips() const
+{
+    if (!m_clipsLoaded) {
+        if (ModelContext *c = context())
+            c->load(const_cast<Project *>(this));
+    }
+    return m_clips;
+}
+
+void Project::setStoredSummary(int clipCount, bool presentable)
+{
+    m_clipsLoaded = false;
+    m_storedClipCount = clipCount;
+    m_storedPresentable = presentable;
+}
+
+void Project::finishLoading(const QList<Clip *> &clips)
+{
+    const bool wasStored = !m_clipsLoaded;
+    const bool wasPresentable = hasPresentableClips();
+    const int storedCount = m_storedClipCount;
+    m_clips = clips;
+    m_clipsLoaded = true;
+    for (Clip *clip : clips)
+        connect(clip, &Clip::presentableChanged, this, &Project::recountPresentable);
+    m_presentableCount = int(std::count_if(m_clips.cbegin(), m_clips.cend(),
+                                           [](const Clip *c) { return c->isPresentable(); }));
+    // The summary read at open says the same unless another process changed the session since.
+    // Told after the current reading is over, which may be a binding of a screen.
+    if (!wasStored)
+        return;
+    if (storedCount != m_clips.size())
+        QMetaObject::invokeMethod(this, &Project::clipCountChanged, Qt::QueuedConnection);
+    if (wasPresentable != hasPresentableClips())
+        QMetaObject::invokeMethod(this, &Project::hasPresentableClipsChanged, Qt::QueuedConnection);
 }
 
 void Project::setDate(const QDateTime &date)
@@ -49,12 +88,18 @@ void Project::setIsArchived(bool archived)
 
 void Project::attach(Clip *clip)
 {
+    // A new clip joins the stored ones, never a collection that lacks them.
+    if (!m_clipsLoaded) {
+        if (ModelContext *c = context())
+            c->load(this);
+    }
     if (m_clips.contains(clip))
         return;
     m_clips.append(clip);
     connect(clip, &Clip::presentableChanged, this, &Project::recountPresentable);
     recountPresentable();
     Q_EMIT clipsChanged();
+    Q_EMIT clipCountChanged();
 }
 
 void Project::detach(Clip *clip)
@@ -64,6 +109,7 @@ void Project::detach(Clip *clip)
     disconnect(clip, &Clip::presentableChanged, this, &Project::recountPresentable);
     recountPresentable();
     Q_EMIT clipsChanged();
+    Q_EMIT clipCountChanged();
 }
 
 void Project::recountPresentable()

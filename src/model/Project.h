@@ -21,6 +21,7 @@ class Project : public tarnwick::Entity {
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
     Q_PROPERTY(bool isArchived READ isArchived WRITE setIsArchived NOTIFY isArchivedChanged)
     Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips NOTIFY clipsChanged)
+    Q_PROPERTY(int clipCount READ clipCount NOTIFY clipCountChanged)
     Q_PROPERTY(bool hasPresentableClips READ hasPresentableClips NOTIFY hasPresentableClipsChanged)
 
 public:
@@ -39,10 +40,18 @@ public:
     bool isArchived() const { return m_isArchived; }
     void setIsArchived(bool archived);
 
-    // Unordered: sort by Clip::order where order matters.
-    QList<Clip *> clips() const { return m_clips; }
+    // Unordered: sort by Clip::order where order matters. A stored session reads its clips,
+    // their segments and markers from the store on the first call.
+    QList<Clip *> clips() const;
+    // Known without reading the clips: the store counts them when it opens.
+    int clipCount() const { return m_clipsLoaded ? int(m_clips.size()) : m_storedClipCount; }
     // At least one clip is ready and included.
-    bool hasPresentableClips() const { return m_presentableCount > 0; }
+    bool hasPresentableClips() const
+    {
+        return m_clipsLoaded ? m_presentableCount > 0 : m_storedPresentable;
+    }
+    // False while a stored session's clips are still only in the store.
+    bool areClipsLoaded() const { return m_clipsLoaded; }
 
 Q_SIGNALS:
     void dateChanged();
@@ -50,15 +59,21 @@ Q_SIGNALS:
     void statusChanged();
     void isArchivedChanged();
     void clipsChanged();
+    void clipCountChanged();
     void hasPresentableClipsChanged();
 
 private:
-    friend class SqliteStore;
+    friend class StoreReader;
+    friend class ModelContext;
     void unlinkSilently() override;
     friend class Clip;
     void attach(Clip *clip);
     void detach(Clip *clip);
     void recountPresentable();
+    // A stored session whose clips stay in the store until first needed.
+    void setStoredSummary(int clipCount, bool presentable);
+    // Takes the clips read from the store, without recording any change.
+    void finishLoading(const QList<Clip *> &clips);
 
     QDateTime m_date;
     QString m_libraryPath;
@@ -66,6 +81,9 @@ private:
     bool m_isArchived = false;
     QList<Clip *> m_clips;
     int m_presentableCount = 0;
+    bool m_clipsLoaded = true;
+    int m_storedClipCount = 0;
+    bool m_storedPresentable = false;
 };
 
 } // namespace tarnwick

@@ -75,7 +75,7 @@ Q_SIGNALS:
     void clipChanged();
 
 private:
-    friend class SqliteStore;
+    friend class StoreReader;
     void unlinkSilently() override;
     friend class Clip;
     QString m_filePath;

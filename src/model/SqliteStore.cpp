@@ -5,7 +5,6 @@
 #include "model/ModelContext.h"
 #include "model/Project.h"
 #include "model/Segment.h"
-#include "model/StoreRow.h"
 #include "model/StoreSchema.h"
 
 #include <QDeadlineTimer>
@@ -378,156 +377,74 @@ bool SqliteStore::prepareStatements(QString *reason)
         *reason = sqlite::errorMessage(db);
         return false;
     }
-    return true;
+    return m_reader.prepare(db, reason);
 }
 
-bool SqliteStore::loadInto(ModelContext &context, QString *error)
+bool SqliteStore::loadInto(ModelContext &context, bool everything, QString *error)
 {
     // One read transaction: every table as of one moment, whatever other processes commit.
     if (execRetrying(m_db.get(), "BEGIN", error) != SQLITE_OK)
         return false;
-    const bool loaded = loadRows(context, error);
+    const bool loaded =
+        m_reader.readSessions(context, everything, error) && reserveStoredIds(context, error);
     exec("COMMIT", nullptr);
     return loaded;
 }
 
-bool SqliteStore::loadRows(ModelContext &context, QString *error)
+bool SqliteStore::reserveStoredIds(ModelContext &context, QString *error)
 {
-    sqlite3 *db = m_db.get();
-    auto fail = [&] {
-        *error = sqlite::errorMessage(db);
-        return false;
-    };
-    // Stops the load at the first row whose value is not of its column's type.
-    auto bad = [&](const StoredRow &row) {
-        *error = row.error();
-        return false;
-    };
-
-    QHash<qint64, Project *> projects;
-    QHash<qint64, Clip *> clips;
-    {
-        sqlite::Statement s(db, "SELECT id, date, libraryPath, status, isArchived FROM Project");
-        if (!s.isValid())
-            return fail();
-        int rc;
-        while ((rc = s.step()) == SQLITE_ROW) {
-            StoredRow row(s, "Project", {"id", "date", "libraryPath", "status", "isArchived"});
-            const QDateTime date = row.time(1);
-            const QString libraryPath = row.text(2);
-            const QString status = row.text(3);
-            const bool archived = row.boolean(4);
-            if (!row.isValid())
-                return bad(row);
-            auto *p = new Project(date, libraryPath, &context);
-            p->m_status = projectStatusFromText(status).value_or(ProjectStatus::Review);
-            p->m_isArchived = archived;
-            context.adopt(p, row.id());
-            projects.insert(p->persistentId(), p);
+    // Objects made here number on from every stored row, loaded or not, so no row read later
+    // meets one of them under its identifier.
+    for (int i = 0; i < 4; ++i) {
+        sqlite::Statement &max = m_statements->maxId[i];
+        max.reset();
+        if (max.step() != SQLITE_ROW) {
+            *error = sqlite::errorMessage(m_db.get());
+            max.reset();
+            return false;
         }
-        if (rc != SQLITE_DONE)
-            return fail();
-    }
-    {
-        sqlite::Statement s(db, "SELECT id, title, studentName, trimInSeconds, trimInTimescale, "
-                                "trimOutSeconds, trimOutTimescale, watchState, \"order\", project "
-                                "FROM Clip");
-        if (!s.isValid())
-            return fail();
-        clips.reserve(1024);
-        int rc;
-        while ((rc = s.step()) == SQLITE_ROW) {
-            StoredRow row(s, "Clip",
-                          {"id", "title", "studentName", "trimInSeconds", "trimInTimescale",
-                           "trimOutSeconds", "trimOutTimescale", "watchState", "order", "project"});
-            const QString title = row.text(1);
-            const QString studentName = row.text(2);
-            const qint64 trimIn = row.integer(3);
-            const qint32 trimInScale = row.timescale(4);
-            const qint64 trimOut = row.integer(5);
-            const qint32 trimOutScale = row.timescale(6);
-            const bool watched = row.boolean(7);
-            const qint64 order = row.integer(8);
-            const std::optional<qint64> project = row.reference(9);
-            if (!row.isValid())
-                return bad(row);
-            auto *c = new Clip(title, studentName, order, &context);
-            c->m_trimInSeconds = trimIn;
-            c->m_trimInTimescale = trimInScale;
-            c->m_trimOutSeconds = trimOut;
-            c->m_trimOutTimescale = trimOutScale;
-            c->m_watchState = watched;
-            if (Project *p = project ? projects.value(*project) : nullptr) {
-                c->m_project = p;
-                p->attach(c);
-            }
-            context.adopt(c, row.id());
-            clips.insert(c->persistentId(), c);
-        }
-        if (rc != SQLITE_DONE)
-            return fail();
-    }
-    {
-        sqlite::Statement s(db, "SELECT id, filePath, recordingStart, recordingEnd, chapterIndex, "
-                                "videoCodecType, audioSampleRate, audioChannelCount, isCopied, "
-                                "clip FROM Segment");
-        if (!s.isValid())
-            return fail();
-        int rc;
-        while ((rc = s.step()) == SQLITE_ROW) {
-            StoredRow row(s, "Segment",
-                          {"id", "filePath", "recordingStart", "recordingEnd", "chapterIndex",
-                           "videoCodecType", "audioSampleRate", "audioChannelCount", "isCopied",
-                           "clip"});
-            const QString filePath = row.text(1);
-            const QDateTime start = row.time(2);
-            const QDateTime end = row.time(3);
-            const qint64 chapter = row.integer(4);
-            const QString codec = row.text(5);
-            const double sampleRate = row.real(6);
-            const qint64 channels = row.integer(7);
-            const bool copied = row.boolean(8);
-            const std::optional<qint64> clip = row.reference(9);
-            if (!row.isValid())
-                return bad(row);
-            auto *seg =
-                new Segment(filePath, start, end, chapter, codec, sampleRate, channels, &context);
-            seg->m_isCopied = copied;
-            if (Clip *c = clip ? clips.value(*clip) : nullptr) {
-                seg->m_clip = c;
-                c->m_segments.append(seg);
-            }
-            context.adopt(seg, row.id());
-        }
-        if (rc != SQLITE_DONE)
-            return fail();
-    }
-    {
-        sqlite::Statement s(db, "SELECT id, timecodeSeconds, timecodeTimescale, noteText, clip "
-                                "FROM Marker");
-        if (!s.isValid())
-            return fail();
-        int rc;
-        while ((rc = s.step()) == SQLITE_ROW) {
-            StoredRow row(s, "Marker",
-                          {"id", "timecodeSeconds", "timecodeTimescale", "noteText", "clip"});
-            const qint64 value = row.integer(1);
-            const qint32 timescale = row.timescale(2);
-            const QString note = row.text(3);
-            const std::optional<qint64> clip = row.reference(4);
-            if (!row.isValid())
-                return bad(row);
-            auto *m = new Marker(value, timescale, note, &context);
-            if (Clip *c = clip ? clips.value(*clip) : nullptr) {
-                m->m_clip = c;
-                c->m_markers.append(m);
-            }
-            context.adopt(m, row.id());
-        }
-        if (rc != SQLITE_DONE)
-            return fail();
+        qint64 next = max.int64(0) + 1;
+        max.reset();
+        sqlite::Statement &read = m_statements->readCounter;
+        read.reset();
+        read.bind(1, counterKey(kKinds[i]));
+        if (read.step() == SQLITE_ROW)
+            next = std::max(next, read.int64(0));
+        read.reset();
+        context.m_nextId[i] = std::max(context.m_nextId[i], next);
     }
     return true;
+}
+
+bool SqliteStore::loadClips(ModelContext &context, const QList<Project *> &projects, QString *error)
+{
+    if (execRetrying(m_db.get(), "BEGIN", error) != SQLITE_OK)
+        return false;
+    bool complete = true;
+    for (Project *p : projects) {
+        QString message;
+        const StoreReader::Outcome outcome = m_reader.readClips(context, p, &message);
+        if (outcome == StoreReader::Outcome::Read)
+            continue;
+        if (complete)
+            *error = message;
+        complete = false;
+        // The file cannot be read now; the sessions left are read at their next need.
+        if (outcome == StoreReader::Outcome::Failed)
+            break;
+    }
+    exec("COMMIT", nullptr);
+    return complete;
+}
+
+QList<qint64> SqliteStore::sessionsWithSegment(const QString &filePath, QString *error)
+{
+    return m_reader.sessionsWithSegment(filePath, error);
+}
+
+std::optional<qint64> SqliteStore::sessionOf(Entity::Kind kind, qint64 id, QString *error)
+{
+    return m_reader.sessionOf(kind, id, error);
 }
 
 bool SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, const ChangeSet &changes,

@@ -2,16 +2,19 @@
 
 #include "model/Entity.h"
 #include "model/SqliteHandles.h"
+#include "model/StoreReader.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tarnwick {
 
 class ModelContext;
+class Project;
 
 // What one save writes: new rows, changed rows and removed rows.
 struct ChangeSet {
@@ -40,15 +43,20 @@ public:
     QString path() const { return m_path; }
     QString schemaVersion() const { return m_version; }
 
-    // Builds every stored object into the context.
-    bool loadInto(ModelContext &context, QString *error);
+    // Builds the stored sessions into the context, in one read transaction; with `everything`
+    // their clips, segments and markers too, else only what the session list shows of them.
+    bool loadInto(ModelContext &context, bool everything, QString *error);
+    // The clips, segments and markers of the given sessions, in one read transaction.
+    bool loadClips(ModelContext &context, const QList<Project *> &projects, QString *error);
+    QList<qint64> sessionsWithSegment(const QString &filePath, QString *error);
+    std::optional<qint64> sessionOf(Entity::Kind kind, qint64 id, QString *error);
     // One transaction: all of it or nothing.
     bool write(ChangeSet &changes, QString *error);
 
 private:
     SqliteStore() = default;
     bool prepare(QString *reason);
-    bool loadRows(ModelContext &context, QString *error);
+    bool reserveStoredIds(ModelContext &context, QString *error);
     bool createIfEmpty(QString *reason);
     bool checkOwnership(QString *reason);
     bool prepareStatements(QString *reason);
@@ -62,6 +70,7 @@ private:
     sqlite::Database m_db;
     struct Statements;
     std::unique_ptr<Statements> m_statements;
+    StoreReader m_reader;
 };
 
 } // namespace tarnwick

@@ -4,6 +4,7 @@
 #include "import/VolumeMonitor.h"
 #include "media/PlaybackSettings.h"
 #include "model/ModelContext.h"
+#include "update/UpdateChecker.h"
 
 namespace tarnwick {
 
@@ -17,7 +18,8 @@ ApplicationServices::ApplicationServices(ModelContext *context, const QUrl &libr
                                          QObject *parent)
     : QObject(parent), m_context(context), m_libraryURL(libraryURL),
       m_playbackSettings(std::move(parts.playbackSettings)),
-      m_volumeMonitor(std::move(parts.volumeMonitor)), m_importer(std::move(parts.importer))
+      m_volumeMonitor(std::move(parts.volumeMonitor)), m_importer(std::move(parts.importer)),
+      m_updateChecker(std::move(parts.updateChecker))
 {
     if (!m_playbackSettings)
         m_playbackSettings = std::make_unique<media::PlaybackSettings>(
@@ -27,6 +29,9 @@ ApplicationServices::ApplicationServices(ModelContext *context, const QUrl &libr
         m_volumeMonitor = std::make_unique<VolumeMonitor>();
     if (!m_importer)
         m_importer = std::make_unique<MediaImporter>();
+    if (!m_updateChecker)
+        m_updateChecker =
+            std::make_unique<UpdateChecker>(update::UpdateEnvironment::forThisApplication());
 }
 
 ApplicationServices::~ApplicationServices() = default;

@@ -1,5 +1,8 @@
 #pragma once
 
+// Parts holds the checker by value wherever services are made.
+#include "update/UpdateChecker.h"
+
 #include <QObject>
 #include <QUrl>
 #include <memory>
@@ -20,8 +23,9 @@ class PlaybackSettings;
 }
 
 // What the main window's screens share while the window lives: the store's one context, the
-// library root, the card detector, the importer and the playback settings every player is
-// made with. Made and owned by the shell, handed to the window; nothing here is global.
+// library root, the card detector, the importer, the playback settings every player is made
+// with, and the update checker the menus and the launch share. Made and owned by the shell, handed
+// to the window; nothing here is global.
 class ApplicationServices : public QObject {
     Q_OBJECT
     Q_PROPERTY(tarnwick::ModelContext *context READ context CONSTANT)
@@ -29,16 +33,17 @@ class ApplicationServices : public QObject {
     Q_PROPERTY(tarnwick::VolumeMonitor *volumeMonitor READ volumeMonitor CONSTANT)
     Q_PROPERTY(tarnwick::MediaImporter *importer READ importer CONSTANT)
     Q_PROPERTY(tarnwick::media::PlaybackSettings *playbackSettings READ playbackSettings CONSTANT)
-    // The update checker joins here, one for the application, shared with the menus.
+    Q_PROPERTY(tarnwick::UpdateChecker *updateChecker READ updateChecker CONSTANT)
 
 public:
     // Parts a caller brings instead of the defaults: the system's volumes, a new importer,
-    // playback settings that remember the user's audio output. Tests bring quiet playback
-    // and a volume source of their own.
+    // playback settings that remember the user's audio output, the update checker of this
+    // build and install folder. Tests bring quiet playback and a volume source of their own.
     struct Parts {
         std::unique_ptr<VolumeMonitor> volumeMonitor;
         std::unique_ptr<MediaImporter> importer;
         std::unique_ptr<media::PlaybackSettings> playbackSettings;
+        std::unique_ptr<UpdateChecker> updateChecker;
     };
 
     // The context stays the store's; it must outlive these services.
@@ -52,6 +57,7 @@ public:
     VolumeMonitor *volumeMonitor() const { return m_volumeMonitor.get(); }
     MediaImporter *importer() const { return m_importer.get(); }
     media::PlaybackSettings *playbackSettings() const { return m_playbackSettings.get(); }
+    UpdateChecker *updateChecker() const { return m_updateChecker.get(); }
 
 private:
     ModelContext *m_context;
@@ -60,6 +66,7 @@ private:
     std::unique_ptr<media::PlaybackSettings> m_playbackSettings;
     std::unique_ptr<VolumeMonitor> m_volumeMonitor;
     std::unique_ptr<MediaImporter> m_importer;
+    std::unique_ptr<UpdateChecker> m_updateChecker;
 };
 
 } // namespace tarnwick

@@ -1,6 +1,8 @@
 #include "shell/Application.h"
 
 #include "appsetup/QmlEngineSetup.h"
+#include "buildinfo/BuildInfo.h"
+#include "help/KeptWindow.h"
 #include "import/DurableCopy.h"
 #include "model/LibraryLock.h"
 #include "model/ModelContainer.h"
@@ -8,34 +10,44 @@
 #include "model/ProjectStore.h"
 #include "model/TerminationSignals.h"
 #include "services/ApplicationServices.h"
+#include "shell/BuildFacts.h"
+#include "shell/CommandLine.h"
 #include "shell/InstanceChannel.h"
-#include "window/MainWindow.h"
+#include "shell/MenuCommands.h"
+#include "shell/ShellLogging.h"
+#include "shell/ShellWindow.h"
+#include "shell/WindowFrameMemory.h"
+#include "update/UpdateChecker.h"
+#include "update/qml/UpdateAlerts.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
-#include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QThread>
 
 #include <cstdio>
 
-// The main window's modules come with the window library.
-Q_IMPORT_QML_PLUGIN(Tarnwick_ShellPlugin)
-
-Q_LOGGING_CATEGORY(lcShell, "tarnwick.shell", QtInfoMsg)
-
 namespace tarnwick {
 
 namespace {
 
-void nameApplication(QGuiApplication &app)
+void nameApplication(QGuiApplication &app, const BuildFacts &build)
 {
     app.setApplicationName(QStringLiteral("Tarnwick"));
     app.setOrganizationName(QStringLiteral("Tarnwick"));
     app.setApplicationDisplayName(QStringLiteral("Tarnwick"));
-    app.setDesktopFileName(QStringLiteral("tarnwick"));
+    app.setApplicationVersion(build.version);
+    // The installed desktop file: the launcher's entry and the window's icon.
+    app.setDesktopFileName(buildinfo::applicationId());
+}
+
+// Prints what the request asks for; its exit status.
+int answer(const LaunchRequest &request)
+{
+    const bool failed = request.kind == LaunchRequest::Kind::Fail;
+    std::fputs(request.text.toLocal8Bit().constData(), failed ? stderr : stdout);
+    return failed ? 1 : 0;
 }
 
 // How long a second start waits for a first one that holds the library but is not yet
@@ -43,26 +55,13 @@ void nameApplication(QGuiApplication &app)
 constexpr int kStartingInstanceRetries = 100;
 constexpr unsigned long kStartingInstanceRetryMs = 100;
 
-// "--library DIR" or "--library=DIR", else the library in the user's Movies folder; empty
+// The library asked for on the command line, else the one in the user's videos folder; empty
 // when there is none.
-QString libraryRoot(const QStringList &arguments)
+QString libraryRoot(const LaunchRequest &request)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &a = arguments.at(i);
-        if (a == QLatin1String("--library") && i + 1 < arguments.size())
-            return QFileInfo(arguments.at(i + 1)).absoluteFilePath();
-        if (a.startsWith(QLatin1String("--library=")))
-            return QFileInfo(a.mid(int(sizeof "--library=") - 1)).absoluteFilePath();
-    }
+    if (!request.library.isEmpty())
+        return request.library;
     return ProjectStore::libraryURL().toLocalFile();
-}
-
-void bringForward(QQuickWindow *window)
-{
-    window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->requestActivate();
 }
 
 int reportStoreFailure(QGuiApplication &app, const QString &message)
@@ -87,12 +86,27 @@ QQuickWindow *showStoreFailure(QQmlApplicationEngine &engine, const QString &mes
 
 int runApplication(int argc, char **argv)
 {
+    const BuildFacts build = BuildFacts::ofThisBuild();
+    {
+        // Help and version are answered without a display.
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (asksOnlyForText(arguments))
+            return answer(parseLaunchArguments(arguments, build.version, build.buildNumber));
+    }
+
     QGuiApplication app(argc, argv);
-    nameApplication(app);
+    nameApplication(app, build);
+    // Qt has taken its own options (-platform, -style, …) out of these.
+    const LaunchRequest request =
+        parseLaunchArguments(app.arguments(), build.version, build.buildNumber);
+    if (request.kind != LaunchRequest::Kind::Run)
+        return answer(request);
     prepareApplication(app);
     TerminationSignals terminationSignals;
 
-    const QString library = libraryRoot(app.arguments());
+    const QString library = libraryRoot(request);
     if (library.isEmpty())
         return reportStoreFailure(
             app, QStringLiteral("The library could not be opened. This account has no Movies "
@@ -148,24 +162,43 @@ int runApplication(int argc, char **argv)
         return reportStoreFailure(app, error.message());
 
     ApplicationServices services(container->mainContext(), QUrl::fromLocalFile(library));
-    // Declared last so it goes first: no screen outlives the services it shows.
+    // Declared after the services so it goes first: no screen outlives the services it shows.
     auto engine = makeEngine();
-    QQuickWindow *window = showMainWindow(*engine, &services);
+    // The menus' windows (help, about) go before the engine that made them.
+    auto commands =
+        std::make_unique<MenuCommands>(engine.get(), MenuCommands::Config::ofThisBuild());
+    UpdateChecker *updates = services.updateChecker();
+    // A build without a feed has nothing to check: the entry stays disabled.
+    const QUrl feed = updates->environment().feedUrl;
+    if (feed.isValid() && !feed.isEmpty())
+        commands->setUpdateCheck([updates] { updates->checkForUpdates(); });
+    // The alerts and the progress panel, made by the same engine, go before it.
+    std::unique_ptr<QObject> updateAlerts = showUpdateAlerts(*engine, updates);
+    QObject::connect(commands.get(), &MenuCommands::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    WindowFrameMemory frame;
+    QQuickWindow *window = showShellWindow(*engine, &services, commands.get(), frame);
     if (!window) {
         qCCritical(lcShell) << "the main window could not be created";
         return 1;
     }
+    // After the window shows, so that a check never holds up the start; it also clears what
+    // the update that started this version replaced.
+    updates->checkForUpdatesInBackground();
     qCInfo(lcShell).noquote() << "showing the library" << library;
     QObject::connect(&channel, &InstanceChannel::comeForwardRequested, window, [window] {
         qCInfo(lcShell) << "a second start brought the window forward";
-        bringForward(window);
+        help::bringToFront(*window);
     });
     QObject::connect(&app, &QGuiApplication::aboutToQuit, container->mainContext(), [&] {
+        frame.save();
         QString saveError;
         if (!container->mainContext()->save(&saveError))
             qCCritical(lcShell) << "changes could not be saved:" << saveError;
     });
     const int rc = app.exec();
+    commands.reset();
+    updateAlerts.reset();
     engine.reset();
     return rc;
 }

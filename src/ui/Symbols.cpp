@@ -15,7 +15,9 @@ QString themeIconName(const QString &symbol)
         {QStringLiteral("square.and.arrow.down"), QStringLiteral("document-import")},
         {QStringLiteral("play.rectangle.fill"), QStringLiteral("media-playback-start")},
         {QStringLiteral("eye"), QStringLiteral("view-visible")},
+        {QStringLiteral("eye.fill"), QStringLiteral("view-visible")},
         {QStringLiteral("eye.slash"), QStringLiteral("view-hidden")},
+        {QStringLiteral("video.slash"), QStringLiteral("camera-off")},
         {QStringLiteral("trash"), QStringLiteral("edit-delete")},
         {QStringLiteral("checkmark.circle.fill"), QStringLiteral("emblem-ok-symbolic")},
         {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning")},
@@ -36,6 +38,13 @@ QString themeIconName(const QString &symbol)
         {QStringLiteral("xmark"), QStringLiteral("window-close")},
         {QStringLiteral("display"), QStringLiteral("view-presentation")},
         {QStringLiteral("speaker.wave.2"), QStringLiteral("speaker")},
+        {QStringLiteral("bolt.fill"), QStringLiteral("flash")},
+        {QStringLiteral("book"), QStringLiteral("documentation")},
+        {QStringLiteral("eject.fill"), QStringLiteral("media-eject")},
+        {QStringLiteral("eye.fill"), QStringLiteral("view-visible")},
+        {QStringLiteral("rectangle.on.rectangle"), QStringLiteral("edit-copy")},
+        {QStringLiteral("keyboard"), QStringLiteral("input-keyboard")},
+        {QStringLiteral("photo"), QStringLiteral("photo")},
     };
     return table.value(symbol, symbol);
 }

@@ -21,6 +21,10 @@ import QtQuick
 //   sourceBand             the band behind that source: the same blue at 10 %
 //   errorText              an error line under a control: red
 //   badge                  the red dot on a toolbar button that calls for attention
+//   tertiaryOpacity        a symbol that is off, such as an excluded clip's eye (0.35)
+//   ready                  the status dot of a clip that is ready
+//   notReadyOpacity        the status dot of a clip that is not, drawn in separator (0.4)
+//   destructive            the text of an action that deletes
 //
 // Stage: the presentation stays black with white text whatever the desktop's palette.
 //   stage, stageText       the stage's background; text, symbols and the played timeline on it
@@ -104,6 +108,10 @@ QtObject {
     readonly property color sourceBand: Qt.rgba(0, 0.478, 1, 0.1)
     readonly property color errorText: "#ff3b30"
     readonly property color badge: "#ff3b30"
+    readonly property real tertiaryOpacity: 0.35
+    readonly property color ready: "#34c759"
+    readonly property real notReadyOpacity: 0.4
+    readonly property color destructive: "#e0302a"
 
     // Stage
     readonly property color stage: "black"

@@ -5,8 +5,13 @@
 #include "model/ModelContext.h"
 #include "model/Project.h"
 #include "model/ProjectListModel.h"
+#include "model/SessionFiles.h"
 #include "services/ApplicationServices.h"
+#include "window/ClipOrdering.h"
 #include "window/PresentableClips.h"
+#include "window/SessionFolder.h"
+
+#include <QDesktopServices>
 
 namespace tarnwick {
 
@@ -46,6 +51,9 @@ void ContentViewState::setSelectedProject(Project *project)
 {
     if (m_selectedProject == project)
         return;
+    // A clip stays chosen only with its own session.
+    if (m_selectedClip && m_selectedClip->project() != project)
+        setSelectedClip(nullptr);
     m_selectedProject = project;
     if (m_clips)
         m_clips->setProject(project);
@@ -93,6 +101,44 @@ QList<Clip *> ContentViewState::presentableClips() const
 {
     return m_selectedProject ? tarnwick::presentableClips(m_selectedProject->clips())
                              : QList<Clip *>();
+}
+
+void ContentViewState::setProjectArchived(Project *project, bool archived)
+{
+    if (!project)
+        return;
+    if (project == m_selectedProject)
+        setSelectedProject(nullptr);
+    project->setIsArchived(archived);
+}
+
+void ContentViewState::deleteProject(Project *project)
+{
+    if (!project || !m_services)
+        return;
+    if (project == m_selectedProject)
+        setSelectedProject(nullptr);
+    removeSessionFiles(*project, m_services->libraryURL().toLocalFile());
+    m_services->context()->remove(project);
+}
+
+void ContentViewState::moveClips(const QList<int> &offsets, int destination)
+{
+    if (!m_clips)
+        return;
+    QList<Clip *> clips;
+    for (Entity *e : m_clips->items())
+        clips << static_cast<Clip *>(e);
+    renumberClips(movedRows(clips, offsets, destination));
+}
+
+void ContentViewState::openSessionFolder(Project *project) const
+{
+    if (!project || !m_services)
+        return;
+    const QString folder = sessionFolder(m_services->libraryURL().toLocalFile(), *project);
+    if (!folder.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void ContentViewState::watchClips()

@@ -76,6 +76,17 @@ public:
     QList<Clip *> presentableClips() const;
     bool canPresent() const { return !presentableClips().isEmpty(); }
 
+    // Archives or unarchives a session; the selected one is unselected first, with its clip.
+    Q_INVOKABLE void setProjectArchived(tarnwick::Project *project, bool archived);
+    // Removes a session's files in the library, then the session and everything in it. A
+    // file or folder that cannot be removed is passed over.
+    Q_INVOKABLE void deleteProject(tarnwick::Project *project);
+    // Moves the clip rows at `offsets` of the clip list to `destination` (both counted in the
+    // list as it was), then numbers every clip of the session by its new place.
+    Q_INVOKABLE void moveClips(const QList<int> &offsets, int destination);
+    // Opens a session's folder in the file manager; nothing when it does not exist.
+    Q_INVOKABLE void openSessionFolder(tarnwick::Project *project) const;
+
 Q_SIGNALS:
     void servicesChanged();
     void selectedProjectChanged();

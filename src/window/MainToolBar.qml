@@ -105,7 +105,7 @@ ToolBar {
             display: AbstractButton.IconOnly
             text: "Present"
             ToolTip.visible: hovered
-            ToolTip.text: "Start presentation"
+            ToolTip.text: enabled ? "Start presentation" : "No clip is ready yet: a clip needs a title and a student name, and must be shown"
             onClicked: root.state.appPhase = Phases.Present
         }
         Button {

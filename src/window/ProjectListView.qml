@@ -6,14 +6,45 @@ import Tarnwick.Model
 import Tarnwick.Ui
 import Tarnwick.Window
 
-// The sidebar: one row per dive session, newest first.
+// The sidebar: the dive sessions, newest first, either the active ones or the archived ones.
+// A row's menu archives, unarchives or deletes its session; deleting asks first.
 Pane {
     id: root
     required property ProjectListModel projects
     required property Project selectedProject
     signal projectSelected(Project project)
+    signal archiveRequested(Project project, bool archived)
+    signal deleteRequested(Project project)
 
     padding: 0
+
+    function select(row: int) {
+        if (row >= 0 && row < sessions.count)
+            root.projectSelected(sessions.get(row) as Project)
+    }
+
+    function askToDelete(project: Project) {
+        confirmation.project = project
+        confirmation.open()
+    }
+
+    // At the pointer, over the row it was asked on.
+    function openMenu(project: Project, over: Item, at: point) {
+        menu.project = project
+        menu.popup(over, at)
+    }
+
+    onSelectedProjectChanged: {
+        const row = sessions.indexOf(root.selectedProject)
+        if (row >= 0)
+            list.positionViewAtIndex(row, ListView.Contain)
+    }
+
+    SessionFilterModel {
+        id: sessions
+        source: root.projects
+        showArchived: showArchived.checked
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -22,37 +53,70 @@ Pane {
         Label {
             Layout.fillWidth: true
             Layout.margins: Theme.paneMargin
-            text: "Dive Sessions"
+            text: sessions.showArchived ? "Archived Sessions" : "Dive Sessions"
             font.bold: true
             opacity: Theme.captionOpacity
         }
 
-        ListView {
-            id: list
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            model: root.projects
-            currentIndex: root.projects.indexOf(root.selectedProject)
 
-            delegate: ItemDelegate {
-                id: row
-                required property Project object
-                required property int index
-                width: ListView.view.width
-                highlighted: ListView.isCurrentItem
-                onClicked: root.projectSelected(row.object)
+            ListView {
+                id: list
+                objectName: "sessionList"
+                // The list's title.
+                Accessible.name: "Projects"
+                anchors.fill: parent
+                clip: true
+                focus: true
+                keyNavigationEnabled: false
+                boundsBehavior: Flickable.StopAtBounds
+                model: sessions
+                ScrollBar.vertical: ScrollBar {}
 
-                contentItem: ColumnLayout {
-                    spacing: Theme.spacingTight
-                    Label {
-                        text: Formats.abbreviatedDate(row.object.date)
-                        font: Theme.listTitleFont
+                Keys.onUpPressed: root.select(sessions.indexOf(root.selectedProject) - 1)
+                Keys.onDownPressed: {
+                    const row = sessions.indexOf(root.selectedProject)
+                    root.select(row < 0 ? 0 : row + 1)
+                }
+                Keys.onDeletePressed: {
+                    if (root.selectedProject && sessions.indexOf(root.selectedProject) >= 0)
+                        root.askToDelete(root.selectedProject)
+                }
+
+                delegate: ItemDelegate {
+                    id: row
+                    required property Project object
+                    width: ListView.view.width
+                    highlighted: row.object === root.selectedProject
+                    focusPolicy: Qt.NoFocus
+                    onClicked: {
+                        list.forceActiveFocus()
+                        root.projectSelected(row.object)
                     }
-                    Label {
-                        text: row.object.hasPresentableClips ? "Ready" : "In Review"
-                        font: Theme.listSubtitleFont
-                        opacity: Theme.secondaryOpacity
+
+                    contentItem: ColumnLayout {
+                        spacing: Theme.spacingTight
+                        Label {
+                            // A removed session's row may outlive its session for a moment.
+                            text: row.object ? Formats.abbreviatedDate(row.object.date) : ""
+                            font: Theme.listTitleFont
+                            color: row.highlighted ? Theme.accentText : Theme.baseText
+                        }
+                        Label {
+                            text: row.object && row.object.hasPresentableClips ? "Ready" : "In Review"
+                            font: Theme.listSubtitleFont
+                            color: row.highlighted ? Theme.accentText : Theme.baseText
+                            opacity: Theme.secondaryOpacity
+                        }
+                    }
+
+                    // Takes the right button from the row, so the menu does not select it.
+                    MouseArea {
+                        anchors.fill: parent
+                        acceptedButtons: Qt.RightButton
+                        onClicked: mouse => root.openMenu(row.object, row, Qt.point(mouse.x, mouse.y))
                     }
                 }
             }
@@ -60,10 +124,48 @@ Pane {
             Placeholder {
                 anchors.fill: parent
                 visible: list.count === 0
-                title: "No Projects"
-                symbol: "sdcard"
-                description: "Connect a GoPro or SD card to import footage."
+                title: sessions.showArchived ? "No Archived Sessions" : "No Projects"
+                symbol: sessions.showArchived ? "archivebox" : "sdcard"
+                description: sessions.showArchived ? ""
+                                                   : "Connect a GoPro or SD card to import footage."
             }
         }
+
+        // Pinned below the list on the window's background.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: showArchived.implicitHeight + 2 * Theme.spacing
+            color: Theme.window
+            CheckBox {
+                id: showArchived
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.paneMargin
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Show Archived"
+                focusPolicy: Qt.NoFocus
+            }
+        }
+    }
+
+    // One menu for every row: a row may go while its menu acts (archiving moves it away).
+    Menu {
+        id: menu
+        property Project project: null
+        MenuItem {
+            text: menu.project && menu.project.isArchived ? "Unarchive" : "Archive"
+            onTriggered: root.archiveRequested(menu.project, !menu.project.isArchived)
+        }
+        MenuSeparator {}
+        MenuItem {
+            text: "Delete..."
+            // The destructive action.
+            palette.text: Theme.destructive
+            onTriggered: root.askToDelete(menu.project)
+        }
+    }
+
+    DeleteSessionDialog {
+        id: confirmation
+        onConfirmed: project => root.deleteRequested(project)
     }
 }

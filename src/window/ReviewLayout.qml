@@ -19,11 +19,13 @@ SplitView {
         projects: root.state.projects
         selectedProject: root.state.selectedProject
         onProjectSelected: project => root.state.selectedProject = project
+        onArchiveRequested: (project, archived) => root.state.setProjectArchived(project, archived)
+        onDeleteRequested: project => root.state.deleteProject(project)
     }
 
     Item {
-        SplitView.preferredWidth: 320
-        SplitView.minimumWidth: 220
+        SplitView.preferredWidth: 360
+        SplitView.minimumWidth: 260
 
         Placeholder {
             anchors.fill: parent
@@ -34,9 +36,14 @@ SplitView {
         ClipListView {
             anchors.fill: parent
             visible: root.state.selectedProject !== null
+            project: root.state.selectedProject
             clips: root.state.clips
             selectedClip: root.state.selectedClip
+            libraryURL: root.services.libraryURL
             onClipSelected: clip => root.state.selectedClip = clip
+            onClipsMoved: (from, to) => root.state.moveClips([from], to)
+            onWatchStateToggled: clip => clip.watchState = !clip.watchState
+            onOpenFolderRequested: root.state.openSessionFolder(root.state.selectedProject)
         }
     }
 

@@ -90,10 +90,11 @@ private Q_SLOTS:
         const QByteArray before = storeDigest(library());
         const CliRun refused = importDay(kDay);
         QCOMPARE(refused.exitCode, 1);
-        QCOMPARE(QString::fromUtf8(refused.err).trimmed(),
-                 QStringLiteral("the library is open in Tarnwick (process %1); import from the "
-                                "application or close it first")
-                     .arg(app.processId()));
+        QCOMPARE(
+            QString::fromUtf8(refused.err).trimmed(),
+            QStringLiteral("tarnwick-cli: the library is open in Tarnwick (process %1); import "
+                           "from the application or close it first")
+                .arg(app.processId()));
         QVERIFY(refused.out.isEmpty());
         QCOMPARE(storeDigest(library()), before);
         QVERIFY(!QFileInfo::exists(library() + QStringLiteral("/2025-03-14")));
@@ -131,8 +132,8 @@ private Q_SLOTS:
         FullPipe pipe;
         QVERIFY(pipe.isReady());
         QProcess import;
-        startPausedImport(import, pipe, importArguments(m_card, kDay.addDays(2), library()),
-                          library());
+        // A day with footage: one without is refused before the library is touched.
+        startPausedImport(import, pipe, importArguments(m_card, kDay, library()), library());
         QTRY_COMPARE_WITH_TIMEOUT(lockText(library()), ownerText("import", import.processId()),
                                   60000);
         QProcess app;

@@ -2,12 +2,16 @@
 #include "MediaFixtures.h"
 #include "ScratchFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace tarnwick::test;
 
@@ -16,6 +20,13 @@ namespace {
 QDateTime utc(const char *text)
 {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs);
+}
+
+QByteArray fileDigest(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
 } // namespace
@@ -225,9 +236,51 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.out.isEmpty());
         QCOMPARE(QString::fromUtf8(r.err).trimmed(),
-                 QStringLiteral("The folder “2025-03-14” could not be created: Not a directory"));
+                 QStringLiteral("tarnwick-cli: The folder “2025-03-14” could not be created: Not a "
+                                "directory"));
         r = runCli({QStringLiteral("list"), QStringLiteral("--library"), library});
         QCOMPARE(r.json().object()[QStringLiteral("sessions")].toArray().size(), 0);
+    }
+
+    // Sessions are read when needed: a damaged row refuses the import into its day and the
+    // listing of the whole library, names the row and writes nothing; other days import.
+    void damagedSessionRefusesItsDayOnly()
+    {
+        const QString library = m_dir.filePath(QStringLiteral("damaged"));
+        const QString store = library + QStringLiteral("/metadata.sqlite");
+        const auto import = [&](const char *day) {
+            return runCli({QStringLiteral("import"), m_card, QStringLiteral("--day"),
+                           QString::fromLatin1(day), QStringLiteral("--reference"),
+                           QStringLiteral("--library"), library},
+                          m_tz);
+        };
+        CliRun r = import("2025-03-14");
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(store.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "UPDATE Clip SET trimInSeconds = 'soon'", nullptr, nullptr,
+                                  nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const QByteArray before = fileDigest(store);
+        for (const QStringList &arguments :
+             {QStringList{QStringLiteral("import"), m_card, QStringLiteral("--day"),
+                          QStringLiteral("2025-03-14"), QStringLiteral("--library"), library},
+              QStringList{QStringLiteral("list"), QStringLiteral("--library"), library}}) {
+            r = runCli(arguments, m_tz);
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY(r.out.isEmpty());
+            for (const char *name : {"Clip", "trimInSeconds"})
+                QVERIFY2(r.err.contains(name), r.err.constData());
+            QCOMPARE(fileDigest(store), before);
+        }
+        QVERIFY(!QFileInfo::exists(library + QStringLiteral("/2025-03-14")));
+
+        r = import("2025-03-13");
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(r.json().object()[QStringLiteral("importedClipCount")].toInteger(), 1);
     }
 
     void listingCreatesNoLibrary()

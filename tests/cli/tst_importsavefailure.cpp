@@ -45,9 +45,14 @@ private Q_SLOTS:
              {QStringLiteral("/a/GX010001.MP4"), QStringLiteral("/b/GX010002.MP4")})
             footagePages += (QFileInfo(card + f).size() + kPage - 1) / kPage;
 
-        // A store to grow: an import of a day without footage creates it.
-        const CliRun created = runCli(importArguments(card, QDate(2000, 1, 1), library));
-        QVERIFY2(created.exitCode == 0, created.err.constData());
+        // A store to grow, made before the disk fills (an import of a day without footage
+        // is refused and makes none).
+        QVERIFY(QDir().mkpath(library));
+        {
+            StoreOpenError storeError;
+            QVERIFY2(ModelContainer::open(ProjectStore::storePath(library), &storeError),
+                     qPrintable(storeError.message()));
+        }
         const QString filler = point + QStringLiteral("/filler");
         const QString folder = library + QStringLiteral("/2025-03-14");
 

@@ -660,8 +660,10 @@ private Q_SLOTS:
             sqlite3_close(db);
             QVERIFY2(rc == SQLITE_OK, qPrintable(message));
         }
+        // Read whole, so a damaged row of any table stops the open (read on demand, it stops
+        // its session's first read: loadsADamagedSessionAsEmptyAndSaysWhy).
         StoreOpenError error;
-        auto c = ModelContainer::open(storePath(), &error);
+        auto c = ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
         if (!errorNames.isEmpty()) {
             QVERIFY(!c);
             for (const QString &name : std::as_const(errorNames))

@@ -48,16 +48,18 @@ private Q_SLOTS:
         QFETCH(QString, command);
         const QStringList arguments{command, m_dir.path()};
 
+        // The command line names the file it leaves out in a line of its own.
+        const QString skipped = QStringLiteral("skipped broken.mp4: not readable as footage");
         const ChildRun quiet = runChild(cliPath(), arguments);
         QCOMPARE(quiet.exitCode, 0);
         if (command == QLatin1String("group"))
             QVERIFY2(quiet.out.contains("good.mp4"), quiet.out.constData());
-        QVERIFY2(quiet.errLines.isEmpty(), qPrintable(joined(quiet.errLines)));
+        QCOMPARE(quiet.errLines, QStringList{skipped});
 
         const ChildRun debug =
             runChild(cliPath(), arguments, QStringLiteral("tarnwick.media.debug=true"));
         QCOMPARE(debug.exitCode, 0);
-        QVERIFY2(foreignLines(debug.errLines).isEmpty(), qPrintable(joined(debug.errLines)));
+        QCOMPARE(foreignLines(debug.errLines), QStringList{skipped});
         QVERIFY2(linesWithAddresses(debug.errLines).isEmpty(), qPrintable(joined(debug.errLines)));
         const QStringList reports = linesContaining(debug.errLines, kNoMovieHeader);
         QCOMPARE(reports.size(), 1);

@@ -1,0 +1,72 @@
+import QtQuick
+import Tarnwick.Help
+
+// How students read and drive the presentation screen. The key table documents the
+// presentation's key handling; a test holds the two together.
+HelpScrollView {
+    id: root
+    required property HelpImages images
+
+    HelpHeader {
+        title: "Students Help"
+        subtitle: "How to read and control the presentation screen during the debrief."
+        icon: root.images.applicationIcon
+    }
+    HelpImage {
+        name: "PresentationHelp"
+        caption: "Presentation screen: student name and clip title are shown before each clip, with controls at the bottom."
+        source: root.images.screenshot(name)
+    }
+    HelpSection {
+        title: "Presentation structure"
+        systemImage: "rectangle.on.rectangle"
+
+        HelpBullet {
+            text: "Every clip starts paused on a title card. The large text shows the student name; the smaller text shows the clip title."
+        }
+        HelpBullet {
+            text: "Press Space or → to start the current clip. The next clip also stops at its title card before playing."
+        }
+        HelpBullet {
+            text: "Moving the cursor brings the header back at the top of the screen, so the student name and title can be checked quickly during playback."
+        }
+        HelpBullet {
+            text: "When a marker is reached, its note appears as an overlay on the video and then fades away."
+        }
+    }
+    HelpSection {
+        title: "Controls"
+        systemImage: "keyboard"
+
+        HelpShortcut {
+            keys: "Space"
+            action: "Play or pause"
+        }
+        HelpShortcut {
+            keys: "Shift + ← / →"
+            action: "Seek backward or forward 10 seconds"
+        }
+        HelpShortcut {
+            keys: "2× ← / →"
+            action: "Previous or next marker"
+        }
+        HelpShortcut {
+            keys: "3× ← / →"
+            action: "Previous/start clip or next clip"
+        }
+        HelpShortcut {
+            keys: "↑ / ↓"
+            action: "Previous or next clip"
+        }
+        HelpShortcut {
+            keys: "Escape"
+            action: "End presentation"
+        }
+        HelpBullet {
+            text: "The same controls are visible on screen, so students sitting in front of the display and keyboard can operate the debrief without memorizing shortcuts."
+        }
+        HelpBullet {
+            text: "The instructor can also use a Bluetooth clicker mapped to the arrow keys to control playback from elsewhere in the room."
+        }
+    }
+}

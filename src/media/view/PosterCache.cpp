@@ -1,0 +1,77 @@
+#include "media/view/PosterCache.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace tarnwick::media {
+
+PosterCache::PosterCache(QString folder) : m_folder(std::move(folder)) {}
+
+QString PosterCache::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           QStringLiteral("/posters");
+}
+
+QByteArray PosterCache::keyFor(const QStringList &chapters, const MediaTime &at)
+{
+    if (chapters.isEmpty() || !at.isNumeric())
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString &path : chapters) {
+        const QFileInfo file(path);
+        if (!file.isFile() || !file.isReadable())
+            return {};
+        hash.addData(QFile::encodeName(file.absoluteFilePath()));
+        hash.addData(QByteArrayView("\0", 1));
+        const qint64 modified =
+            file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+        hash.addData(QByteArray(QByteArray::number(file.size()) + ' ' +
+                                QByteArray::number(modified) + '\n'));
+    }
+    // Exact: 300/600 and 1/2 are one time, but the key need not know that.
+    hash.addData(QByteArray(QByteArray::number(at.value) + '/' + QByteArray::number(at.timescale)));
+    return hash.result().toHex();
+}
+
+QString PosterCache::fileFor(const QByteArray &key) const
+{
+    return m_folder + QLatin1Char('/') + QString::fromLatin1(key) + QStringLiteral(".jpg");
+}
+
+QImage PosterCache::read(const QByteArray &key) const
+{
+    if (key.isEmpty())
+        return {};
+    QImageReader reader(fileFor(key), "jpeg");
+    return reader.read();
+}
+
+bool PosterCache::write(const QByteArray &key, const QImage &image, QString *error) const
+{
+    if (!QDir().mkpath(m_folder)) {
+        *error = QStringLiteral("Cannot make the poster cache folder %1").arg(m_folder);
+        return false;
+    }
+    QSaveFile file(fileFor(key));
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (!image.save(&file, "jpeg", 85)) {
+        file.cancelWriting();
+        *error = QStringLiteral("Cannot encode the poster of %1").arg(file.fileName());
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace tarnwick::media

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/MediaTime.h"
+
+#include <QFuture>
+#include <QImage>
+#include <QSize>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+
+namespace tarnwick::media {
+
+struct PosterRequest {
+    QStringList chapters;
+    MediaTime at;
+    QString cacheFolder;
+    QSize box;
+    // Set when nobody waits for the poster any more; a request not yet begun is dropped.
+    std::shared_ptr<std::atomic_bool> dropped = std::make_shared<std::atomic_bool>(false);
+};
+
+struct PosterResult {
+    enum class Outcome { Ready, Missing, Failed, Dropped };
+    Outcome outcome = Outcome::Failed;
+    QImage image;
+    QString error;
+    bool fromCache = false;
+};
+
+// Counts since the process started, for tests and benchmarks.
+struct PosterStatistics {
+    quint64 decoded = 0;
+    quint64 fromCache = 0;
+};
+
+// Makes a poster on the poster threads: from the cache when it holds one, else decoded from
+// the footage and written to the cache. Missing when a chapter's file is not there.
+QFuture<PosterResult> loadPoster(PosterRequest request);
+PosterStatistics posterStatistics();
+// Posters made at once: half the processor's threads, so the screens keep the rest.
+int posterThreadCount();
+
+} // namespace tarnwick::media

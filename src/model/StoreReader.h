@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/Entity.h"
+#include "model/SqliteHandles.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace tarnwick {
+
+class ModelContext;
+class Project;
+
+// Builds objects from the store's rows: the sessions when the store opens, and a session's
+// clips, segments and markers, all of them at once, when they are first needed. A value that is
+// not of its column's type stops the read with a message naming its row. Each call runs inside
+// a read transaction of the caller's.
+class StoreReader {
+public:
+    bool prepare(sqlite3 *db, QString *reason);
+
+    // Every session; with `everything` also every clip, segment and marker, else only what the
+    // session list shows of them (how many clips, whether one is presentable).
+    bool readSessions(ModelContext &context, bool everything, QString *error);
+
+    enum class Outcome { Read, Damaged, Failed };
+    // The clips of one session with their segments and markers. Damaged: a row could not be
+    // read, and the session holds no clips; Failed: the store could not be read, the session
+    // stays as it was.
+    Outcome readClips(ModelContext &context, Project *project, QString *error);
+
+    // The stored sessions holding a segment of exactly this path.
+    QList<qint64> sessionsWithSegment(const QString &filePath, QString *error);
+    // The stored session holding the row; none for a session's own kind or a row not found.
+    std::optional<qint64> sessionOf(Entity::Kind kind, qint64 id, QString *error);
+
+private:
+    struct Built;
+    Outcome readChildren(ModelContext &context, sqlite::Statement &clips,
+                         sqlite::Statement &segments, sqlite::Statement &markers,
+                         const QHash<qint64, Project *> &projects, Built &built, QString *error);
+    static bool isSavedInMemory(const ModelContext &context, Entity::Kind kind, qint64 id);
+    static void take(ModelContext &context, Built &built);
+    static void discard(Built &built);
+    Outcome failed(QString *error) const;
+
+    sqlite3 *m_db = nullptr;
+    sqlite::Statement m_clipsOf;
+    sqlite::Statement m_segmentsOf;
+    sqlite::Statement m_markersOf;
+    sqlite::Statement m_sessionsWithSegment;
+    sqlite::Statement m_sessionOf[3];
+};
+
+} // namespace tarnwick

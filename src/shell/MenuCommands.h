@@ -1,0 +1,86 @@
+#pragma once
+
+#include "help/HelpImages.h"
+#include "shell/BuildFacts.h"
+
+#include <QKeySequence>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqml.h>
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+
+namespace tarnwick {
+
+class AboutPanel;
+
+namespace help {
+class HelpWindows;
+} // namespace help
+
+// What the entries of the application's menus do. Lives as long as the main window, in the
+// engine that shows it.
+class MenuCommands : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the shell")
+    // "Check for Updates…" does something only once an update check is given.
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
+    // The platform's keys for Quit (Ctrl+Q here) and for help (F1), as the menus' actions take
+    // them: a QKeySequence::StandardKey.
+    Q_PROPERTY(int quitShortcut READ quitShortcut CONSTANT)
+    Q_PROPERTY(int helpShortcut READ helpShortcut CONSTANT)
+
+public:
+    struct Config {
+        BuildFacts build = BuildFacts::ofThisBuild();
+        // Build-time settings; an empty or malformed one makes its entry do nothing.
+        QString supportEmail;
+        QString samplesUrl;
+        // The help screens' pictures; the compiled-in ones when none.
+        std::unique_ptr<help::HelpImages> helpImages;
+
+        // This build's settings.
+        static Config ofThisBuild();
+    };
+
+    // The windows are made in `engine`, which must outlive this object.
+    MenuCommands(QQmlEngine *engine, Config config, QObject *parent = nullptr);
+    ~MenuCommands() override;
+
+    bool canCheckForUpdates() const { return bool(m_updateCheck); }
+    static int quitShortcut() { return QKeySequence::Quit; }
+    static int helpShortcut() { return QKeySequence::HelpContents; }
+    // The interactive update check "Check for Updates…" runs; none disables the entry.
+    void setUpdateCheck(std::function<void()> check);
+
+    help::HelpWindows *helpWindows() const { return m_help.get(); }
+    AboutPanel *aboutPanel() const { return m_about.get(); }
+
+    // The keys of a menu action's shortcut as the platform writes them ("Ctrl+Q").
+    Q_INVOKABLE static QString shortcutText(const QVariant &shortcut);
+
+    Q_INVOKABLE void showAbout();
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void quit();
+    Q_INVOKABLE void openQuickStart();
+    Q_INVOKABLE void openDetailedHelp();
+    Q_INVOKABLE void openStudentsHelp();
+    Q_INVOKABLE void downloadSamples();
+    Q_INVOKABLE void contactSupport();
+
+Q_SIGNALS:
+    void canCheckForUpdatesChanged();
+    // Quit was chosen; the application ends its event loop.
+    void quitRequested();
+
+private:
+    Config m_config;
+    std::unique_ptr<help::HelpWindows> m_help;
+    std::unique_ptr<AboutPanel> m_about;
+    std::function<void()> m_updateCheck;
+};
+
+} // namespace tarnwick

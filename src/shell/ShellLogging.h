@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace tarnwick {
+// The shell's category, "tarnwick.shell".
+Q_DECLARE_LOGGING_CATEGORY(lcShell)
+} // namespace tarnwick

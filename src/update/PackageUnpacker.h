@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace tarnwick::update {
+
+struct UnpackResult {
+    bool ok = false;
+    // Why not, in words for the "Update Failed" alert (with the system's message where the
+    // file system refused).
+    QString error;
+};
+
+// Unpacks a .tar.gz update package held in memory into `destination`, an existing empty
+// folder: the content of the package's one top folder lands directly in it. Refused, before
+// or while writing: absolute paths, "..", entries outside the one top folder, hard links,
+// device files and other special files, links that are absolute or lead outside the package,
+// an entry named twice. Nothing is written through a link. Files keep only their executable
+// bit (0755 or 0644), folders are 0755. Whatever was written stays for the caller to remove.
+UnpackResult unpackPackage(const uchar *data, qsizetype size, const QString &destination);
+
+} // namespace tarnwick::update

@@ -1,0 +1,3 @@
+#include "update/UpdateLogging.h"
+
+Q_LOGGING_CATEGORY(lcUpdate, "tarnwick.update", QtInfoMsg)

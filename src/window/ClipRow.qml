@@ -1,0 +1,145 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwick.Media
+import Tarnwick.Model
+import Tarnwick.Ui
+import Tarnwick.Window
+
+// One clip of the list: its poster frame, title and student, the length that plays, the eye
+// that includes or excludes it, and a dot that is green when it is ready.
+Item {
+    id: root
+    objectName: "clipRow"
+    required property Clip entry
+    required property url libraryURL
+    required property bool selected
+    // Drawn where the dragged rows would land: above this row, or below it.
+    property int dropMark: 0
+    signal watchStateToggled()
+
+    implicitHeight: line.implicitHeight + 2 * Theme.spacingTight
+
+    ClipRowFacts {
+        id: facts
+        clip: root.entry
+        libraryURL: root.libraryURL
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.selected
+        color: Theme.accent
+    }
+
+    RowLayout {
+        id: line
+        anchors.fill: parent
+        anchors.topMargin: Theme.spacingTight
+        anchors.bottomMargin: Theme.spacingTight
+        anchors.leftMargin: Theme.spacing
+        anchors.rightMargin: Theme.spacing
+        spacing: 10
+
+        Rectangle {
+            objectName: "posterBox"
+            Layout.alignment: Qt.AlignVCenter
+            implicitWidth: 96
+            implicitHeight: 54
+            color: Theme.separator
+            clip: true
+
+            PosterFrame {
+                id: poster
+                objectName: "poster"
+                anchors.fill: parent
+                chapters: facts.chapterPaths
+                time: facts.inPoint
+            }
+            ColumnLayout {
+                anchors.centerIn: parent
+                width: parent.width - 2 * Theme.spacingTight
+                visible: poster.status === PosterFrame.Missing
+                spacing: 0
+                SymbolIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    symbol: "exclamationmark.triangle"
+                    size: 16
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Footage missing"
+                    font: Theme.caption2Font
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            spacing: Theme.spacingTight
+            Label {
+                Layout.fillWidth: true
+                text: root.entry.title.length > 0 ? root.entry.title : "Untitled"
+                font: Theme.headlineFont
+                color: root.selected ? Theme.accentText : Theme.baseText
+                elide: Text.ElideRight
+            }
+            Label {
+                Layout.fillWidth: true
+                text: root.entry.studentName.length > 0 ? root.entry.studentName : "No student"
+                font: Theme.caption2Font
+                color: root.selected ? Theme.accentText : Theme.baseText
+                opacity: Theme.secondaryOpacity
+                elide: Text.ElideRight
+            }
+        }
+
+        Label {
+            objectName: "clipLength"
+            Layout.alignment: Qt.AlignVCenter
+            text: facts.lengthText
+            font: Theme.caption2Font
+            color: root.selected ? Theme.accentText : Theme.baseText
+            opacity: Theme.secondaryOpacity
+        }
+
+        ToolButton {
+            objectName: "eyeButton"
+            Layout.alignment: Qt.AlignVCenter
+            flat: true
+            display: AbstractButton.IconOnly
+            text: root.entry.watchState ? "Exclude from presentation" : "Include in presentation"
+            icon.source: "image://symbol/" + (root.entry.watchState ? "eye.fill" : "eye.slash")
+            icon.width: 16
+            icon.height: 16
+            icon.color: root.selected ? Theme.accentText : Theme.baseText
+            opacity: root.entry.watchState ? 1 : Theme.tertiaryOpacity
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: text
+            onClicked: root.watchStateToggled()
+        }
+
+        Rectangle {
+            objectName: "statusDot"
+            Layout.alignment: Qt.AlignVCenter
+            implicitWidth: 10
+            implicitHeight: 10
+            radius: 5
+            color: root.entry.isReadyForPresentation ? Theme.ready : Theme.separator
+            opacity: root.entry.isReadyForPresentation ? 1 : Theme.notReadyOpacity
+        }
+    }
+
+    Rectangle {
+        visible: root.dropMark !== 0
+        width: parent.width
+        height: 2
+        y: root.dropMark < 0 ? 0 : parent.height - height
+        color: Theme.accent
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/MediaTime.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+Q_MOC_INCLUDE("model/Clip.h")
+
+namespace tarnwick {
+
+class Clip;
+
+// What a clip row shows beyond the clip's own fields: its chapter files in playing order and
+// its in point (the poster frame's source), and the length that plays, as m:ss.
+class ClipRowFacts : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged REQUIRED)
+    Q_PROPERTY(QUrl libraryURL READ libraryURL WRITE setLibraryURL NOTIFY chaptersChanged REQUIRED)
+    Q_PROPERTY(QStringList chapterPaths READ chapterPaths NOTIFY chaptersChanged)
+    Q_PROPERTY(tarnwick::MediaTime inPoint READ inPoint NOTIFY trimChanged)
+    Q_PROPERTY(QString lengthText READ lengthText NOTIFY trimChanged)
+
+public:
+    explicit ClipRowFacts(QObject *parent = nullptr);
+
+    Clip *clip() const { return m_clip; }
+    void setClip(Clip *clip);
+    QUrl libraryURL() const { return m_libraryURL; }
+    void setLibraryURL(const QUrl &url);
+
+    QStringList chapterPaths() const;
+    MediaTime inPoint() const;
+    QString lengthText() const;
+    // Out point minus in point; without an out point, the chapters' recorded length from
+    // the in point on.
+    double lengthSeconds() const;
+
+Q_SIGNALS:
+    void clipChanged();
+    void chaptersChanged();
+    void trimChanged();
+
+private:
+    QPointer<Clip> m_clip;
+    QUrl m_libraryURL;
+    QList<QMetaObject::Connection> m_watches;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,16 @@
+#include "window/SessionFolder.h"
+
+#include "model/LibraryPaths.h"
+#include "model/Project.h"
+
+#include <QFileInfo>
+
+namespace tarnwick {
+
+QString sessionFolder(const QString &libraryRoot, const Project &project)
+{
+    const QString folder = entryInsideLibrary(libraryRoot, project.libraryPath());
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace tarnwick {
+
+class Project;
+
+// The folder of a session inside the library, when it exists there; empty otherwise.
+QString sessionFolder(const QString &libraryRoot, const Project &project);
+
+} // namespace tarnwick

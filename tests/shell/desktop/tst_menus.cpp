@@ -1,0 +1,350 @@
+#include "QuickItems.h"
+#include "TestServices.h"
+#include "appsetup/QmlEngineSetup.h"
+#include "help/HelpWindows.h"
+#include "model/ModelContainer.h"
+#include "shell/AboutPanel.h"
+#include "shell/MenuCommands.h"
+#include "shell/ShellWindow.h"
+#include "shell/SupportMail.h"
+#include "shell/WindowFrameMemory.h"
+#include "window/AppPhase.h"
+#include "window/ContentViewState.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+using Screen = help::HelpWindows::Screen;
+
+const QString kSupport = QStringLiteral("dive.support@tarnwick.invalid");
+const QString kSamples =
+    QStringLiteral("https://downloads.tarnwick.invalid/Tarnwick-Samples.tar.gz");
+
+// Takes the addresses the application asks the desktop to open.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+QQuickItem *visibleButton(QQuickItem *item, const QString &text)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->inherits("QQuickAbstractButton") && item->property("text").toString() == text &&
+        item->width() > 0)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = visibleButton(child, text))
+            return found;
+    return nullptr;
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(item));
+}
+
+} // namespace
+
+// The menu bar of the main window, used as a person uses it: menus opened and entries chosen
+// with the mouse, shortcuts pressed on the keyboard.
+class TestMenus : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ModelContainer> m_container;
+    std::unique_ptr<ApplicationServices> m_services;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<MenuCommands> m_commands;
+    WindowFrameMemory m_frame;
+    QQuickWindow *m_window = nullptr;
+    OpenedUrls m_opened;
+
+    // Opens the menu and clicks the entry; the entry's item, or null when it was not there.
+    QQuickItem *choose(const QString &menu, const QString &entry)
+    {
+        focusMainWindow();
+        QQuickItem *title = visibleButton(m_window->contentItem(), menu);
+        if (!title)
+            return nullptr;
+        click(m_window, title);
+        QQuickItem *item = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (item = visibleButton(m_window->contentItem(), entry)) != nullptr; }))
+            return nullptr;
+        click(m_window, item);
+        return item;
+    }
+
+    void focusMainWindow()
+    {
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
+    // As a person does: a click beside the open menu.
+    void closeMenus()
+    {
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+                          QPoint(m_window->width() - 20, m_window->height() - 20));
+        QTRY_VERIFY(!visibleButton(m_window->contentItem(), QStringLiteral("Contact Support")));
+        QTRY_VERIFY(!visibleButton(m_window->contentItem(), QStringLiteral("Quit")));
+    }
+
+    help::HelpWindows *help() const { return m_commands->helpWindows(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        prepareApplication(*qGuiApp);
+        StoreOpenError error;
+        m_container =
+            ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite")), &error);
+        QVERIFY(m_container);
+        m_services =
+            makeTestServices(m_container->mainContext(), QUrl::fromLocalFile(m_dir.path()));
+        m_engine = makeEngine();
+        MenuCommands::Config config;
+        // A build without a version or a build time.
+        config.build = {QString(), QStringLiteral("7"), QString()};
+        config.supportEmail = kSupport;
+        config.samplesUrl = kSamples;
+        m_commands = std::make_unique<MenuCommands>(m_engine.get(), std::move(config));
+        m_window = showShellWindow(*m_engine, m_services.get(), m_commands.get(), m_frame);
+        QVERIFY(m_window);
+        // Brought to the front at launch.
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_opened, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_opened, "open");
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        m_commands.reset();
+        m_engine.reset();
+        m_services.reset();
+        m_container.reset();
+    }
+
+    void theMenusHoldTheirEntriesInOrder()
+    {
+        focusMainWindow();
+        QQuickItem *tarnwick = visibleButton(m_window->contentItem(), QStringLiteral("Tarnwick"));
+        QQuickItem *helpMenu = visibleButton(m_window->contentItem(), QStringLiteral("Help"));
+        QVERIFY(tarnwick && helpMenu);
+        QVERIFY(tarnwick->mapToScene(QPointF()).x() < helpMenu->mapToScene(QPointF()).x());
+
+        click(m_window, tarnwick);
+        QTRY_VERIFY(visibleButton(m_window->contentItem(), QStringLiteral("About Tarnwick")));
+        QQuickItem *update =
+            visibleButton(m_window->contentItem(), QStringLiteral("Check for Updates…"));
+        QVERIFY(update);
+        QVERIFY(!update->isEnabled());
+        saveScreenshot(m_window, QStringLiteral("menu-tarnwick.png"));
+        closeMenus();
+
+        click(m_window, helpMenu);
+        QTRY_VERIFY(visibleButton(m_window->contentItem(), QStringLiteral("Contact Support")));
+        const QStringList entries{"Quick Start", "Detailed Help", "Students Help",
+                                  "Download Samples Package", "Contact Support"};
+        qreal above = -1;
+        for (const QString &entry : entries) {
+            QQuickItem *item = visibleButton(m_window->contentItem(), entry);
+            QVERIFY2(item, qPrintable(entry));
+            const qreal y = item->mapToScene(QPointF()).y();
+            QVERIFY2(y > above, qPrintable(entry));
+            above = y;
+        }
+        // The help entry shows its key.
+        QVERIFY(visibleTexts(m_window->contentItem()).contains(QStringLiteral("F1")));
+        saveScreenshot(m_window, QStringLiteral("menu-help.png"));
+        closeMenus();
+    }
+
+    void helpEntriesOpenTheirWindowsOnce_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<Screen>("screen");
+        QTest::newRow("quick start") << "Quick Start" << Screen::QuickStart;
+        QTest::newRow("detailed") << "Detailed Help" << Screen::DetailedHelp;
+        QTest::newRow("students") << "Students Help" << Screen::Students;
+    }
+    void helpEntriesOpenTheirWindowsOnce()
+    {
+        QFETCH(QString, entry);
+        QFETCH(Screen, screen);
+        QVERIFY(choose(QStringLiteral("Help"), entry));
+        QTRY_VERIFY(help()->window(screen));
+        QQuickWindow *first = help()->window(screen);
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        // Chosen again from the main window: the same window comes forward.
+        QVERIFY(choose(QStringLiteral("Help"), entry));
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        QCOMPARE(help()->window(screen), first);
+        first->close();
+        QTRY_VERIFY(!first->isVisible());
+    }
+
+    // F1 opens Quick Start, and brings it forward when it is behind the main window.
+    void helpKeyOpensQuickStart()
+    {
+        QSignalSpy opened(help(), &help::HelpWindows::opened);
+        focusMainWindow();
+        QTest::keyClick(m_window, Qt::Key_F1);
+        QTRY_COMPARE(opened.count(), 1);
+        QQuickWindow *quickStart = help()->window(Screen::QuickStart);
+        QVERIFY(QTest::qWaitForWindowActive(quickStart));
+        focusMainWindow();
+        QTest::keyClick(m_window, Qt::Key_F1);
+        QTRY_COMPARE(opened.count(), 2);
+        QVERIFY(QTest::qWaitForWindowActive(quickStart));
+        QCOMPARE(help()->window(Screen::QuickStart), quickStart);
+        quickStart->close();
+    }
+
+    void aboutShowsTheBuild()
+    {
+        QVERIFY(choose(QStringLiteral("Tarnwick"), QStringLiteral("About Tarnwick")));
+        QTRY_VERIFY(m_commands->aboutPanel()->window());
+        QQuickWindow *about = m_commands->aboutPanel()->window();
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        QCOMPARE(about->title(), QStringLiteral("About Tarnwick"));
+        const QStringList texts = visibleTexts(about->contentItem());
+        QCOMPARE(texts.value(0), QStringLiteral("Tarnwick"));
+        // No version in this build: the panel's own fallback.
+        QCOMPARE(texts.value(1), QStringLiteral("Version 1.0 (7)"));
+        QVERIFY2(texts.value(2).endsWith(QStringLiteral("\n\nBuild: 7\nBuilt: unknown")),
+                 qPrintable(texts.value(2)));
+        QVERIFY(texts.value(2).startsWith(QStringLiteral("Tarnwick helps dive instructors")));
+        QQuickItem *icon = findNamed(about->contentItem(), QStringLiteral("aboutIcon"));
+        QTRY_COMPARE(icon->property("status").toInt(), 1 /* Image.Ready */);
+        // The whole credits fit in the panel.
+        QQuickItem *credits = findNamed(about->contentItem(), QStringLiteral("aboutCredits"));
+        QVERIFY(credits->mapToScene(QPointF(0, credits->height())).y() <= about->height());
+        saveScreenshot(about, QStringLiteral("about.png"));
+        // Asked for again: the same panel.
+        QVERIFY(choose(QStringLiteral("Tarnwick"), QStringLiteral("About Tarnwick")));
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QCOMPARE(m_commands->aboutPanel()->window(), about);
+        about->close();
+    }
+
+    void contactSupportStartsTheMail()
+    {
+        m_opened.urls.clear();
+        QVERIFY(choose(QStringLiteral("Help"), QStringLiteral("Contact Support")));
+        QTRY_COMPARE(m_opened.urls.size(), 1);
+        const QUrl mail = m_opened.urls.first();
+        QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
+        QCOMPARE(mail.path(), kSupport);
+        const QUrlQuery query(mail);
+        QCOMPARE(query.queryItemValue(QStringLiteral("subject")),
+                 QStringLiteral("Tarnwick Support"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+                 SupportMail::body({QString(), QStringLiteral("7"), QString()},
+                                   SupportMail::systemVersion(), SupportMail::machine()));
+    }
+
+    void downloadSamplesOpensItsAddress()
+    {
+        m_opened.urls.clear();
+        QVERIFY(choose(QStringLiteral("Help"), QStringLiteral("Download Samples Package")));
+        QTRY_COMPARE(m_opened.urls, QList<QUrl>{QUrl(kSamples)});
+    }
+
+    // Settings that are not addresses leave their entries without effect, and say nothing
+    // alarming about it.
+    void unusableSettingsDoNothing_data()
+    {
+        QTest::addColumn<QString>("support");
+        QTest::addColumn<QString>("samples");
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("malformed") << "support at tarnwick"
+                                   << "samples package";
+    }
+    void unusableSettingsDoNothing()
+    {
+        QFETCH(QString, support);
+        QFETCH(QString, samples);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        MenuCommands::Config config;
+        config.supportEmail = support;
+        config.samplesUrl = samples;
+        MenuCommands commands(m_engine.get(), std::move(config));
+        m_opened.urls.clear();
+        commands.contactSupport();
+        commands.downloadSamples();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_opened.urls, QList<QUrl>());
+    }
+
+    void checkForUpdatesRunsTheGivenCheck()
+    {
+        int checks = 0;
+        QSignalSpy enabled(m_commands.get(), &MenuCommands::canCheckForUpdatesChanged);
+        m_commands->setUpdateCheck([&] { ++checks; });
+        QCOMPARE(enabled.count(), 1);
+        QQuickItem *entry =
+            choose(QStringLiteral("Tarnwick"), QStringLiteral("Check for Updates…"));
+        QVERIFY(entry);
+        QVERIFY(entry->isEnabled());
+        QTRY_COMPARE(checks, 1);
+        m_commands->setUpdateCheck({});
+        QCOMPARE(enabled.count(), 2);
+        QVERIFY(!m_commands->canCheckForUpdates());
+    }
+
+    void quitFromTheMenuAndTheKey()
+    {
+        QSignalSpy quit(m_commands.get(), &MenuCommands::quitRequested);
+        QVERIFY(choose(QStringLiteral("Tarnwick"), QStringLiteral("Quit")));
+        QTRY_COMPARE(quit.count(), 1);
+        focusMainWindow();
+        QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(quit.count(), 2);
+    }
+
+    // The presentation hides the menu bar; its keys still reach the menus.
+    void thePresentationHidesTheMenus()
+    {
+        auto *state = m_window->property("state").value<ContentViewState *>();
+        QVERIFY(state);
+        auto *menuBar = m_window->property("menuBar").value<QQuickItem *>();
+        QVERIFY(menuBar && menuBar->isVisible());
+        state->setAppPhase(AppPhase::Present);
+        QTRY_VERIFY(!menuBar->isVisible());
+        QVERIFY(!visibleButton(m_window->contentItem(), QStringLiteral("Help")));
+
+        QSignalSpy quit(m_commands.get(), &MenuCommands::quitRequested);
+        focusMainWindow();
+        QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(quit.count(), 1);
+
+        state->setAppPhase(AppPhase::Review);
+        QTRY_VERIFY(menuBar->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMenus)
+#include "tst_menus.moc"
