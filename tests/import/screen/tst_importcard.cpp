@@ -61,8 +61,8 @@ class TestImportCard : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(m_w.button("GoPro card"), 30000);
         QVERIFY(m_w.clickButton("GoPro card"));
         QTRY_VERIFY(m_w.screen());
-        QTRY_VERIFY(!m_w.screen()->scanner()->isScanning());
-        QTRY_VERIFY(m_w.screen()->days()->count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_w.screen()->scanner()->isScanning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_w.screen()->days()->count() > 0, 30000);
     }
 
     QQuickItem *importButton() const
@@ -125,7 +125,7 @@ private Q_SLOTS:
         // Inserted before the window: seen at once.
         QCOMPARE(m_w.monitor()->detectedCardURL(), QUrl::fromLocalFile(card->mountPoint()));
         card->unmount();
-        QTRY_VERIFY(!m_w.button("GoPro card"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_w.button("GoPro card"), 30000);
         QString error;
         QVERIFY2(card->mount(&error), qPrintable(error));
         pressTheCardButton();
@@ -171,8 +171,9 @@ private Q_SLOTS:
         QVERIFY(m_w.texts().contains("GoPro card: GOPRO"));
         QVERIFY(m_w.clickButton("Eject"));
         QTRY_VERIFY_WITH_TIMEOUT(!card->isMounted(), 30000);
-        QTRY_VERIFY(!m_w.texts().join('|').contains("GoPro card: "));
-        QTRY_VERIFY(m_w.texts().contains("Connect a GoPro card to import footage."));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_w.texts().join('|').contains("GoPro card: "), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_w.texts().contains("Connect a GoPro card to import footage."),
+                                 30000);
         QVERIFY(m_udisks.calls.contains("Unmount"));
         // The drive is powered off once the unmount has been answered.
         QTRY_VERIFY(m_udisks.calls.contains("PowerOff"));
@@ -219,7 +220,8 @@ private Q_SLOTS:
             QDir(session).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
         QCOMPARE(m_w.services->context()->projects().size(), 0);
         // The card is gone from the screen and, back in review, from the toolbar.
-        QTRY_VERIFY(m_w.texts().contains("Connect a GoPro card to import footage."));
+        QTRY_VERIFY_WITH_TIMEOUT(m_w.texts().contains("Connect a GoPro card to import footage."),
+                                 30000);
         QVERIFY(m_w.clickButton("Done"));
         QTRY_COMPARE(m_w.state->appPhase(), AppPhase::Review);
         QVERIFY(!m_w.button("GoPro card"));

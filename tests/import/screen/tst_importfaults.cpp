@@ -148,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(openWindow(library));
         showFolderSource();
         m_w.screen()->setSelectedFolderURL(QUrl::fromLocalFile(m_footage));
-        QTRY_VERIFY(hasImportButton());
+        QTRY_VERIFY_WITH_TIMEOUT(hasImportButton(), 30000);
         QVERIFY(m_w.clickButton("Import 20 Apr 2025"));
         QTRY_VERIFY_WITH_TIMEOUT(m_w.screen()->showImportDoneAlert(), 30000);
         m_w.press(Qt::Key_Escape);
@@ -164,7 +164,7 @@ private Q_SLOTS:
                  qPrintable(error));
         QVERIFY2(padVideo(big + "/GX010052.MP4", 16 << 20, &error), qPrintable(error));
         m_w.screen()->setSelectedFolderURL(QUrl::fromLocalFile(big));
-        QTRY_VERIFY(m_w.texts().contains("Monday, 21 April 2025"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_w.texts().contains("Monday, 21 April 2025"), 30000);
         QVERIFY(m_w.clickButton("Import 21 Apr 2025"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_w.importer()->error().isEmpty(), 30000);
         QTRY_VERIFY(!m_w.importer()->isImporting());

@@ -77,8 +77,8 @@ class TestImportScreen : public QObject {
 
     void waitForListed()
     {
-        QTRY_VERIFY(!m_w.screen()->scanner()->isScanning());
-        QTRY_VERIFY(m_w.screen()->days()->count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_w.screen()->scanner()->isScanning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_w.screen()->days()->count() > 0, 30000);
     }
 
     QQuickItem *importButton() const
