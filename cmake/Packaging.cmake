@@ -97,9 +97,10 @@ set(TARNWICK_DEB_RUNTIME_PACKAGES
     qml6-module-qtquick-layouts
     qml6-module-qtquick-window
     qml6-module-qtquick-shapes
+    qml6-module-qtquick-dialogs
+    qml6-module-qt-labs-folderlistmodel
     libqt6svg6
-    breeze-icon-theme
-    CACHE STRING "Debian packages the application loads at run time besides its shared libraries")
+    breeze-icon-theme)
 string(REPLACE ";" ", " deb_runtime "${TARNWICK_DEB_RUNTIME_PACKAGES}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${deb_runtime}")

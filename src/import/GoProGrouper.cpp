@@ -7,6 +7,7 @@
 #include "media/InspectionPool.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QFile>
 
 #include <fcntl.h>
@@ -38,14 +39,33 @@ QCoro::Task<> loadInto(LoadRequest request, ChapterSink sink)
         sink->append(std::move(*chapter));
 }
 
-// One concurrent load per file; the chapters in the order their loads finish.
-QCoro::Task<QList<ChapterFile>> loadAll(QList<LoadRequest> requests)
+// Loads started in one turn of the event loop: starting one costs the awaiting thread tens of
+// microseconds, and a card's hundreds at once would hold up a screen for more than a frame.
+constexpr qsizetype kLoadsPerTurn = 64;
+
+using Cancellation = std::shared_ptr<const std::atomic<bool>>;
+
+bool isCancelled(const Cancellation &cancelled)
+{
+    return cancelled && cancelled->load(std::memory_order_relaxed);
+}
+
+// One concurrent load per file; the chapters in the order their loads finish. A cancellation
+// stops the loads not yet started.
+QCoro::Task<QList<ChapterFile>> loadAll(QList<LoadRequest> requests, Cancellation cancelled)
 {
     const ChapterSink sink = std::make_shared<QList<ChapterFile>>();
     std::vector<QCoro::Task<>> loads;
     loads.reserve(size_t(requests.size()));
-    for (const LoadRequest &request : requests)
-        loads.push_back(loadInto(request, sink));
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (i > 0 && i % kLoadsPerTurn == 0) {
+            auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await turn;
+        }
+        if (isCancelled(cancelled))
+            break;
+        loads.push_back(loadInto(requests.at(i), sink));
+    }
     for (QCoro::Task<> &load : loads)
         co_await load;
     co_return *sink;
@@ -151,10 +171,16 @@ QCoro::Task<std::optional<ChapterFile>> GoProGrouper::loadMetadata(QUrl file, qi
 
 QCoro::Task<QList<GoProClipGroup>> GoProGrouper::groupClips(QUrl root)
 {
+    auto grouping = groupClips(std::move(root), Cancellation());
+    co_return co_await grouping;
+}
+
+QCoro::Task<QList<GoProClipGroup>> GoProGrouper::groupClips(QUrl root, Cancellation cancelled)
+{
     const QFuture<QList<QUrl>> walk =
         media::runOnInspectionPool([root] { return enumerateMP4Files(root); });
     const QList<QUrl> candidates = co_await walk;
-    if (candidates.isEmpty())
+    if (candidates.isEmpty() || isCancelled(cancelled))
         co_return QList<GoProClipGroup>{};
 
     QList<LoadRequest> goProFiles;
@@ -166,10 +192,12 @@ QCoro::Task<QList<GoProClipGroup>> GoProGrouper::groupClips(QUrl root)
             otherFiles.append({url, 0, 0});
     }
 
-    QCoro::Task<QList<ChapterFile>> goProLoads = loadAll(goProFiles);
+    QCoro::Task<QList<ChapterFile>> goProLoads = loadAll(goProFiles, cancelled);
     const QList<ChapterFile> goProChapters = co_await goProLoads;
-    QCoro::Task<QList<ChapterFile>> otherLoads = loadAll(otherFiles);
+    QCoro::Task<QList<ChapterFile>> otherLoads = loadAll(otherFiles, cancelled);
     const QList<ChapterFile> otherChapters = co_await otherLoads;
+    if (isCancelled(cancelled))
+        co_return QList<GoProClipGroup>{};
     co_return groupChapters(goProChapters, otherChapters);
 }
 

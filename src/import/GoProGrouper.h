@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace tarnwick {
@@ -18,6 +20,10 @@ public:
     // number, each group's chapters by chapter index. The file system and media reads run on
     // the inspection threads; the awaiting thread (which needs an event loop) only collects.
     static QCoro::Task<QList<GoProClipGroup>> groupClips(QUrl root);
+    // The same, giving up once *cancelled turns true: files not yet read are left unread and
+    // the answer is empty.
+    static QCoro::Task<QList<GoProClipGroup>>
+    groupClips(QUrl root, std::shared_ptr<const std::atomic<bool>> cancelled);
 
     // Regular files named *.mp4 (any case) below root, hidden items and symbolic links
     // skipped. Walk order: a folder's files, then its subfolders, each by name. Names need not

@@ -6,9 +6,18 @@
 
 namespace tarnwick {
 
-SourceScanner::SourceScanner(QObject *parent)
-    : SourceScanner(Grouping(&GoProGrouper::groupClips), parent)
+SourceScanner::SourceScanner(QObject *parent) : SourceScanner(Grouping(), parent)
 {
+    // Called as the scan starts, while m_cancelled is that scan's.
+    m_grouping = [this](QUrl root) {
+        return GoProGrouper::groupClips(std::move(root), m_cancelled);
+    };
+}
+
+SourceScanner::~SourceScanner()
+{
+    if (m_cancelled)
+        m_cancelled->store(true);
 }
 
 SourceScanner::SourceScanner(Grouping grouping, QObject *parent)
@@ -59,6 +68,9 @@ QUrl SourceScanner::cardScanRoot(const QUrl &cardURL)
 void SourceScanner::scan(const QUrl &root)
 {
     const quint64 generation = ++m_generation;
+    if (m_cancelled)
+        m_cancelled->store(true);
+    m_cancelled = std::make_shared<std::atomic<bool>>(false);
     setResults({});
     setSelectedDate({});
     if (m_root != root) {

@@ -11,13 +11,16 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace tarnwick {
 
 // Lists the recording days below a card or folder with the footage size of each day. The
 // grouping runs off the main thread; the results are assigned on the thread that owns the
-// scanner. A scan started while another runs supersedes it: the older results are dropped.
+// scanner. A scan started while another runs supersedes it: the older one stops reading files
+// and its results are dropped; so does a scan whose scanner goes.
 class SourceScanner : public QObject {
     Q_OBJECT
     // Local midnights (QDateTime), oldest first.
@@ -38,6 +41,7 @@ public:
     explicit SourceScanner(QObject *parent = nullptr);
     // With another grouping in place of GoProGrouper::groupClips.
     SourceScanner(Grouping grouping, QObject *parent = nullptr);
+    ~SourceScanner() override;
 
     // The results typed for C++; the properties carry the same for QML.
     QList<QDateTime> availableDates() const { return m_days.days; }
@@ -74,6 +78,8 @@ private:
 
     Grouping m_grouping;
     quint64 m_generation = 0;
+    // Turned true when the current scan is superseded or the scanner goes.
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
     RecordingDays m_days;
     QDateTime m_selectedDate;
     QUrl m_root;

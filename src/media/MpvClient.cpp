@@ -17,8 +17,13 @@ constexpr int kEventsPerDrain = 256;
 // A file that cannot be played is reported by the player as a warning; mpv's errors say why
 // (and an audio output that failed is told only there), so they show at our information
 // level. Its warnings come with files that play; only a reader looking into one wants them.
-QtMsgType messageType(int mpvLevel)
+//
+// Looking for a hardware decoder, mpv tries each interface the machine might have and its
+// errors name those it lacks; the player's own line says how the file is decoded instead.
+QtMsgType messageType(int mpvLevel, const QByteArray &prefix)
 {
+    if (mpv::hwdecLogPrefixes().contains(prefix))
+        return QtDebugMsg;
     if (mpvLevel <= MPV_LOG_LEVEL_FATAL)
         return QtWarningMsg;
     if (mpvLevel <= MPV_LOG_LEVEL_ERROR)
@@ -76,12 +81,12 @@ void MpvClient::drain()
             break;
         }
         case MPV_EVENT_GET_PROPERTY_REPLY:
-            if (const auto reply = m_flagReads.take(event->reply_userdata)) {
+            if (const auto reply = m_reads.take(event->reply_userdata)) {
                 const auto *property = static_cast<const mpv_event_property *>(event->data);
                 const bool ok = event->error >= 0 && property &&
-                                property->format == MPV_FORMAT_FLAG && property->data;
-                reply(ok ? 0 : (event->error < 0 ? event->error : MPV_ERROR_PROPERTY_FORMAT),
-                      ok && *static_cast<int *>(property->data) != 0);
+                                property->format != MPV_FORMAT_NONE && property->data;
+                reply(ok ? 0 : (event->error < 0 ? event->error : MPV_ERROR_PROPERTY_UNAVAILABLE),
+                      ok ? property : nullptr);
             }
             break;
         case MPV_EVENT_LOG_MESSAGE:
@@ -116,7 +121,7 @@ void MpvClient::handleReply(const mpv_event &event)
 void MpvClient::logMessage(const mpv_event &event)
 {
     const auto *message = static_cast<const mpv_event_log_message *>(event.data);
-    const QtMsgType type = messageType(message->log_level);
+    const QtMsgType type = messageType(message->log_level, QByteArray(message->prefix));
     if (!lcMedia().isEnabled(type))
         return;
     const QString text = QString::fromUtf8(message->text).trimmed();
@@ -196,19 +201,49 @@ void MpvClient::setFlag(const char *name, bool value, std::function<void(int err
     write(name, MPV_FORMAT_FLAG, &flag, std::move(onReply));
 }
 
-void MpvClient::getFlag(const char *name, std::function<void(int error, bool value)> onReply)
+void MpvClient::read(const char *name, int format, ReadHandler onReply)
 {
     if (!m_core) {
-        onReply(MPV_ERROR_UNINITIALIZED, false);
+        onReply(MPV_ERROR_UNINITIALIZED, nullptr);
         return;
     }
     const quint64 id = m_nextReplyId++;
-    const int rc = mpv_get_property_async(m_core->handle(), id, name, MPV_FORMAT_FLAG);
+    const int rc =
+        mpv_get_property_async(m_core->handle(), id, name, static_cast<mpv_format>(format));
     if (rc < 0) {
-        onReply(rc, false);
+        onReply(rc, nullptr);
         return;
     }
-    m_flagReads.insert(id, std::move(onReply));
+    m_reads.insert(id, std::move(onReply));
+}
+
+void MpvClient::getFlag(const char *name, std::function<void(int error, bool value)> onReply)
+{
+    read(name, MPV_FORMAT_FLAG,
+         [onReply = std::move(onReply)](int error, const mpv_event_property *property) {
+             onReply(error, property && *static_cast<int *>(property->data) != 0);
+         });
+}
+
+void MpvClient::getDouble(const char *name,
+                          std::function<void(int error, std::optional<double> value)> onReply)
+{
+    read(name, MPV_FORMAT_DOUBLE,
+         [onReply = std::move(onReply)](int error, const mpv_event_property *property) {
+             onReply(error, property ? std::optional<double>(*static_cast<double *>(property->data))
+                                     : std::nullopt);
+         });
+}
+
+void MpvClient::getString(const char *name,
+                          std::function<void(int error, std::optional<QByteArray> value)> onReply)
+{
+    read(name, MPV_FORMAT_STRING,
+         [onReply = std::move(onReply)](int error, const mpv_event_property *property) {
+             onReply(error, property
+                                ? std::optional<QByteArray>(*static_cast<char **>(property->data))
+                                : std::nullopt);
+         });
 }
 
 } // namespace tarnwick::media

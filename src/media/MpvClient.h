@@ -8,8 +8,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct mpv_event;
+struct mpv_event_property;
 
 namespace tarnwick::media {
 
@@ -45,8 +47,13 @@ public:
                      std::function<void(int error)> onReply = {});
     void setProperty(const char *name, double value);
     void setFlag(const char *name, bool value, std::function<void(int error)> onReply = {});
-    // Reads a flag without waiting; onReply gets mpv's error code (0 on success) and value.
+    // Reads a property without waiting; onReply gets mpv's error code (0 on success) and the
+    // value, as asked for or none.
     void getFlag(const char *name, std::function<void(int error, bool value)> onReply);
+    void getDouble(const char *name,
+                   std::function<void(int error, std::optional<double> value)> onReply);
+    void getString(const char *name,
+                   std::function<void(int error, std::optional<QByteArray> value)> onReply);
 
 private:
     static void wakeup(void *context);
@@ -55,6 +62,9 @@ private:
     void logMessage(const mpv_event &event);
     // An asynchronous property write whose reply clears it from the pending writes.
     void write(const char *name, int format, void *data, std::function<void(int error)> onReply);
+    using ReadHandler = std::function<void(int error, const mpv_event_property *property)>;
+    // An asynchronous read; the property is null when mpv could not give the value.
+    void read(const char *name, int format, ReadHandler onReply);
 
     std::shared_ptr<MpvCore> m_core;
     QString m_error;
@@ -65,7 +75,7 @@ private:
     QHash<quint64, ReplyHandler> m_replies;
     QHash<quint64, QByteArray> m_pendingWrites;
     QHash<quint64, std::function<void(int error)>> m_writeReplies;
-    QHash<quint64, std::function<void(int error, bool value)>> m_flagReads;
+    QHash<quint64, ReadHandler> m_reads;
 };
 
 } // namespace tarnwick::media

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+
 // Every mpv option, property and command name the media layer uses, spelled once.
 namespace tarnwick::media::mpv {
 
@@ -43,6 +46,14 @@ inline constexpr const char *kAudioDeviceList = "audio-device-list";
 inline constexpr const char *kKeepOpen = "keep-open";
 // The current file's end; mpv puts the entry's own value back when the file ends.
 inline constexpr const char *kFileLocalEnd = "file-local-options/end";
+inline constexpr const char *kHwdec = "hwdec";
+// The hardware decoder in use, "no" for software decoding.
+inline constexpr const char *kHwdecCurrent = "hwdec-current";
+// The video codec's short name.
+inline constexpr const char *kVideoFormat = "video-format";
+inline constexpr const char *kDecoderFrameDropCount = "decoder-frame-drop-count";
+inline constexpr const char *kFrameDropCount = "frame-drop-count";
+inline constexpr const char *kVoDelayedFrameCount = "vo-delayed-frame-count";
 } // namespace property
 
 namespace value {
@@ -73,6 +84,14 @@ inline constexpr const char *kPlaylistNext = "playlist-next";
 namespace logLevel {
 inline constexpr const char *kWarn = "warn";
 } // namespace logLevel
+
+// The prefixes of mpv's messages from the hardware decoding interfaces it tries.
+inline const QList<QByteArray> &hwdecLogPrefixes()
+{
+    static const QList<QByteArray> prefixes{"vaapi",  "vdpau", "cuda",  "nvdec",       "drm",
+                                            "vulkan", "d3d11", "dxva2", "videotoolbox"};
+    return prefixes;
+}
 
 // Key of the loadfile command's result.
 inline constexpr const char *kPlaylistEntryId = "playlist_entry_id";

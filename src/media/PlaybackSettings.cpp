@@ -8,6 +8,7 @@ namespace tarnwick::media {
 
 namespace {
 const QString kAudioDeviceKey = QStringLiteral("audioOutputDevice");
+const QString kHardwareDecodingKey = QStringLiteral("hardwareDecoding");
 
 QString autoDevice()
 {
@@ -22,6 +23,7 @@ PlaybackSettings::PlaybackSettings(AudioMemory memory, QObject *parent)
         const QString remembered = QSettings().value(kAudioDeviceKey).toString();
         if (!remembered.isEmpty())
             m_audioDevice = remembered;
+        m_hardwareDecoding = QSettings().value(kHardwareDecodingKey, true).toBool();
     }
 }
 
@@ -34,6 +36,16 @@ void PlaybackSettings::setAudioDevice(const QString &device)
     if (m_memory == AudioMemory::Remembered)
         QSettings().setValue(kAudioDeviceKey, chosen);
     Q_EMIT audioDeviceChanged();
+}
+
+void PlaybackSettings::setHardwareDecodingEnabled(bool enabled)
+{
+    if (enabled == m_hardwareDecoding)
+        return;
+    m_hardwareDecoding = enabled;
+    if (m_memory == AudioMemory::Remembered)
+        QSettings().setValue(kHardwareDecodingKey, enabled);
+    Q_EMIT hardwareDecodingEnabledChanged();
 }
 
 void PlaybackSettings::makeQuiet(PlaybackSettings &settings)

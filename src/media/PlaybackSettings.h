@@ -11,10 +11,13 @@ namespace tarnwick::media {
 class PlaybackSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString audioDevice READ audioDevice WRITE setAudioDevice NOTIFY audioDeviceChanged)
+    Q_PROPERTY(bool hardwareDecodingEnabled READ hardwareDecodingEnabled WRITE
+                   setHardwareDecodingEnabled NOTIFY hardwareDecodingEnabledChanged)
 
 public:
-    // With `remembered`, the audio output starts as the one chosen in an earlier run and a
-    // new choice is kept in the user's settings; otherwise it starts as the system's default.
+    // With `remembered`, the audio output and hardware decoding start as chosen in an earlier
+    // run and a new choice is kept in the user's settings; otherwise they start as the
+    // system's default output and hardware decoding on.
     enum class AudioMemory { Remembered, Transient };
 
     explicit PlaybackSettings(AudioMemory memory = AudioMemory::Remembered,
@@ -23,9 +26,10 @@ public:
     // The audio driver: empty for the system's sound server, "null" to play silently.
     QString audioDriver() const { return m_audioDriver; }
     void setAudioDriver(const QString &driver) { m_audioDriver = driver; }
-    // Hardware decoding where the machine offers it (on by default).
+    // Hardware decoding where the machine offers it (on by default); software decoding
+    // otherwise. Players follow a change from their next frame on.
     bool hardwareDecodingEnabled() const { return m_hardwareDecoding; }
-    void setHardwareDecodingEnabled(bool enabled) { m_hardwareDecoding = enabled; }
+    void setHardwareDecodingEnabled(bool enabled);
 
     // The chosen audio output, a name from OutputPicker; "auto" for the system's default.
     QString audioDevice() const { return m_audioDevice; }
@@ -36,6 +40,7 @@ public:
 
 Q_SIGNALS:
     void audioDeviceChanged();
+    void hardwareDecodingEnabledChanged();
 
 private:
     AudioMemory m_memory;

@@ -26,6 +26,9 @@ enum ObservedProperty : quint64 {
     kDurationId,
     kEofReachedId,
     kVidId,
+    kDecoderDropsId,
+    kOutputDropsId,
+    kLateFramesId,
 };
 
 // How far past a completed seek's target mpv's first report of the position may be, beyond
@@ -33,10 +36,20 @@ enum ObservedProperty : quint64 {
 // before the seek.
 constexpr double kSettleSlackSeconds = 0.25;
 
+bool wantsHardwareDecoding(VideoOutput output, const PlaybackSettings *settings)
+{
+    return output == VideoOutput::Render && (!settings || settings->hardwareDecodingEnabled());
+}
+
+const char *hwdecValue(bool hardware)
+{
+    return hardware ? mpv::value::kHwdecAutoSafe : mpv::value::kNo;
+}
+
 MpvOptions playerOptions(VideoOutput output, const PlaybackSettings *settings)
 {
     using namespace mpv;
-    const bool hardwareDecoding = !settings || settings->hardwareDecodingEnabled();
+    const bool hardwareDecoding = wantsHardwareDecoding(output, settings);
     MpvOptions options{
         {option::kConfig, value::kNo},
         {option::kLoadScripts, value::kNo},
@@ -53,9 +66,11 @@ MpvOptions playerOptions(VideoOutput output, const PlaybackSettings *settings)
         {option::kKeepOpen, value::kYes},
         {property::kPause, value::kYes},
         {option::kVo, output == VideoOutput::Render ? value::kVoRender : value::kVoNull},
-        {option::kHwdec,
-         output == VideoOutput::Render && hardwareDecoding ? value::kHwdecAutoSafe : value::kNo},
+        {option::kHwdec, hwdecValue(hardwareDecoding)},
     };
+    // The render API's interop with the hardware decoders is loaded with its render context;
+    // made for software decoding, the player does without it (turned on later, mpv then
+    // copies decoded frames back from the decoder).
     if (!hardwareDecoding)
         options.append(qMakePair(QByteArray(option::kGpuHwdecInterop), QByteArray(value::kNo)));
     if (settings && !settings->audioDriver().isEmpty())
@@ -101,10 +116,15 @@ void Player::start(PlaybackSettings *settings)
         m_error = m_client->errorString();
         return;
     }
-    if (settings)
+    m_hardwareDecoding = wantsHardwareDecoding(m_output, settings);
+    if (settings) {
         connect(settings, &PlaybackSettings::audioDeviceChanged, this, [this, settings] {
             m_client->setProperty(mpv::property::kAudioDevice, settings->audioDevice().toUtf8());
         });
+        connect(
+            settings, &PlaybackSettings::hardwareDecodingEnabledChanged, this,
+            [this, settings] { setHardwareDecoding(wantsHardwareDecoding(m_output, settings)); });
+    }
     m_client->setEventHandler([this](const mpv_event &event) { handleEvent(event); });
     m_client->setLogSubject([this] { return logSubjectOf(currentItem()); });
     using namespace mpv::property;
@@ -113,6 +133,17 @@ void Player::start(PlaybackSettings *settings)
     m_client->observe(kDurationId, kDuration, MPV_FORMAT_DOUBLE);
     m_client->observe(kEofReachedId, kEofReached, MPV_FORMAT_FLAG);
     m_client->observe(kVidId, mpv::property::kVid, MPV_FORMAT_STRING);
+    m_client->observe(kDecoderDropsId, kDecoderFrameDropCount, MPV_FORMAT_INT64);
+    m_client->observe(kOutputDropsId, kFrameDropCount, MPV_FORMAT_INT64);
+    m_client->observe(kLateFramesId, kVoDelayedFrameCount, MPV_FORMAT_INT64);
+}
+
+void Player::setHardwareDecoding(bool enabled)
+{
+    if (enabled == m_hardwareDecoding)
+        return;
+    m_hardwareDecoding = enabled;
+    m_client->setProperty(mpv::property::kHwdec, hwdecValue(enabled));
 }
 
 Player::~Player()
@@ -198,7 +229,7 @@ void Player::sendPause(bool paused)
         if (--m_pauseWrites > 0)
             return;
         m_client->getFlag(mpv::property::kPause, [this](int error, bool value) {
-            if (error >= 0 && m_pauseWrites == 0)
+            if (error >= 0 && m_pauseWrites == 0 && reportsConcernTheItem())
                 updateRate(value, m_speed, m_backward);
         });
     });
@@ -392,14 +423,14 @@ void Player::resetPlaybackState()
     m_fileLoaded = false;
     m_eofReached = false;
     m_atEnd = false;
+    m_decoderLogged = false;
     const MediaTime start = m_entries.isEmpty() || !m_entries.first().start.isNumeric()
                                 ? MediaTime::zero()
                                 : m_entries.first().start;
     setTime(start, true);
-    if (m_duration.isValid()) {
-        m_duration = MediaTime::invalid();
-        Q_EMIT durationChanged();
-    }
+    setDuration(MediaTime::invalid());
+    setHealth({});
+    setHasFrame(false);
 }
 
 void Player::scheduleLoads()
@@ -469,6 +500,13 @@ void Player::attachRenderer()
     if (currentEntryIsPlaying() && m_fileLoaded && !m_videoTrack.isEmpty())
         m_client->setProperty(mpv::property::kVid, m_videoTrack);
     scheduleLoads();
+}
+
+// mpv's pause is its own only while the current item's file is loaded; before, it may be what
+// the file before did at its end.
+bool Player::reportsConcernTheItem() const
+{
+    return currentEntryIsPlaying() && m_fileLoaded;
 }
 
 bool Player::currentEntryIsPlaying() const
@@ -587,6 +625,9 @@ void Player::handleEvent(const mpv_event &event)
         continueTurn();
         handlePlaybackRestart();
         break;
+    case MPV_EVENT_VIDEO_RECONFIG:
+        handleVideoReconfig();
+        break;
     case MPV_EVENT_SHUTDOWN:
         m_error = QStringLiteral("the player shut down");
         Q_EMIT errorStringChanged();
@@ -619,18 +660,31 @@ void Player::handleProperty(const mpv_event &event)
         return;
     }
     case kPauseId:
-        if (present && m_pauseWrites == 0)
+        if (present && m_pauseWrites == 0 && reportsConcernTheItem())
             updateRate(*static_cast<int *>(property->data) != 0, m_speed, m_backward);
         return;
-    case kDurationId: {
+    case kDurationId:
+        // Reports before the entry plays may be the last file's. mpv does not report a value
+        // it reported before: the load asks for it.
+        if (currentEntryIsPlaying())
+            setDuration(present ? timeFromSeconds(*static_cast<double *>(property->data))
+                                : MediaTime::invalid());
+        return;
+    case kDecoderDropsId:
+    case kOutputDropsId:
+    case kLateFramesId: {
         if (!currentEntryIsPlaying())
             return;
-        const MediaTime duration = present ? timeFromSeconds(*static_cast<double *>(property->data))
-                                           : MediaTime::invalid();
-        if (duration != m_duration || duration.isValid() != m_duration.isValid()) {
-            m_duration = duration;
-            Q_EMIT durationChanged();
-        }
+        // Between files the counts are gone; the next file's start from zero.
+        const int count = present ? int(*static_cast<int64_t *>(property->data)) : 0;
+        PlaybackHealth health = m_health;
+        if (event.reply_userdata == kDecoderDropsId)
+            health.decoderDroppedFrames = count;
+        else if (event.reply_userdata == kOutputDropsId)
+            health.outputDroppedFrames = count;
+        else
+            health.lateFrames = count;
+        setHealth(health);
         return;
     }
     case kVidId:
@@ -670,15 +724,15 @@ void Player::handleStartFile(qint64 mpvId)
     m_eofReached = false;
     m_atEnd = false;
     m_videoTrack.clear();
+    m_decoderLogged = false;
+    setHealth({});
     if (advanced) {
         m_settled.reset();
         const MediaTime start =
             m_entries.first().start.isNumeric() ? m_entries.first().start : MediaTime::zero();
         setTime(start, true);
-        if (m_duration.isValid()) {
-            m_duration = MediaTime::invalid();
-            Q_EMIT durationChanged();
-        }
+        setDuration(MediaTime::invalid());
+        setHasFrame(false);
         Q_EMIT currentItemChanged();
         firePeriodic();
     }
@@ -702,6 +756,11 @@ void Player::handleFileLoaded()
     if (!currentEntryIsPlaying())
         return;
     m_fileLoaded = true;
+    requestDuration();
+    // Told to play before the file loaded, mpv may have paused again at the end of the file
+    // before (it pauses a file kept open at its end): the new one plays as told.
+    if (!m_paused)
+        writePause(false);
     // The entry's own options have just taken effect.
     if (m_backward)
         applyBackwardOptions();
@@ -709,6 +768,75 @@ void Player::handleFileLoaded()
         continueTurn();
     if (m_seek && m_seek->phase == SeekPhase::AwaitingLoad)
         issueSeek();
+}
+
+void Player::requestDuration()
+{
+    const qint64 mpvId = m_playingMpvId;
+    m_client->getDouble(
+        mpv::property::kDuration, [this, mpvId](int error, std::optional<double> seconds) {
+            if (error < 0 || !seconds || mpvId != m_playingMpvId || !currentEntryIsPlaying())
+                return;
+            setDuration(timeFromSeconds(*seconds));
+        });
+}
+
+void Player::setDuration(const MediaTime &duration)
+{
+    if (duration == m_duration && duration.isValid() == m_duration.isValid())
+        return;
+    m_duration = duration;
+    Q_EMIT durationChanged();
+}
+
+void Player::setHasFrame(bool hasFrame)
+{
+    if (hasFrame == m_hasFrame)
+        return;
+    m_hasFrame = hasFrame;
+    Q_EMIT hasFrameChanged();
+}
+
+void Player::setHealth(const PlaybackHealth &health)
+{
+    if (health == m_health)
+        return;
+    m_health = health;
+    Q_EMIT playbackHealthChanged();
+}
+
+// The decoder is chosen when mpv opens the file and may fall back to software with the first
+// frames; by the first video reconfiguration the choice stands.
+void Player::handleVideoReconfig()
+{
+    if (!currentEntryIsPlaying() || !m_fileLoaded || m_decoderLogged)
+        return;
+    m_decoderLogged = true;
+    // mpv answers in the order asked, and before any later load: the answers describe this
+    // file even when the player has moved on by the time they arrive.
+    const QString subject = logSubjectOf(currentItem());
+    const bool askedForHardware = m_hardwareDecoding;
+    auto codec = std::make_shared<QByteArray>();
+    m_client->getString(mpv::property::kVideoFormat,
+                        [codec](int, std::optional<QByteArray> format) {
+                            if (format)
+                                *codec = *format;
+                        });
+    m_client->getString(mpv::property::kHwdecCurrent, [subject, askedForHardware, codec](
+                                                          int, std::optional<QByteArray> hwdec) {
+        if (!hwdec)
+            return;
+        const QString name = codec->isEmpty() ? QStringLiteral("video") : QString::fromUtf8(*codec);
+        QString text;
+        if (!hwdec->isEmpty() && *hwdec != mpv::value::kNo)
+            text =
+                QStringLiteral("decoding %1 in hardware (%2)").arg(name, QString::fromUtf8(*hwdec));
+        else if (askedForHardware)
+            text = QStringLiteral("decoding %1 in software (no hardware decoder for it)").arg(name);
+        else
+            text = QStringLiteral("decoding %1 in software").arg(name);
+        logMediaLine(QtInfoMsg, subject, text);
+    });
 }
 
 void Player::handleSeekStarted()
@@ -719,7 +847,11 @@ void Player::handleSeekStarted()
 
 void Player::handlePlaybackRestart()
 {
-    if (!m_seek || !currentEntryIsPlaying() || !m_fileLoaded)
+    if (!currentEntryIsPlaying() || !m_fileLoaded)
+        return;
+    QPointer<Player> alive(this);
+    setHasFrame(true);
+    if (!alive || !m_seek)
         return;
     if (m_seek->phase == SeekPhase::AwaitingRestart || m_seek->phase == SeekPhase::AwaitingStart)
         finishSeek(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/PlaybackHealth.h"
 #include "media/PlayerItem.h"
 #include "model/MediaTime.h"
 
@@ -46,15 +47,19 @@ class Player : public QObject {
     Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(bool rendersVideo READ rendersVideo CONSTANT)
     Q_PROPERTY(QString errorString READ errorString NOTIFY errorStringChanged)
+    Q_PROPERTY(tarnwick::media::PlaybackHealth playbackHealth READ playbackHealth NOTIFY
+                   playbackHealthChanged)
+    Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged)
 
 public:
     using SeekCompletion = std::function<void(bool finished)>;
     using PeriodicCallback = std::function<void(const MediaTime &time)>;
     using BoundaryCallback = std::function<void()>;
 
-    // `settings` chooses the audio driver and decoding when the player is made, and its audio
-    // output is followed for the player's life; without settings the system's sound server,
-    // its default output and hardware decoding are used.
+    // `settings` chooses the audio driver when the player is made, and its audio output and
+    // decoding are followed for the player's life; without settings the system's sound server,
+    // its default output and hardware decoding are used. Hardware decoding needs a rendering
+    // player; where the machine has no hardware decoder for a file, it is decoded in software.
     explicit Player(PlaybackSettings *settings, VideoOutput output = VideoOutput::None,
                     QObject *parent = nullptr);
     Player(PlaybackSettings *settings, PlayerItemPtr item, VideoOutput output = VideoOutput::None,
@@ -99,6 +104,11 @@ public:
 
     bool rendersVideo() const { return m_output == VideoOutput::Render; }
     QString errorString() const { return m_error; }
+    // Of the current item, as mpv last reported it; zero until it plays.
+    PlaybackHealth playbackHealth() const { return m_health; }
+    // Whether a frame of the current item is on screen (without video output: decoded);
+    // false from a change of item, or the move to the next one, until its first frame.
+    bool hasFrame() const { return m_hasFrame; }
 
     // For renderers: the handle to create a render context on, and the call that tells the
     // player one now exists, so that loads waiting for it can go.
@@ -113,6 +123,8 @@ Q_SIGNALS:
     void volumeChanged();
     void currentItemChanged();
     void errorStringChanged();
+    void playbackHealthChanged();
+    void hasFrameChanged();
     // The item reached its end or its forward end time.
     void playedToEnd(const tarnwick::media::PlayerItemPtr &item);
     // The item could not be played.
@@ -180,6 +192,12 @@ private:
     void handlePlaybackRestart();
     void handleSeekStarted();
     void handleEofReached(bool reached);
+    void handleVideoReconfig();
+    void requestDuration();
+    void setDuration(const MediaTime &duration);
+    void setHealth(const PlaybackHealth &health);
+    void setHasFrame(bool hasFrame);
+    void setHardwareDecoding(bool enabled);
 
     void scheduleLoads();
     void issueLoads();
@@ -199,6 +217,7 @@ private:
     bool movedOnFromSeek(const MediaTime &reported) const;
 
     bool currentEntryIsPlaying() const;
+    bool reportsConcernTheItem() const;
     MediaTime itemEnd() const;
     void setTime(const MediaTime &time, bool jumped);
     void updateRate(bool paused, double speed, bool backward);
@@ -223,6 +242,10 @@ private:
 
     MediaTime m_time = MediaTime::zero();
     MediaTime m_duration;
+    PlaybackHealth m_health;
+    bool m_hasFrame = false;
+    bool m_hardwareDecoding = false; // asked of mpv; it may still decode in software
+    bool m_decoderLogged = false;    // for the entry that plays
     bool m_paused = true;
     double m_speed = 1.0;
     bool m_backward = false;

@@ -19,6 +19,8 @@ public:
     // Ends the current item now and plays the next from its start.
     void advanceToNextItem();
     void removeAllItems();
+    // Plays `items` from now on, in place of the whole queue.
+    void replaceAllItems(const QList<PlayerItemPtr> &items) { setQueue(items); }
     // Puts `item` in the current item's place; the items after it stay.
     void replaceCurrentItem(PlayerItemPtr item) override;
 };

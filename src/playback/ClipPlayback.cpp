@@ -21,6 +21,14 @@ MediaTime neverTriggered()
     return MediaTime::make(-kTimescale, kTimescale);
 }
 
+QList<media::PlayerItemPtr> chapterItems(const ClipPlaybackItem &item)
+{
+    QList<media::PlayerItemPtr> items;
+    for (const ClipPlaybackItem::Chapter &chapter : item.chapters)
+        items.append(chapter.item);
+    return items;
+}
+
 void fail(const media::Player::SeekCompletion &completion)
 {
     if (completion)
@@ -58,6 +66,10 @@ void ClipPlayback::setItem(ClipPlaybackItemPtr item, const Clip *clip,
     } else if (m_player && !m_item->isQueue() && !qobject_cast<media::QueuePlayer *>(m_player)) {
         m_player->pause();
         m_player->replaceCurrentItem(m_item->item);
+    } else if (auto *queue = qobject_cast<media::QueuePlayer *>(m_player);
+               queue && m_item->isQueue()) {
+        queue->pause();
+        queue->replaceAllItems(chapterItems(*m_item));
     } else {
         retired = m_player;
         m_player = makePlayer(*m_item);
@@ -91,10 +103,8 @@ media::Player *ClipPlayback::makePlayer(const ClipPlaybackItem &item)
     if (!item.isQueue())
         return new media::Player(m_options.playbackSettings, item.item, m_options.videoOutput,
                                  this);
-    QList<media::PlayerItemPtr> items;
-    for (const ClipPlaybackItem::Chapter &chapter : item.chapters)
-        items.append(chapter.item);
-    return new media::QueuePlayer(m_options.playbackSettings, items, m_options.videoOutput, this);
+    return new media::QueuePlayer(m_options.playbackSettings, chapterItems(item),
+                                  m_options.videoOutput, this);
 }
 
 MediaTime ClipPlayback::clipTime() const

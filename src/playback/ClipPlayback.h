@@ -23,8 +23,8 @@ class PlaybackSettings;
 // playback passes, the end of the range and a failure. Player time differs by shape; it stays
 // inside: every time given or reported here is clip time, or a fraction of the range.
 //
-// One object can play several items in turn (a rebuild after a trim edit): a single-item
-// shape that follows another keeps the player and only replaces its item.
+// One object can play several items in turn (a rebuild after a trim edit, the next clip): an
+// item of the shape of the one before keeps the player and only replaces what it plays.
 class ClipPlayback : public QObject {
     Q_OBJECT
     Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged)

@@ -1,5 +1,6 @@
 #include "presentation/PresentationController.h"
 
+#include "media/QueuePlayer.h"
 #include "model/Clip.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "playback/ClipPlayback.h"
@@ -58,6 +59,8 @@ PresentationController::~PresentationController()
     blockSignals(true);
     ++m_generation;
     teardownPlayback();
+    releasePreroll();
+    releaseStage();
 }
 
 // ---- creation
@@ -370,6 +373,8 @@ void PresentationController::stop()
     ++m_generation;
     m_buildingRequest = 0;
     teardownPlayback();
+    releasePreroll();
+    releaseStage();
     setState({});
     QPointer<PresentationController> self(this);
     Q_EMIT stopped();
@@ -430,11 +435,13 @@ QCoro::Task<> PresentationController::enterTitleCard(int index)
     if (index >= m_clips.size()) {
         m_buildingRequest = 0;
         teardownPlayback();
+        releasePreroll();
         setPlaybackProgress(1);
         setState({PresentationStateKind::Ended, {}, {}});
         co_return;
     }
     teardownPlayback();
+    releasePreroll();
     setCurrentClipIndex(index);
     const QPointer<Clip> clip = m_clips[index];
     ClipPlaybackItemPtr item;
@@ -458,6 +465,7 @@ QCoro::Task<> PresentationController::enterTitleCard(int index)
         insertSkipped(m_clipIds[index]);
     }
     setState({PresentationStateKind::TitleCard, clip, {}});
+    preroll(clip, item);
     prefetchNext(index);
 }
 
@@ -508,6 +516,19 @@ MediaTime PresentationController::lastTriggeredNoteTime() const
                       : MediaTime::make(-kTimescale, kTimescale);
 }
 
+QList<media::Player *> PresentationController::stagePlayers() const
+{
+    QList<media::Player *> players;
+    for (const StageSlot &slot : m_slots)
+        players.append(slot.playback ? slot.playback->player() : nullptr);
+    return players;
+}
+
+media::Player *PresentationController::prerolledPlayer() const
+{
+    return m_preroll && m_prerolledItem ? m_preroll->player() : nullptr;
+}
+
 void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr &item, bool paused)
 {
     if (!item)
@@ -516,30 +537,33 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
     m_buildingRequest = 0;
     teardownPlayback();
 
-    ClipPlayback::Options options;
-    options.playbackSettings = m_options.playbackSettings;
-    options.videoOutput = m_options.videoOutput;
-    options.fadeAudio = true;
-    auto *playback = new ClipPlayback(options, this);
+    // The title card's clip waits in its player at its in point: it only needs to be shown.
+    ClipPlayback *playback = m_preroll && m_prerolledItem == item ? m_preroll : nullptr;
+    releasePreroll();
+    if (!playback)
+        playback = load(slotFor(*item), clip, item);
     m_playback = playback;
+    m_slots[slotOf(playback)].lastUsed = ++m_slotUses;
     m_currentPlaybackItem = item;
-    connect(playback, &ClipPlayback::notesChanged, this,
-            [this, playback] { setMarkerFractions(playback->noteFractions()); });
-    connect(playback, &ClipPlayback::progressChanged, this,
-            [this, playback] { setPlaybackProgress(playback->progress()); });
-    connect(playback, &ClipPlayback::isPlayingChanged, this,
-            [this, playback] { setIsPlaying(playback->isPlaying()); });
-    connect(playback, &ClipPlayback::noteCrossed, this,
-            [this](int, const QString &text) { showNote(text); });
-    // Teardown disconnects: a playback left behind by a newer command advances nothing.
-    connect(playback, &ClipPlayback::playedToEnd, this, [this] { advance(); });
-    connect(playback, &ClipPlayback::failed, this, [this] { handlePlaybackFailed(); });
+    m_playbackConnections
+        << connect(playback, &ClipPlayback::notesChanged, this,
+                   [this, playback] { setMarkerFractions(playback->noteFractions()); })
+        << connect(playback, &ClipPlayback::progressChanged, this,
+                   [this, playback] { setPlaybackProgress(playback->progress()); })
+        << connect(playback, &ClipPlayback::isPlayingChanged, this,
+                   [this, playback] { setIsPlaying(playback->isPlaying()); })
+        << connect(playback, &ClipPlayback::noteCrossed, this,
+                   [this](int, const QString &text) { showNote(text); })
+        // Teardown disconnects: a playback left behind by a newer command advances nothing.
+        << connect(playback, &ClipPlayback::playedToEnd, this, [this] { advance(); })
+        << connect(playback, &ClipPlayback::failed, this, [this] { handlePlaybackFailed(); });
 
     setPlaybackDuration(item->duration.seconds());
-    setPlaybackProgress(0);
-    playback->setItem(item, clip);
+    setPlaybackProgress(playback->progress());
+    setMarkerFractions(playback->noteFractions());
     setCurrentNoteText({});
     Q_EMIT playerChanged();
+    updateVideoReady();
     setState({PresentationStateKind::Playing, clip, item});
     if (!paused)
         playback->play();
@@ -553,14 +577,152 @@ void PresentationController::teardownPlayback()
     m_currentPlaybackItem.reset();
     setIsPlaying(false);
     if (ClipPlayback *playback = m_playback) {
-        // Nothing it reports from here on concerns this presentation.
-        disconnect(playback, nullptr, this, nullptr);
-        playback->clear();
+        // Nothing it reports from here on concerns this presentation; its player stays on the
+        // stage for a later clip.
+        for (const QMetaObject::Connection &connection : std::as_const(m_playbackConnections))
+            disconnect(connection);
+        m_playbackConnections.clear();
+        playback->pause();
         m_playback = nullptr;
         Q_EMIT playerChanged();
-        // Teardown may run inside one of its signals.
-        playback->deleteLater();
+        updateVideoReady();
     }
+}
+
+// ---- the stage's players
+
+void PresentationController::preroll(Clip *clip, const ClipPlaybackItemPtr &item)
+{
+    if (!item)
+        return;
+    ClipPlayback *playback = load(slotFor(*item), clip, item);
+    if (media::Player *player = playback->player())
+        player->setVolume(0); // the fade raises it once it plays
+    m_preroll = playback;
+    m_prerolledItem = item;
+    m_prerollFailure =
+        connect(playback, &ClipPlayback::failed, this, [this] { handlePrerollFailed(); });
+    Q_EMIT prerolledPlayerChanged();
+}
+
+void PresentationController::releasePreroll()
+{
+    disconnect(m_prerollFailure);
+    if (!m_preroll && !m_prerolledItem)
+        return;
+    m_preroll = nullptr;
+    m_prerolledItem.reset();
+    Q_EMIT prerolledPlayerChanged();
+}
+
+void PresentationController::handlePrerollFailed()
+{
+    // As when it fails playing: the card turns into its skipped form before anyone starts it.
+    if (m_state.kind != PresentationStateKind::TitleCard || !m_preroll)
+        return;
+    const int index = m_currentClipIndex;
+    insertSkipped(m_clipIds.value(index));
+    newRequest();
+    releasePreroll();
+    m_preparedItem.reset();
+    setState({PresentationStateKind::TitleCard, m_clips.value(index), {}});
+}
+
+// A player that plays the item's shape takes it without being made anew; else a slot still
+// empty; else the one used longest ago, which makes a player of the other shape.
+int PresentationController::slotFor(const ClipPlaybackItem &item) const
+{
+    int best = -1;
+    for (int i = 0; i < kStageSlots; ++i) {
+        const media::Player *player = m_slots[i].playback ? m_slots[i].playback->player() : nullptr;
+        if (player &&
+            (qobject_cast<const media::QueuePlayer *>(player) != nullptr) == item.isQueue() &&
+            (best < 0 || m_slots[i].lastUsed < m_slots[best].lastUsed))
+            best = i;
+    }
+    if (best >= 0)
+        return best;
+    for (int i = 0; i < kStageSlots; ++i)
+        if (!m_slots[i].playback)
+            return i;
+    return m_slots[0].lastUsed <= m_slots[1].lastUsed ? 0 : 1;
+}
+
+ClipPlayback *PresentationController::load(int slot, Clip *clip, const ClipPlaybackItemPtr &item)
+{
+    StageSlot &stage = m_slots[slot];
+    const bool made = !stage.playback;
+    if (made) {
+        ClipPlayback::Options options;
+        options.playbackSettings = m_options.playbackSettings;
+        options.videoOutput = m_options.videoOutput;
+        options.fadeAudio = true;
+        stage.playback = new ClipPlayback(options, this);
+        connect(stage.playback, &ClipPlayback::playerChanged, this, [this, slot] {
+            watchFrames(slot);
+            Q_EMIT stagePlayersChanged();
+        });
+    }
+    stage.lastUsed = ++m_slotUses;
+    stage.showsItem = false;
+    stage.playback->setItem(item, clip);
+    watchFrames(slot);
+    if (made)
+        Q_EMIT stagePlayersChanged();
+    return stage.playback;
+}
+
+// Once its item's first frame is up the slot shows the item, through any later move to the
+// next chapter (whose first frame takes over from the last one's).
+void PresentationController::watchFrames(int slot)
+{
+    StageSlot &stage = m_slots[slot];
+    disconnect(stage.frames);
+    media::Player *player = stage.playback ? stage.playback->player() : nullptr;
+    if (!player)
+        return;
+    stage.frames = connect(player, &media::Player::hasFrameChanged, this, [this, slot, player] {
+        if (!player->hasFrame() || m_slots[slot].showsItem)
+            return;
+        m_slots[slot].showsItem = true;
+        updateVideoReady();
+    });
+}
+
+int PresentationController::slotOf(const ClipPlayback *playback) const
+{
+    for (int i = 0; i < kStageSlots; ++i)
+        if (playback && m_slots[i].playback == playback)
+            return i;
+    return -1;
+}
+
+void PresentationController::updateVideoReady()
+{
+    const int slot = slotOf(m_playback);
+    const bool ready = slot >= 0 && m_slots[slot].showsItem;
+    if (ready == m_videoReady)
+        return;
+    m_videoReady = ready;
+    Q_EMIT isVideoReadyChanged();
+}
+
+void PresentationController::releaseStage()
+{
+    bool any = false;
+    for (StageSlot &stage : m_slots) {
+        disconnect(stage.frames);
+        if (!stage.playback)
+            continue;
+        any = true;
+        disconnect(stage.playback, nullptr, this, nullptr);
+        // A view may still hold its player until it has seen the change.
+        stage.playback->clear();
+        stage.playback->deleteLater();
+        stage = {};
+    }
+    if (any)
+        Q_EMIT stagePlayersChanged();
 }
 
 void PresentationController::handlePlaybackFailed()

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -36,6 +37,10 @@ struct PresentationState {
 //
 // Commands that build an item may overlap (two quick presses of Down): the latest request
 // wins, and a build that finishes after a newer request or after stop is dropped.
+//
+// While a title card shows, its clip waits in a player of its own, paused on the frame at its
+// in point and silent: starting it only shows that player and lets it play. The screen keeps
+// two players at most, each reused for the clips after.
 class PresentationController : public tarnwick::PresentationCommands {
     Q_OBJECT
     QML_ELEMENT
@@ -54,6 +59,11 @@ class PresentationController : public tarnwick::PresentationCommands {
     Q_PROPERTY(double playbackDuration READ playbackDuration NOTIFY playbackDurationChanged)
     Q_PROPERTY(QList<double> markerFractions READ markerFractions NOTIFY markerFractionsChanged)
     Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged)
+    Q_PROPERTY(
+        QList<tarnwick::media::Player *> stagePlayers READ stagePlayers NOTIFY stagePlayersChanged)
+    Q_PROPERTY(
+        tarnwick::media::Player *prerolledPlayer READ prerolledPlayer NOTIFY prerolledPlayerChanged)
+    Q_PROPERTY(bool isVideoReady READ isVideoReady NOTIFY isVideoReadyChanged)
 
 public:
     // A build of one clip's item; null when the clip cannot be played.
@@ -104,6 +114,16 @@ public:
     MediaTime lastTriggeredNoteTime() const;
     // The player of the clip that plays; null in every other state.
     media::Player *player() const;
+    // Every player the screen draws, each always at its own place (null where there is none
+    // yet), so a view given one keeps it: `player` is one of them while a clip plays, and the
+    // title card's clip is pre-rolled in one of them.
+    QList<media::Player *> stagePlayers() const;
+    // On a title card with a prepared item, the player its clip waits in, paused at the in
+    // point, silent; null in every other state.
+    media::Player *prerolledPlayer() const;
+    // Whether `player` shows a frame of its clip; until then a screen shows the stage rather
+    // than whatever the player showed before.
+    bool isVideoReady() const { return m_videoReady; }
     // True while a title card (or the clip of the end card) is being built for the latest
     // request; the state still shows what came before.
     bool isBuilding() const;
@@ -156,6 +176,9 @@ Q_SIGNALS:
     void playbackDurationChanged();
     void markerFractionsChanged();
     void playerChanged();
+    void stagePlayersChanged();
+    void prerolledPlayerChanged();
+    void isVideoReadyChanged();
     // Each time a note is shown, also when it is the text already on screen.
     void noteShown(const QString &text);
     // The presentation was stopped; the screen takes itself down.
@@ -169,6 +192,15 @@ private:
     QCoro::Task<ClipPlaybackItemPtr> build(Clip *clip);
     void startPlaying(Clip *clip, const ClipPlaybackItemPtr &item, bool paused);
     void teardownPlayback();
+    void preroll(Clip *clip, const ClipPlaybackItemPtr &item);
+    void releasePreroll();
+    void handlePrerollFailed();
+    int slotFor(const ClipPlaybackItem &item) const;
+    ClipPlayback *load(int slot, Clip *clip, const ClipPlaybackItemPtr &item);
+    void watchFrames(int slot);
+    int slotOf(const ClipPlayback *playback) const;
+    void updateVideoReady();
+    void releaseStage();
     QCoro::Task<> restartOrGoBack();
     void seekInCurrentPlayer(double fraction);
     QCoro::Task<> seekFromEnded(double fraction);
@@ -209,6 +241,22 @@ private:
     ClipPlaybackItemPtr m_preparedItem;
     // The clip that plays: its player, notes, progress and end.
     QPointer<ClipPlayback> m_playback;
+    QList<QMetaObject::Connection> m_playbackConnections;
+    // The stage's players, each with what it plays; made when first needed, kept until stop.
+    static constexpr int kStageSlots = 2;
+    struct StageSlot {
+        ClipPlayback *playback = nullptr;
+        quint64 lastUsed = 0;
+        bool showsItem = false; // a frame of its item is on screen
+        QMetaObject::Connection frames;
+    };
+    std::array<StageSlot, kStageSlots> m_slots;
+    quint64 m_slotUses = 0;
+    // The slot the title card's clip is pre-rolled in, and that item.
+    ClipPlayback *m_preroll = nullptr;
+    ClipPlaybackItemPtr m_prerolledItem;
+    QMetaObject::Connection m_prerollFailure;
+    bool m_videoReady = false;
     QTimer m_noteDismissTask;
     ClipPlaybackItemPtr m_currentPlaybackItem;
 

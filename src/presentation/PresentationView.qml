@@ -44,6 +44,41 @@ Rectangle {
         }
     }
 
+    // Behind the title card as well: the card's clip draws its first frame there before it
+    // plays. Each view keeps its player; the one that plays is shown on top.
+    Item {
+        objectName: "playingStage"
+        anchors.fill: parent
+        visible: root.controller.state === PresentationState.TitleCard
+                 || root.controller.state === PresentationState.Playing
+
+        Repeater {
+            model: 2
+
+            delegate: VideoView {
+                required property int index
+                objectName: "video"
+                anchors.fill: parent
+                player: root.controller.stagePlayers[index] ?? null
+                z: player !== null && player === root.controller.player ? 1 : 0
+            }
+        }
+        // Until the clip's first frame, rather than what its player showed before.
+        Rectangle {
+            anchors.fill: parent
+            z: 2
+            color: Theme.stage
+            visible: !root.controller.isVideoReady
+        }
+        NoteOverlayView {
+            anchors.fill: parent
+            z: 3
+            visible: root.controller.state === PresentationState.Playing
+            controller: root.controller
+            bottomClearance: root.controlsClearance
+        }
+    }
+
     // A new card for every title card entered, so each skipped card waits its own 2 s.
     Repeater {
         model: root.controller.state === PresentationState.TitleCard && root.controller.currentClip
@@ -54,24 +89,6 @@ Rectangle {
             width: root.width
             height: root.height
             clip: modelData
-            controller: root.controller
-            bottomClearance: root.controlsClearance
-        }
-    }
-
-    Item {
-        objectName: "playingStage"
-        anchors.fill: parent
-        visible: root.controller.state === PresentationState.Playing
-
-        VideoView {
-            objectName: "video"
-            anchors.fill: parent
-            visible: root.controller.player !== null
-            player: root.controller.player
-        }
-        NoteOverlayView {
-            anchors.fill: parent
             controller: root.controller
             bottomClearance: root.controlsClearance
         }

@@ -17,6 +17,10 @@ import QtQuick
 //   symbolOpacity          large symbols of empty states (0.6)
 //   disabledOpacity        a control that does nothing now, where its symbol does not dim (0.35)
 //   pressedOpacity         a symbol button while pressed (0.6)
+//   sourceTint             the blue of the symbol that marks where footage comes from
+//   sourceBand             the band behind that source: the same blue at 10 %
+//   errorText              an error line under a control: red
+//   badge                  the red dot on a toolbar button that calls for attention
 //   tertiaryOpacity        a symbol that is off, such as an excluded clip's eye (0.35)
 //   ready                  the status dot of a clip that is ready
 //   notReadyOpacity        the status dot of a clip that is not, drawn in separator (0.4)
@@ -100,6 +104,10 @@ QtObject {
     readonly property real symbolOpacity: 0.6
     readonly property real disabledOpacity: 0.35
     readonly property real pressedOpacity: 0.6
+    readonly property color sourceTint: "#007aff"
+    readonly property color sourceBand: Qt.rgba(0, 0.478, 1, 0.1)
+    readonly property color errorText: "#ff3b30"
+    readonly property color badge: "#ff3b30"
     readonly property real tertiaryOpacity: 0.35
     readonly property color ready: "#34c759"
     readonly property real notReadyOpacity: 0.4

@@ -2,8 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Tarnwick.Window
 
-// What fills the window: one screen at a time, the one the phase asks for. The full-screen
-// presentation in the present phase (with a session selected), otherwise the review layout.
+// What fills the window: one screen at a time, the one the phase asks for. The import screen
+// in the import phase, the full-screen presentation in the present phase (with a session
+// selected), otherwise the review layout.
 Item {
     id: root
     required property ApplicationServices services
@@ -20,8 +21,9 @@ Item {
             case Phases.Present:
                 return root.state.selectedProject !== null ? "PresentationScreen.qml"
                                                            : "ReviewLayout.qml"
+            case Phases.Import:
+                return "ImportScreen.qml"
             default:
-                // The import phase keeps the review layout until it has a screen of its own.
                 return "ReviewLayout.qml"
             }
         }

@@ -10,6 +10,7 @@
 Q_IMPORT_QML_PLUGIN(Tarnwick_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnwick_ImportPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_PresentationPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_ReviewPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_WindowPlugin)

@@ -1,8 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
-import Tarnwick.Ui
 import Tarnwick.Window
 
 ApplicationWindow {
@@ -22,39 +20,9 @@ ApplicationWindow {
     minimumHeight: 560
     visible: true
 
-    header: ToolBar {
-        visible: window.state.appPhase !== Phases.Present
-        RowLayout {
-            anchors.fill: parent
-            anchors.rightMargin: Theme.spacing
-            Item { Layout.fillWidth: true }
-            ToolButton {
-                visible: window.state.appPhase === Phases.Review
-                icon.source: "image://symbol/square.and.arrow.down"
-                display: AbstractButton.IconOnly
-                text: "Import"
-                ToolTip.visible: hovered
-                ToolTip.text: "Import footage from GoPro card"
-                onClicked: window.state.appPhase = Phases.Import
-            }
-            ToolButton {
-                visible: window.state.appPhase === Phases.Review
-                enabled: window.state.canPresent
-                // The theme's symbols do not dim by themselves.
-                opacity: enabled ? 1 : Theme.disabledOpacity
-                icon.source: "image://symbol/play.rectangle.fill"
-                display: AbstractButton.IconOnly
-                text: "Present"
-                ToolTip.visible: hovered
-                ToolTip.text: enabled ? "Start presentation" : "No clip is ready yet: a clip needs a title and a student name, and must be shown"
-                onClicked: window.state.appPhase = Phases.Present
-            }
-            Button {
-                visible: window.state.appPhase === Phases.Import
-                text: "Done"
-                onClicked: window.state.appPhase = Phases.Review
-            }
-        }
+    header: MainToolBar {
+        services: window.services
+        state: viewState
     }
 
     ContentViewState {

@@ -21,6 +21,14 @@ struct PlayerForeign {
     QML_UNCREATABLE("made by clip playback")
 };
 
+// The players a screen keeps on its stage.
+struct PlayerListForeign {
+    Q_GADGET
+    QML_FOREIGN(QList<tarnwick::media::Player *>)
+    QML_ANONYMOUS
+    QML_SEQUENTIAL_CONTAINER(tarnwick::media::Player *)
+};
+
 struct QueuePlayerForeign {
     Q_GADGET
     QML_FOREIGN(tarnwick::media::QueuePlayer)

@@ -136,11 +136,17 @@ private Q_SLOTS:
         const QString all = joined(run.errLines);
         QVERIFY2(foreignLines(run.errLines).isEmpty(), qPrintable(all));
         QVERIFY2(linesWithAddresses(run.errLines).isEmpty(), qPrintable(all));
-        // A good file playing, and an inspection that failed (its caller has the failure):
-        // not a line. Beside a player that just failed, whose notes may still be arriving,
-        // the inspection adds none.
-        for (const QString &step : {kInspectBefore, kPlayGood, kInspectAfter})
+        // An inspection that failed (its caller has the failure): not a line. A good file
+        // playing: one line, saying how its video is decoded. Beside a player that just
+        // failed, whose notes may still be arriving, the inspection adds none.
+        for (const QString &step : {kInspectBefore, kInspectAfter})
             QVERIFY2(linesOfStep(run.errLines, step).isEmpty(), qPrintable(step + u'\n' + all));
+        // (The line may come once the next step has begun.)
+        const QString decoding =
+            kMediaLinePrefix + m_good + QStringLiteral(": decoding h264 in software");
+        for (const QString &line : linesOfStep(run.errLines, kPlayGood))
+            QCOMPARE(line, decoding);
+        QCOMPARE(linesContaining(run.errLines, m_good), (QStringList{decoding, decoding}));
         QVERIFY2(
             linesContaining(linesOfStep(run.errLines, kInspectBeside), kNoMovieHeader).isEmpty(),
             qPrintable(all));

@@ -543,6 +543,38 @@ private Q_SLOTS:
         QTRY_VERIFY(!done);
     }
 
+    // mpv pauses a file at its end; a player kept for the next item plays that one when told,
+    // whether told before the new file has loaded or after.
+    void aPlayerAtItsEndPlaysTheNextItem_data()
+    {
+        QTest::addColumn<bool>("onceLoaded");
+        QTest::newRow("at once") << false;
+        QTest::newRow("once loaded") << true;
+    }
+    void aPlayerAtItsEndPlaysTheNextItem()
+    {
+        QFETCH(bool, onceLoaded);
+        Rig rig(m_grey, MediaTime::fromSeconds(1.0));
+        QSignalSpy ended(rig.player.get(), &Player::playedToEnd);
+        QVERIFY(rig.seek(0.8));
+        rig.player->play();
+        QVERIFY(ended.wait(5000));
+        QTRY_VERIFY(!rig.player->isPlaying());
+
+        auto next = PlayerItem::create(Asset::open(m_silent));
+        next->setForwardPlaybackEndTime(MediaTime::fromSeconds(1.0));
+        rig.player->replaceCurrentItem(next);
+        if (onceLoaded)
+            QVERIFY(rig.seek(0.6));
+        else
+            rig.player->seek(MediaTime::fromSeconds(0.6));
+        rig.player->play();
+        QVERIFY(rig.player->isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 2, 5000);
+        QCOMPARE(ended.last().first().value<PlayerItemPtr>(), next);
+        QTRY_VERIFY(indexDistance(rig.frames.last(), expectedIndex(1.0 - kFrame)) <= 1);
+    }
+
     void deletingThePlayerInItsOwnSignalIsSafe()
     {
         auto *player =

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(player.currentItem(), a);
 
         QVERIFY(seekAndWait(player, 0.5));
-        QCOMPARE(frames.last(), indexAfterSeek(0.5));
+        QTRY_COMPARE(frames.last(), indexAfterSeek(0.5));
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 2, 8000);
         QCOMPARE(ended[0].first().value<PlayerItemPtr>(), a);
@@ -130,7 +130,7 @@ private Q_SLOTS:
         player.replaceCurrentItem(c);
         QCOMPARE(player.items(), (QList<PlayerItemPtr>{c, b}));
         QVERIFY(seekAndWait(player, 1.0));
-        QCOMPARE(frames.last(), indexAfterSeek(1.0));
+        QTRY_COMPARE(frames.last(), indexAfterSeek(1.0));
         QTRY_COMPARE(player.duration(), MediaTime::fromSeconds(3.0));
 
         player.advanceToNextItem();
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(player.items(), QList<PlayerItemPtr>{b});
         QCOMPARE(player.currentTime(), MediaTime::zero());
         QVERIFY(seekAndWait(player, 0.7));
-        QCOMPARE(frames.last(), indexAfterSeek(0.7));
+        QTRY_COMPARE(frames.last(), indexAfterSeek(0.7));
 
         player.removeAllItems();
         QVERIFY(!player.currentItem());

@@ -213,7 +213,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("keepsPlayer");
         QTest::newRow("single file") << Shape::SingleFile << 0.5 << 1.5 << true;
         QTest::newRow("composition") << Shape::Composition << 1.0 << 2.5 << true;
-        QTest::newRow("queue") << Shape::Queue << 1.0 << 2.5 << false;
+        QTest::newRow("queue") << Shape::Queue << 1.0 << 2.5 << true;
     }
 
     // What the review screen does after a trim edit, and when it adds a note where playback

@@ -6,6 +6,7 @@
 #include "media/Composition.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
+#include "media/view/SoftwareRenderer.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "presentation/PresentationController.h"
 
@@ -276,10 +277,16 @@ private Q_SLOTS:
         Clip *gone = library.addClip(QStringLiteral("Gone"),
                                      {m_media.filePath(QStringLiteral("missing.mp4"))}, 0, 3);
         Clip *next = library.addClip(QStringLiteral("Next"), {m_footage.longer}, 0, 3);
-        Rig rig({gone, next}, library);
+        // A rendering player loads nothing before it has a renderer: the failure comes only
+        // once the clip plays.
+        Options options = silentOptions();
+        options.videoOutput = media::VideoOutput::Render;
+        Rig rig({gone, next}, library, std::move(options));
         QVERIFY(finish(rig->start()));
         QVERIFY(rig->preparedItem());
         QVERIFY(finish(rig->playOrPause()));
+        QCOMPARE(rig->stateKind(), Kind::Playing);
+        media::SoftwareRenderer renderer(rig->player());
         QTRY_VERIFY_WITH_TIMEOUT(rig->isSkipped(gone), 5000);
         // Back on its own card, in the form that moves on by itself.
         QCOMPARE(rig->stateKind(), Kind::TitleCard);

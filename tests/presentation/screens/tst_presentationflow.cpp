@@ -5,10 +5,12 @@
 #include "window/ContentViewState.h"
 #include "window/MainWindow.h"
 
+#include "media/Player.h"
 #include "media/view/OutputPicker.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSession.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -133,11 +135,23 @@ private Q_SLOTS:
             QTest::keyClick(m_window, keys[i]);
             QTRY_COMPARE(presentation->stateKind(), PresentationStateKind::Playing);
             QVERIFY(presentation->isPlaying());
+            QElapsedTimer playing;
+            playing.start();
             while (presentation->stateKind() == PresentationStateKind::Playing &&
                    presentation->currentClip() == m_presentable[i]) {
                 noteShown |=
                     presentation->currentNoteText() == QLatin1String("Neutral before you kick");
                 QTest::qWait(20);
+                if (playing.elapsed() > 30000) {
+                    media::Player *player = presentation->player();
+                    QFAIL(qPrintable(
+                        QStringLiteral("clip %1 did not end: at %2 s of %3 s, rate %4, %5")
+                            .arg(i)
+                            .arg(player ? player->currentSeconds() : -1)
+                            .arg(player ? player->durationSeconds() : -1)
+                            .arg(player ? player->rate() : -1)
+                            .arg(player ? player->errorString() : QStringLiteral("no player"))));
+                }
             }
         }
         QVERIFY(noteShown);

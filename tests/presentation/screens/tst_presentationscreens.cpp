@@ -3,6 +3,7 @@
 #include "appsetup/QmlEngineSetup.h"
 
 #include "QuietPlayback.h"
+#include "media/Player.h"
 #include "media/view/OutputPicker.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "presentation/PresentationController.h"
@@ -298,8 +299,23 @@ private Q_SLOTS:
     void playingShowsTheVideoWithItsNote()
     {
         showPointer();
+        // Behind the card its clip waits on its first frame, in a view of its own.
+        QTRY_VERIFY(m_controller->prerolledPlayer());
+        media::Player *prerolled = m_controller->prerolledPlayer();
+        QTRY_VERIFY_WITH_TIMEOUT(prerolled->hasFrame(), 8000);
+        QList<QQuickItem *> views = findAllNamed(root(), "video");
+        QCOMPARE(views.size(), 2);
+        QCOMPARE(std::count_if(views.begin(), views.end(),
+                               [&](QQuickItem *view) {
+                                   return view->property("player").value<media::Player *>() ==
+                                          prerolled;
+                               }),
+                 1);
+        // The first frame drawn after Space is the clip's.
         QTest::keyClick(m_window, Qt::Key_Space);
-        QTRY_COMPARE(m_controller->stateKind(), PresentationStateKind::Playing);
+        QCOMPARE(m_controller->stateKind(), PresentationStateKind::Playing);
+        QCOMPARE(m_controller->player(), prerolled);
+        QVERIFY(brightness(m_window->grabWindow(), QRectF(0.3, 0.35, 0.4, 0.2)) > 40);
         QVERIFY(m_controller->isPlaying());
         QTRY_COMPARE_WITH_TIMEOUT(m_controller->currentNoteText(), kFirstNote, 8000);
         // Paused, the note still stays its 4 s.

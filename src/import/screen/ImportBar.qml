@@ -1,0 +1,76 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwick.Ui
+
+// The bottom of the import screen: the progress of a running import, or the copy switch
+// (folders only) and the import button for the selected day; under it the last error.
+Pane {
+    id: root
+    required property bool isImporting
+    required property real progress
+    required property bool hasSelection
+    required property bool showsCopyFiles
+    required property bool copyFiles
+    required property string importText
+    required property bool canImport
+    // Empty for none.
+    required property string error
+    signal copyFilesToggled(bool copy)
+    signal importClicked()
+
+    implicitHeight: Math.max(60, content.implicitHeight + 2 * Theme.spacingMedium)
+    topPadding: Theme.spacingMedium
+    bottomPadding: Theme.spacingMedium
+    leftPadding: Theme.spacingLarge
+    rightPadding: Theme.spacingLarge
+
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        spacing: 10
+
+        ColumnLayout {
+            visible: root.isImporting
+            Layout.fillWidth: true
+            spacing: Theme.spacingSmall
+            Label {
+                text: "Importing…"
+                font: Theme.subheadlineFont
+                opacity: Theme.secondaryOpacity
+            }
+            ProgressBar {
+                objectName: "importProgress"
+                Layout.fillWidth: true
+                from: 0
+                to: 1
+                value: root.progress
+            }
+        }
+        CheckBox {
+            visible: !root.isImporting && root.hasSelection && root.showsCopyFiles
+            text: "Copy files to library"
+            checked: root.copyFiles
+            onToggled: root.copyFilesToggled(checked)
+        }
+        Button {
+            visible: !root.isImporting && root.hasSelection
+            Layout.fillWidth: true
+            text: root.importText
+            icon.source: "image://symbol/arrow.down.circle"
+            highlighted: true
+            enabled: root.canImport
+            onClicked: root.importClicked()
+        }
+        Label {
+            visible: root.error.length > 0
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: root.error
+            font: Theme.caption2Font
+            color: Theme.errorText
+            wrapMode: Text.Wrap
+        }
+    }
+}

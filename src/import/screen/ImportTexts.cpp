@@ -1,0 +1,33 @@
+#include "import/screen/ImportTexts.h"
+
+#include "ui/DateFormat.h"
+
+namespace tarnwick::importscreen {
+
+QString completeDate(const QDate &day, const QLocale &locale)
+{
+    return locale.toString(day, QLocale::LongFormat);
+}
+
+QString fileSize(qint64 bytes, const QLocale &locale)
+{
+    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+QString importButtonText(const QDate &day, const QLocale &locale)
+{
+    return QStringLiteral("Import ") + ui::abbreviatedDate(day, locale);
+}
+
+QString importDoneMessage(qint64 importedClips, const QDate &day, const QLocale &locale)
+{
+    const QString date = ui::abbreviatedDate(day, locale);
+    if (importedClips == 0)
+        return QStringLiteral("All clips for ") + date +
+               QStringLiteral(" are already in your library.");
+    return QStringLiteral("Imported ") + QString::number(importedClips) + QStringLiteral(" clip") +
+           (importedClips == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" for ") + date +
+           QLatin1Char('.');
+}
+
+} // namespace tarnwick::importscreen

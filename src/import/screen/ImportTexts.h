@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+// The words and formats of the import screen, in the user's locale.
+namespace tarnwick::importscreen {
+
+// The complete date without time: weekday, day, month and year ("Friday, 14 March 2025").
+QString completeDate(const QDate &day, const QLocale &locale = QLocale());
+
+// A byte count in decimal units as the locale writes numbers ("1.3 GB", "1,3 GB").
+QString fileSize(qint64 bytes, const QLocale &locale = QLocale());
+
+// "Import " and the day as an abbreviated date.
+QString importButtonText(const QDate &day, const QLocale &locale = QLocale());
+
+// The completion alert's message for a finished import of the day.
+QString importDoneMessage(qint64 importedClips, const QDate &day,
+                          const QLocale &locale = QLocale());
+
+} // namespace tarnwick::importscreen

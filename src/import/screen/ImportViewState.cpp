@@ -1,0 +1,243 @@
+#include "import/screen/ImportViewState.h"
+
+#include "import/ImportLogging.h"
+#include "import/MediaImporter.h"
+#include "import/SourceScanner.h"
+#include "import/VolumeEjector.h"
+#include "import/VolumeMonitor.h"
+#include "import/screen/ImportTexts.h"
+#include "import/screen/RecordingDayListModel.h"
+#include "model/ModelContext.h"
+
+#include <QDir>
+
+namespace tarnwick {
+
+ImportViewState::ImportViewState(QObject *parent)
+    : QObject(parent), m_scanner(new SourceScanner(this)),
+      m_days(new RecordingDayListModel(m_scanner, this)), m_ejector(new VolumeEjector(this))
+{
+    connect(m_scanner, &SourceScanner::selectedDateChanged, this,
+            &ImportViewState::selectionChanged);
+    // The selection's row moves when the rows are made anew.
+    connect(m_days, &RecordingDayListModel::modelReset, this, &ImportViewState::selectionChanged);
+}
+
+ImportViewState::~ImportViewState() = default;
+
+void ImportViewState::setVolumeMonitor(VolumeMonitor *monitor)
+{
+    if (m_volumeMonitor == monitor)
+        return;
+    disconnect(m_cardWatch);
+    m_volumeMonitor = monitor;
+    if (monitor)
+        m_cardWatch = connect(monitor, &VolumeMonitor::detectedCardURLChanged, this,
+                              &ImportViewState::sourceLocationMayHaveChanged);
+    Q_EMIT volumeMonitorChanged();
+    sourceLocationMayHaveChanged();
+}
+
+void ImportViewState::setImporter(MediaImporter *importer)
+{
+    if (m_importer == importer)
+        return;
+    m_importer = importer;
+    Q_EMIT importerChanged();
+}
+
+void ImportViewState::setContext(ModelContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    Q_EMIT contextChanged();
+}
+
+void ImportViewState::setLibraryURL(const QUrl &url)
+{
+    if (m_libraryURL == url)
+        return;
+    m_libraryURL = url;
+    Q_EMIT libraryURLChanged();
+}
+
+void ImportViewState::setSource(Source source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    Q_EMIT sourceChanged();
+    sourceLocationMayHaveChanged();
+}
+
+void ImportViewState::setSelectedFolderURL(const QUrl &url)
+{
+    if (m_selectedFolderURL == url)
+        return;
+    m_selectedFolderURL = url;
+    Q_EMIT selectedFolderURLChanged();
+    sourceLocationMayHaveChanged();
+}
+
+void ImportViewState::setCopyFiles(bool copy)
+{
+    if (m_copyFiles == copy)
+        return;
+    m_copyFiles = copy;
+    Q_EMIT copyFilesChanged();
+}
+
+void ImportViewState::setShowImportDoneAlert(bool show)
+{
+    if (m_showImportDoneAlert == show)
+        return;
+    m_showImportDoneAlert = show;
+    Q_EMIT showImportDoneAlertChanged();
+}
+
+int ImportViewState::selectedIndex() const
+{
+    return m_days->indexOf(m_scanner->selectedDate());
+}
+
+void ImportViewState::setSelectedIndex(int row)
+{
+    const QDateTime day = m_days->dateAt(row);
+    if (day.isValid())
+        m_scanner->setSelectedDate(day);
+}
+
+bool ImportViewState::hasSelection() const
+{
+    return m_scanner->selectedDate().isValid();
+}
+
+QUrl ImportViewState::cardURL() const
+{
+    return m_volumeMonitor ? m_volumeMonitor->detectedCardURL() : QUrl();
+}
+
+QUrl ImportViewState::currentScanURL() const
+{
+    if (m_source == Source::Folder)
+        return m_selectedFolderURL;
+    return SourceScanner::cardScanRoot(cardURL());
+}
+
+QString ImportViewState::scanKey() const
+{
+    if (m_source == Source::Folder)
+        return QStringLiteral("folder:") + m_selectedFolderURL.toLocalFile();
+    return QStringLiteral("card:") + cardURL().toLocalFile();
+}
+
+bool ImportViewState::hasCard() const
+{
+    return !cardURL().isEmpty();
+}
+
+QString ImportViewState::cardName() const
+{
+    const QUrl card = cardURL();
+    return card.isEmpty() ? QString() : QDir(card.toLocalFile()).dirName();
+}
+
+QString ImportViewState::folderName() const
+{
+    return m_selectedFolderURL.isEmpty() ? QString()
+                                         : QDir(m_selectedFolderURL.toLocalFile()).dirName();
+}
+
+QString ImportViewState::emptyDescription() const
+{
+    if (m_source == Source::Folder)
+        return m_selectedFolderURL.isEmpty()
+                   ? QStringLiteral("Select a folder containing video files.")
+                   : QStringLiteral("No recognisable footage in this folder.");
+    return hasCard() ? QStringLiteral("No recognisable GoPro footage on this card.")
+                     : QStringLiteral("Connect a GoPro card to import footage.");
+}
+
+QString ImportViewState::importButtonText() const
+{
+    const QDateTime day = m_scanner->selectedDate();
+    return day.isValid() ? importscreen::importButtonText(day.toLocalTime().date()) : QString();
+}
+
+QString ImportViewState::importDoneMessage() const
+{
+    return m_importDoneDate.isValid()
+               ? importscreen::importDoneMessage(m_importDoneCount,
+                                                 m_importDoneDate.toLocalTime().date())
+               : QString();
+}
+
+void ImportViewState::componentComplete()
+{
+    m_isComplete = true;
+    sourceLocationMayHaveChanged();
+}
+
+void ImportViewState::sourceLocationMayHaveChanged()
+{
+    Q_EMIT sourceLocationChanged();
+    if (!m_isComplete)
+        return;
+    const QString key = scanKey();
+    if (key == m_scannedKey)
+        return;
+    m_scannedKey = key;
+    // Clears the list at once; a scan still running for the old key is dropped.
+    m_scanner->scan(currentScanURL());
+}
+
+void ImportViewState::runImport()
+{
+    const QUrl source = currentScanURL();
+    const QDateTime day = m_scanner->selectedDate();
+    if (source.isEmpty() || !day.isValid() || !m_importer || !m_context)
+        return;
+    if (m_importer->isImporting())
+        return;
+    m_importer->setError(QString());
+    // A card's footage is always copied.
+    const bool copy = m_source == Source::Card || m_copyFiles;
+    importDay(source, day, copy);
+}
+
+QCoro::Task<> ImportViewState::importDay(QUrl sourceFolder, QDateTime day, bool copy)
+{
+    QPointer<ImportViewState> self(this);
+    QPointer<MediaImporter> importer = m_importer;
+    auto task = importer->importAndSave(sourceFolder, day, m_context.data(), m_libraryURL, copy);
+    const ImportResult result = co_await task;
+    if (result.ignored)
+        co_return;
+    if (!result.ok) {
+        // The error stays with the importer, which outlives the screen, until the next import.
+        if (importer)
+            importer->setError(result.error);
+        if (self)
+            Q_EMIT self->importFinished(false);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_importDoneCount = result.importedClipCount;
+    m_importDoneDate = day;
+    Q_EMIT importDoneDateChanged();
+    setShowImportDoneAlert(true);
+    Q_EMIT importFinished(true);
+}
+
+void ImportViewState::eject()
+{
+    const QUrl card = cardURL();
+    if (card.isEmpty())
+        return;
+    qCInfo(lcImport) << "ejecting" << card.toLocalFile();
+    m_ejector->eject(card);
+}
+
+} // namespace tarnwick

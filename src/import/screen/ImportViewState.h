@@ -1,0 +1,159 @@
+#pragma once
+
+#include "import/MediaImporter.h"
+#include "import/VolumeMonitor.h"
+#include "model/ModelContext.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+Q_MOC_INCLUDE("import/SourceScanner.h")
+Q_MOC_INCLUDE("import/screen/RecordingDayListModel.h")
+
+namespace tarnwick {
+
+class RecordingDayListModel;
+class SourceScanner;
+class VolumeEjector;
+
+// The import screen's state: where it looks for footage, the days found there, and the import
+// of the chosen day with its outcome. The card detector and the importer belong to the
+// window and outlive the screen; everything else here goes with the screen.
+//
+// A scan runs when the screen is complete and again whenever the source's identity
+// (`scanKey`) changes: another source, another folder, a card inserted or removed.
+class ImportViewState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(tarnwick::VolumeMonitor *volumeMonitor READ volumeMonitor WRITE setVolumeMonitor
+                   NOTIFY volumeMonitorChanged REQUIRED)
+    Q_PROPERTY(tarnwick::MediaImporter *importer READ importer WRITE setImporter NOTIFY
+                   importerChanged REQUIRED)
+    Q_PROPERTY(tarnwick::ModelContext *context READ context WRITE setContext NOTIFY contextChanged
+                   REQUIRED)
+    Q_PROPERTY(
+        QUrl libraryURL READ libraryURL WRITE setLibraryURL NOTIFY libraryURLChanged REQUIRED)
+    Q_PROPERTY(Source source READ source WRITE setSource NOTIFY sourceChanged)
+
+    Q_PROPERTY(QUrl selectedFolderURL READ selectedFolderURL WRITE setSelectedFolderURL NOTIFY
+                   selectedFolderURLChanged)
+    Q_PROPERTY(bool copyFiles READ copyFiles WRITE setCopyFiles NOTIFY copyFilesChanged)
+    Q_PROPERTY(bool showImportDoneAlert READ showImportDoneAlert WRITE setShowImportDoneAlert NOTIFY
+                   showImportDoneAlertChanged)
+    Q_PROPERTY(QDateTime importDoneDate READ importDoneDate NOTIFY importDoneDateChanged)
+
+    Q_PROPERTY(tarnwick::SourceScanner *scanner READ scanner CONSTANT)
+    Q_PROPERTY(tarnwick::RecordingDayListModel *days READ days CONSTANT)
+    // The row of the selected day in `days`, -1 for none; setting it selects that day.
+    Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectionChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
+
+    Q_PROPERTY(QUrl currentScanURL READ currentScanURL NOTIFY sourceLocationChanged)
+    Q_PROPERTY(QString scanKey READ scanKey NOTIFY sourceLocationChanged)
+    // Whether there is a source location to import from.
+    Q_PROPERTY(bool canImport READ canImport NOTIFY sourceLocationChanged)
+    Q_PROPERTY(bool hasCard READ hasCard NOTIFY sourceLocationChanged)
+    // The card's volume name, the chosen folder's name; empty without one.
+    Q_PROPERTY(QString cardName READ cardName NOTIFY sourceLocationChanged)
+    Q_PROPERTY(QString folderName READ folderName NOTIFY sourceLocationChanged)
+    Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY sourceLocationChanged)
+    Q_PROPERTY(QString importButtonText READ importButtonText NOTIFY selectionChanged)
+    Q_PROPERTY(QString importDoneMessage READ importDoneMessage NOTIFY importDoneDateChanged)
+
+public:
+    enum class Source { Card, Folder };
+    Q_ENUM(Source)
+
+    explicit ImportViewState(QObject *parent = nullptr);
+    ~ImportViewState() override;
+
+    VolumeMonitor *volumeMonitor() const { return m_volumeMonitor; }
+    void setVolumeMonitor(VolumeMonitor *monitor);
+    MediaImporter *importer() const { return m_importer; }
+    void setImporter(MediaImporter *importer);
+    ModelContext *context() const { return m_context; }
+    void setContext(ModelContext *context);
+    QUrl libraryURL() const { return m_libraryURL; }
+    void setLibraryURL(const QUrl &url);
+    Source source() const { return m_source; }
+    void setSource(Source source);
+
+    QUrl selectedFolderURL() const { return m_selectedFolderURL; }
+    void setSelectedFolderURL(const QUrl &url);
+    bool copyFiles() const { return m_copyFiles; }
+    void setCopyFiles(bool copy);
+    bool showImportDoneAlert() const { return m_showImportDoneAlert; }
+    void setShowImportDoneAlert(bool show);
+    QDateTime importDoneDate() const { return m_importDoneDate; }
+
+    SourceScanner *scanner() const { return m_scanner; }
+    RecordingDayListModel *days() const { return m_days; }
+    int selectedIndex() const;
+    void setSelectedIndex(int row);
+    bool hasSelection() const;
+
+    QUrl currentScanURL() const;
+    QString scanKey() const;
+    bool canImport() const { return !currentScanURL().isEmpty(); }
+    bool hasCard() const;
+    QString cardName() const;
+    QString folderName() const;
+    QString emptyDescription() const;
+    QString importButtonText() const;
+    QString importDoneMessage() const;
+
+    // Imports the selected day from the current source; nothing without a source or a day.
+    Q_INVOKABLE void runImport();
+    // Asks the system to unmount and eject the card; a failure leaves the card where it is.
+    Q_INVOKABLE void eject();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void volumeMonitorChanged();
+    void importerChanged();
+    void contextChanged();
+    void libraryURLChanged();
+    void sourceChanged();
+    void selectedFolderURLChanged();
+    void copyFilesChanged();
+    void showImportDoneAlertChanged();
+    void importDoneDateChanged();
+    void selectionChanged();
+    void sourceLocationChanged();
+    // An import started by this screen ended; ok is false when it failed.
+    void importFinished(bool ok);
+
+private:
+    QUrl cardURL() const;
+    void sourceLocationMayHaveChanged();
+    QCoro::Task<> importDay(QUrl sourceFolder, QDateTime day, bool copy);
+
+    QPointer<VolumeMonitor> m_volumeMonitor;
+    QPointer<MediaImporter> m_importer;
+    QPointer<ModelContext> m_context;
+    QUrl m_libraryURL;
+    Source m_source = Source::Card;
+    QUrl m_selectedFolderURL;
+    bool m_copyFiles = true;
+    bool m_showImportDoneAlert = false;
+    QDateTime m_importDoneDate;
+    qint64 m_importDoneCount = 0;
+    SourceScanner *m_scanner;
+    RecordingDayListModel *m_days;
+    VolumeEjector *m_ejector;
+    QMetaObject::Connection m_cardWatch;
+    // The identity last scanned; null until the first scan.
+    QString m_scannedKey;
+    bool m_isComplete = false;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace tarnwick {
+
+class SourceScanner;
+
+// The days a scan found, one row each, oldest first, with their texts as the locale writes
+// them: the complete date and the footage size.
+class RecordingDayListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the import screen's state")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { DateRole = Qt::UserRole + 1, DateTextRole, SizeTextRole };
+
+    explicit RecordingDayListModel(SourceScanner *scanner, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    // The row of a day (any time within it), -1 when it is not listed.
+    Q_INVOKABLE int indexOf(const QDateTime &day) const;
+    Q_INVOKABLE QDateTime dateAt(int row) const;
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    struct Row {
+        QDateTime day;
+        QString dateText;
+        QString sizeText; // empty when the scan has no size for the day
+    };
+    void rebuild();
+
+    QPointer<SourceScanner> m_scanner;
+    QList<Row> m_rows;
+};
+
+} // namespace tarnwick

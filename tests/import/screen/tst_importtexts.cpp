@@ -1,0 +1,57 @@
+#include "import/screen/ImportTexts.h"
+
+#include <QTest>
+
+using namespace tarnwick;
+using namespace tarnwick::importscreen;
+
+// The import screen's words in two locales: dates as the locale writes them, sizes in decimal
+// units with the locale's decimal sign, and the alert's three forms.
+class TestImportTexts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void texts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        const QDate day(2025, 3, 14);
+        for (const QString &name : {QStringLiteral("en_GB"), QStringLiteral("de_DE")}) {
+            const QLocale l(name);
+            const bool en = name == QLatin1String("en_GB");
+            const char *n = en ? "en_GB " : "de_DE ";
+            QTest::newRow(QByteArray(n + QByteArray("complete date")).constData())
+                << completeDate(day, l)
+                << (en ? "Friday, 14 March 2025" : "Freitag, 14. März 2025");
+            QTest::newRow(QByteArray(n + QByteArray("bytes")).constData())
+                << fileSize(999, l) << (en ? "999 bytes" : "999 Bytes");
+            QTest::newRow(QByteArray(n + QByteArray("kilobytes, decimal")).constData())
+                << fileSize(1500, l) << (en ? "1.5 kB" : "1,5 kB");
+            QTest::newRow(QByteArray(n + QByteArray("gigabytes, decimal")).constData())
+                << fileSize(1'340'000'000, l) << (en ? "1.3 GB" : "1,3 GB");
+            QTest::newRow(QByteArray(n + QByteArray("button")).constData())
+                << importButtonText(day, l) << (en ? "Import 14 Mar 2025" : "Import 14 März 2025");
+            QTest::newRow(QByteArray(n + QByteArray("one clip")).constData())
+                << importDoneMessage(1, day, l)
+                << (en ? "Imported 1 clip for 14 Mar 2025." : "Imported 1 clip for 14 März 2025.");
+            QTest::newRow(QByteArray(n + QByteArray("clips")).constData())
+                << importDoneMessage(2, day, l)
+                << (en ? "Imported 2 clips for 14 Mar 2025."
+                       : "Imported 2 clips for 14 März 2025.");
+            QTest::newRow(QByteArray(n + QByteArray("all there")).constData())
+                << importDoneMessage(0, day, l)
+                << (en ? "All clips for 14 Mar 2025 are already in your library."
+                       : "All clips for 14 März 2025 are already in your library.");
+        }
+    }
+    void texts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImportTexts)
+#include "tst_importtexts.moc"
