@@ -18,7 +18,7 @@
 # and the update key differ between 1.0 and 1.1, so both come from BUILD_DIR's own objects:
 # the script sets those cache values, rebuilds (a few compiles and the relinks), packages 1.1
 # with CPack, sets 1.0, relinks the two executables and installs them, and puts the cache
-# values back on exit (the next build recompiles those few files).
+# values back on exit, rebuilding the two executables with them.
 #
 # Every step waits for what it needs to see (a window mapped, drawn or focused, a line in the
 # log, a process gone), each with a generous cap, never for a fixed time. One X server of its
@@ -41,6 +41,7 @@ work="$(mktemp -d)"
 apps=()
 xserver=""
 feed_server=""
+cache_changed=""
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 had_cache() { grep -q "^$1:" "$build/CMakeCache.txt"; }
 restore_args=()
@@ -99,7 +100,13 @@ cleanup() {
     for pid in "${apps[@]}"; do end_app "$pid"; done
     if [ -n "$xserver" ]; then kill "$xserver" 2>/dev/null || true; wait "$xserver" 2>/dev/null || true; fi
     if [ -n "$feed_server" ]; then kill "$feed_server" 2>/dev/null || true; wait "$feed_server" 2>/dev/null || true; fi
-    cmake -S "$src" -B "$build" "${restore_args[@]}" >/dev/null || true
+    if [ -n "$cache_changed" ]; then
+        # The two executables back to the folder's own settings, for what runs them next.
+        if ! { cmake -S "$src" -B "$build" "${restore_args[@]}" >/dev/null &&
+            cmake --build "$build" --target tarnwick tarnwick-cli >/dev/null; }; then
+            log "tarnwick could not be rebuilt with the folder's own settings"
+        fi
+    fi
     if [ -n "${TARNWICK_E2E_LOGS:-}" ] && mkdir -p "$TARNWICK_E2E_LOGS"; then
         cp "$work"/*.log "$TARNWICK_E2E_LOGS"/ 2>/dev/null || true
     fi
@@ -139,6 +146,7 @@ feed_url="https://127.0.0.1:$port/files/feed.json"
 
 # 1.1: build and package.
 log "building 1.1 into $build"
+cache_changed=1
 cmake -S "$src" -B "$build" "-D$version_setting=1.1" "-D$feed_setting=$feed_url" \
     "-D$key_setting=$public_key" >/dev/null
 cmake --build "$build" --target tarnwick tarnwick-cli
