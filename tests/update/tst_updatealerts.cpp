@@ -237,6 +237,71 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown->alert->isVisible());
     }
 
+    // The default has the keyboard focus as soon as an offer shows: Return, Enter and Space
+    // take it. Tab moves the focus to "Later", which the same keys then take. Each of two
+    // offers starts on the default: after "Later" the second, waiting behind the first, shows
+    // at once with the same buttons; after an install, it follows the "Update Failed" alert.
+    void keyboardAnswers_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<bool>("installs");
+        QTest::newRow("Return") << QList<int>{Qt::Key_Return} << true;
+        QTest::newRow("Enter") << QList<int>{Qt::Key_Enter} << true;
+        QTest::newRow("Space") << QList<int>{Qt::Key_Space} << true;
+        QTest::newRow("Tab, Return") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << false;
+        QTest::newRow("Tab, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Enter} << false;
+        QTest::newRow("Tab, Space") << QList<int>{Qt::Key_Tab, Qt::Key_Space} << false;
+        QTest::newRow("Tab, Backtab, Return")
+            << QList<int>{Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return} << true;
+    }
+
+    void keyboardAnswers()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, installs);
+        auto shown = show(QStringLiteral("files/feed-1.1.json"), QStringLiteral("1.0"));
+        QQuickItem *content = shown->alert->contentItem();
+        update::UpdateInfo info;
+        info.version = QStringLiteral("1.1");
+        info.releaseNotes = QStringLiteral("Notes.");
+        info.releaseDate = QStringLiteral("today");
+        // Nothing to download: an install that starts ends in "Update Failed".
+        info.url = m_server.url(QStringLiteral("files/missing.tar.gz")).toString();
+        QSignalSpy updating(shown->checker.get(), &UpdateChecker::isUpdatingChanged);
+        shown->checker->presentUpdateAlert(info);
+        if (!installs)
+            shown->checker->presentUpdateAlert(info);
+        for (int offer = 1; offer <= 2; ++offer) {
+            if (installs && offer == 2)
+                shown->checker->presentUpdateAlert(info);
+            QTRY_VERIFY(shown->alert->isVisible());
+            QVERIFY(QTest::qWaitForWindowActive(shown->alert));
+            QCOMPARE(shown->checker->alertTitle(), QStringLiteral("Version 1.1 is Available"));
+            QQuickItem *install = findButton(content, QStringLiteral("Download & Install"));
+            QVERIFY(install);
+            QVERIFY2(install->hasActiveFocus(), qPrintable(QString::number(offer)));
+            QVERIFY(install->property("highlighted").toBool());
+            for (int key : keys)
+                QTest::keyClick(shown->alert, Qt::Key(key));
+            if (!installs) {
+                QCOMPARE(shown->checker->isAlertShown(), offer == 1);
+                QCOMPARE(updating.count(), 0);
+                continue;
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(shown->checker->alertTitle(), QStringLiteral("Update Failed"),
+                                      60000);
+            QCOMPARE(updating.count(), 2 * offer);
+            // The next alert, with other buttons, starts on its own default.
+            QTRY_VERIFY(shown->alert->isVisible());
+            QVERIFY(QTest::qWaitForWindowActive(shown->alert));
+            QQuickItem *ok = findButton(content, QStringLiteral("OK"));
+            QVERIFY(ok && ok->hasActiveFocus());
+            QTest::keyClick(shown->alert, Qt::Key_Return);
+            QVERIFY(!shown->checker->isAlertShown());
+        }
+        QTRY_VERIFY(!shown->alert->isVisible());
+    }
+
     // The release page asked for by the checker reaches the desktop's URL opener.
     void releasePageOpens()
     {

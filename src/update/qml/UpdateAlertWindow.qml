@@ -6,7 +6,9 @@ import Tarnwick.Ui
 import Tarnwick.Update
 
 // The checker's alert on show: symbol, title, message and the buttons in order, the first the
-// default (Return). Modal for the whole application while shown.
+// default: it has the keyboard focus whenever an alert shows, so Return takes it at once; Tab
+// moves to the others, and Return or Space takes the focused one. Modal for the whole
+// application while shown.
 Window {
     id: window
     required property UpdateChecker checker
@@ -22,7 +24,7 @@ Window {
     minimumHeight: height
     maximumHeight: height
 
-    // Return and Escape reach the alert at once.
+    // The keys reach the alert at once.
     onVisibleChanged: {
         if (visible)
             requestActivate();
@@ -32,10 +34,17 @@ Window {
         window.checker.respondToAlert(button);
     }
 
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: window.checker.isAlertShown
-        onActivated: window.answer(0)
+    // Every alert starts on its default, also one that follows another with the same buttons
+    // (the buttons are then kept, with the focus where the last answer left it).
+    function focusDefault() {
+        buttons.itemAt(0)?.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
+    Connections {
+        target: window.checker
+        function onAlertChanged() {
+            window.focusDefault();
+        }
     }
     Shortcut {
         sequence: "Escape"
@@ -86,13 +95,20 @@ Window {
                 spacing: Theme.spacing
 
                 Repeater {
+                    id: buttons
                     model: window.checker.alertButtons
+                    onItemAdded: (index, item) => {
+                        if (index === 0)
+                            window.focusDefault();
+                    }
                     delegate: Button {
                         id: button
                         required property string modelData
                         required property int index
                         text: modelData
                         highlighted: index === 0
+                        Keys.onReturnPressed: window.answer(index)
+                        Keys.onEnterPressed: window.answer(index)
                         // Drawn as written: the "&" of "Download & Install" is no key hint.
                         contentItem: Label {
                             text: button.text
