@@ -82,6 +82,8 @@ Item {
             onRetryRequested: detailState.retry()
         }
         ClipTimeline {
+            // The help screenshots find the timeline by this name.
+            objectName: "reviewTimeline"
             Layout.fillWidth: true
             Layout.preferredHeight: detailState.hasTimeline ? implicitHeight : 0
             opacity: detailState.hasTimeline ? 1 : 0
