@@ -20,7 +20,7 @@ QJsonObject timeJson(qint64 value, qint32 timescale)
 
 QJsonObject segmentJson(const Segment &s)
 {
-    return QJsonObject{
+    QJsonObject json{
         {QStringLiteral("filePath"), s.filePath()},
         {QStringLiteral("isCopied"), s.isCopied()},
         {QStringLiteral("chapterIndex"), s.chapterIndex()},
@@ -30,6 +30,9 @@ QJsonObject segmentJson(const Segment &s)
         {QStringLiteral("audioSampleRate"), s.audioSampleRate()},
         {QStringLiteral("audioChannelCount"), s.audioChannelCount()},
     };
+    if (!s.proxyPath().isEmpty())
+        json.insert(QStringLiteral("proxyPath"), s.proxyPath());
+    return json;
 }
 
 QJsonObject clipJson(const Clip &clip)
