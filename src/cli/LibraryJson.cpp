@@ -76,8 +76,8 @@ QJsonArray groupsJson(const QList<GoProClipGroup> &groups)
     QJsonArray list;
     for (const GoProClipGroup &group : groups) {
         QJsonArray chapters;
-        for (const ChapterFile &c : group.chapters)
-            chapters.append(QJsonObject{
+        for (const ChapterFile &c : group.chapters) {
+            QJsonObject chapter{
                 {QStringLiteral("path"), displayPath(c.url)},
                 {QStringLiteral("chapterIndex"), c.chapterIndex},
                 {QStringLiteral("clipNumber"), c.clipNumber},
@@ -86,7 +86,13 @@ QJsonArray groupsJson(const QList<GoProClipGroup> &groups)
                 {QStringLiteral("videoCodecType"), c.videoCodecType},
                 {QStringLiteral("audioSampleRate"), c.audioSampleRate},
                 {QStringLiteral("audioChannelCount"), c.audioChannelCount},
-            });
+            };
+            if (!c.proxyUrl.isEmpty()) {
+                chapter.insert(QStringLiteral("proxyPath"), displayPath(c.proxyUrl));
+                chapter.insert(QStringLiteral("proxyBytes"), c.proxyFileSize);
+            }
+            chapters.append(chapter);
+        }
         list.append(QJsonObject{{QStringLiteral("clipNumber"), group.clipNumber},
                                 {QStringLiteral("chapters"), chapters}});
     }

@@ -97,6 +97,54 @@ private Q_SLOTS:
         }
     }
 
+    // A card with a proxy: scan counts its bytes apart, import copies it (unless told not to),
+    // list names it, and check finds the library sound.
+    void importsTheCardsProxies()
+    {
+        const QString card = m_dir.filePath(QStringLiteral("proxycard"));
+        QVERIFY(QDir().mkpath(card));
+        for (const char *name : {"GX010001.MP4", "GX010002.MP4"})
+            QVERIFY(QFile::copy(m_card + u'/' + QLatin1String(name),
+                                card + u'/' + QLatin1String(name)));
+        const QByteArray proxyBytes(12345, 'p');
+        QFile proxy(card + QStringLiteral("/gl010002.lrv"));
+        QVERIFY(proxy.open(QIODevice::WriteOnly));
+        proxy.write(proxyBytes);
+        proxy.close();
+
+        CliRun r = runCli({QStringLiteral("scan"), card});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QJsonArray days = r.json()[QStringLiteral("days")].toArray();
+        QCOMPARE(days.size(), 1);
+        QCOMPARE(days[0][QStringLiteral("proxyBytes")].toInteger(), 12345);
+        QCOMPARE(days[0][QStringLiteral("bytes")].toInteger(),
+                 QFileInfo(card + "/GX010001.MP4").size() +
+                     QFileInfo(card + "/GX010002.MP4").size());
+
+        for (const bool proxies : {true, false}) {
+            const QString library = m_dir.filePath(QStringLiteral("library%1").arg(++m_libraries));
+            QStringList arguments{QStringLiteral("import"),    card,
+                                  QStringLiteral("--day"),     kDay,
+                                  QStringLiteral("--library"), library};
+            if (!proxies)
+                arguments << QStringLiteral("--no-proxies");
+            r = runCli(arguments);
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+            QCOMPARE(QFileInfo::exists(library + u'/' + kDay + QStringLiteral("/gl010002.lrv")),
+                     proxies);
+
+            r = runCli({QStringLiteral("list"), QStringLiteral("--library"), library});
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+            QCOMPARE(
+                listedProxies(r.json()),
+                (QStringList{"GX010001.MP4 -",
+                             "GX010002.MP4 " + (proxies ? kDay + QStringLiteral("/gl010002.lrv")
+                                                        : QStringLiteral("-"))}));
+            r = runCli({QStringLiteral("check"), QStringLiteral("--library"), library});
+            QVERIFY2(r.exitCode == 0, QByteArray(r.out + r.err).constData());
+        }
+    }
+
     void listAndCheckFollowTheProxy()
     {
         const QString library = importedLibrary();
