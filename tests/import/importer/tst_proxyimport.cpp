@@ -174,6 +174,27 @@ private Q_SLOTS:
         QVERIFY2(within(0.2499, 0.2501), qPrintable(QDebug::toString(values)));
     }
 
+    // What a killed import left: a complete proxy under its final name is kept, a temporary
+    // copy is cleared, and the proxy is recorded as if this import had copied it.
+    void resumesAnInterruptedProxyCopy()
+    {
+        m_groups = {groupOf(1, {chapter("GX010001.MP4", 1, 1, 0, 64 * 1024, 9000)}),
+                    groupOf(2, {chapter("GX010002.MP4", 1, 2, 5, 64 * 1024, 7000)})};
+        QVERIFY(QDir().mkpath(session()));
+        QVERIFY(QFile::copy(cardFile("GX010001.MP4"), session() + "/GX010001.MP4"));
+        QVERIFY(QFile::copy(cardFile("GL010001.LRV"), session() + "/GL010001.LRV"));
+        QVERIFY(writeRandomFile(session() + "/.6d1f0c2e-8a4b-4c7d-9e3f-1a2b3c4d5e6f.tmp", 3000, 4));
+        MediaImporter importer(fixedGrouping(&m_groups));
+        const ImportResult r = import(importer, true);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(temporaryFilesIn(session()), QStringList());
+        QCOMPARE(QDir(session()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"GL010001.LRV", "GL010002.LRV", "GX010001.MP4", "GX010002.MP4"}));
+        QVERIFY(sameContent(cardFile("GL010002.LRV"), session() + "/GL010002.LRV"));
+        QCOMPARE(segments(), (QStringList{"GX010001.MP4 2025-03-14/GL010001.LRV",
+                                          "GX010002.MP4 2025-03-14/GL010002.LRV"}));
+    }
+
     // A failure removes every file the call copied, proxies included, and leaves no
     // temporary file; the failing proxy itself is named.
     void failureRemovesCopiedProxies_data()
