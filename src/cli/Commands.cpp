@@ -29,7 +29,8 @@ namespace {
 const char kUsage[] =
     "usage: tarnwick-cli group DIR\n"
     "       tarnwick-cli scan DIR\n"
-    "       tarnwick-cli import DIR --day yyyy-MM-dd [--reference] [--library DIR]\n"
+    "       tarnwick-cli import DIR --day yyyy-MM-dd [--reference] [--no-proxies]\n"
+    "                          [--library DIR]\n"
     "       tarnwick-cli list [--library DIR]\n"
     "       tarnwick-cli check [--library DIR] [--repair]\n"
     "       tarnwick-cli help | --help | --version\n";
@@ -41,7 +42,7 @@ const char kHelp[] =
     "\n"
     "Commands:\n"
     "  group DIR     the clips below DIR and their chapter files\n"
-    "  scan DIR      the recording days below DIR with their footage sizes\n"
+    "  scan DIR      the recording days below DIR with their footage and proxy sizes\n"
     "  import DIR    copy one day's footage into the library\n"
     "  list          the library's sessions, clips, segments and notes\n"
     "  check         the store against the session folders (status 1 when anything is found)\n"
@@ -50,6 +51,7 @@ const char kHelp[] =
     "Options:\n"
     "  --day yyyy-MM-dd   the recording day to import\n"
     "  --reference        record the files where they are instead of copying them\n"
+    "  --no-proxies       leave out the camera's low-resolution copies (.LRV)\n"
     "  --library DIR      the library to use instead of the application's own\n"
     "  --repair           let check remove leftover temporary copies\n"
     "  -h, --help         this help\n"
@@ -64,6 +66,7 @@ struct Options {
     QString day;
     QString library;
     bool reference = false;
+    bool noProxies = false;
     bool repair = false;
 };
 
@@ -97,7 +100,7 @@ const CommandShape *shapeOf(const QString &command)
     static const CommandShape shapes[] = {
         {"group", true, {}},
         {"scan", true, {}},
-        {"import", true, {"day", "reference", "library"}},
+        {"import", true, {"day", "reference", "no-proxies", "library"}},
         {"list", false, {"library"}},
         {"check", false, {"library", "repair"}},
     };
@@ -118,10 +121,11 @@ Request parse(const QStringList &arguments, Options &o)
     const QCommandLineOption day(QStringLiteral("day"), QString(), QStringLiteral("yyyy-MM-dd"));
     const QCommandLineOption library(QStringLiteral("library"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption reference(QStringLiteral("reference"));
+    const QCommandLineOption noProxies(QStringLiteral("no-proxies"));
     const QCommandLineOption repair(QStringLiteral("repair"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({day, library, reference, repair, help, version});
+    parser.addOptions({day, library, reference, noProxies, repair, help, version});
     // The parser reads the program's name first.
     if (!parser.parse(QStringList{QStringLiteral("tarnwick-cli")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -161,6 +165,7 @@ Request parse(const QStringList &arguments, Options &o)
     o.day = parser.value(day);
     o.library = parser.value(library);
     o.reference = parser.isSet(reference);
+    o.noProxies = parser.isSet(noProxies);
     o.repair = parser.isSet(repair);
     if (o.command == QLatin1String("import") && !parser.isSet(day))
         throw usageError(QStringLiteral("import needs --day yyyy-MM-dd"));
@@ -250,9 +255,11 @@ QJsonValue scanCommand(const Options &o, QTextStream &err)
         loop.exec();
     QJsonArray days;
     const QMap<QDateTime, qint64> sizes = scanner.sizes();
+    const QMap<QDateTime, qint64> proxySizes = scanner.proxySizes();
     for (const QDateTime &day : scanner.availableDates())
         days.append(QJsonObject{{QStringLiteral("day"), dayKey(day)},
-                                {QStringLiteral("bytes"), sizes.value(day)}});
+                                {QStringLiteral("bytes"), sizes.value(day)},
+                                {QStringLiteral("proxyBytes"), proxySizes.value(day)}});
     const QDateTime selected = scanner.selectedDate();
     return QJsonObject{{QStringLiteral("days"), days},
                        {QStringLiteral("selectedDay"),
@@ -312,6 +319,7 @@ QJsonValue importCommand(const Options &o, QTextStream &err)
     ModelContext *context = container->mainContext();
 
     MediaImporter importer([groups](QUrl) { return alreadyGrouped(groups); });
+    importer.setImportsProxies(!o.noProxies);
     const ImportResult result = QCoro::waitFor(importer.importAndSave(
         QUrl::fromLocalFile(o.folder), day, context, QUrl::fromLocalFile(library), !o.reference));
     if (!result.ok)

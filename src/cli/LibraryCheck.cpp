@@ -83,6 +83,7 @@ struct SegmentRow {
     std::optional<qint64> start;
     std::optional<qint64> end;
     bool isCopied = true;
+    QString proxyPath; // empty without a proxy, and in libraries older than the field
 };
 
 struct FileEntry {
@@ -247,9 +248,15 @@ void Checker::checkIntegrity()
 
 void Checker::readSegments()
 {
+    // Libraries written before proxies have no proxy column; they are checked unchanged.
+    bool hasProxies = false;
+    query(m_db.get(), "SELECT count(*) FROM pragma_table_info('Segment') WHERE name = 'proxyPath'",
+          [&](sqlite3_stmt *s) { hasProxies = sqlite3_column_int64(s, 0) > 0; });
     query(m_db.get(),
-          "SELECT id, clip, filePath, recordingStart, recordingEnd, isCopied FROM Segment "
-          "ORDER BY id",
+          hasProxies ? "SELECT id, clip, filePath, recordingStart, recordingEnd, isCopied, "
+                       "proxyPath FROM Segment ORDER BY id"
+                     : "SELECT id, clip, filePath, recordingStart, recordingEnd, isCopied, '' "
+                       "FROM Segment ORDER BY id",
           [&](sqlite3_stmt *s) {
               SegmentRow row;
               row.id = sqlite3_column_int64(s, 0);
@@ -258,6 +265,7 @@ void Checker::readSegments()
               row.start = integerAt(s, 3);
               row.end = integerAt(s, 4);
               row.isCopied = sqlite3_column_int64(s, 5) != 0;
+              row.proxyPath = textAt(s, 6);
               m_segments.append(row);
           });
     for (const SegmentRow &row : m_segments) {
@@ -275,6 +283,17 @@ void Checker::readSegments()
 void Checker::checkSegmentFiles()
 {
     for (const SegmentRow &row : m_segments) {
+        // A proxy is only a faster stand-in: missing, it is reported; its header is not read.
+        if (!row.proxyPath.isEmpty()) {
+            const QString proxy =
+                row.isCopied ? QDir(m_root).filePath(row.proxyPath) : row.proxyPath;
+            if (!QFileInfo(proxy).isFile())
+                m_missing.append(QJsonObject{
+                    {QStringLiteral("segment"), row.id},
+                    {QStringLiteral("clip"), row.clip ? QJsonValue(*row.clip) : QJsonValue()},
+                    {QStringLiteral("path"), row.proxyPath},
+                    {QStringLiteral("proxy"), true}});
+        }
         const QString path = row.isCopied ? QDir(m_root).filePath(row.filePath) : row.filePath;
         const QJsonObject named{
             {QStringLiteral("segment"), row.id},
@@ -388,8 +407,11 @@ void Checker::checkSessionFolders()
 
     QSet<QString> named;
     for (const SegmentRow &row : m_segments)
-        if (row.isCopied)
+        if (row.isCopied) {
             named.insert(QDir::cleanPath(row.filePath));
+            if (!row.proxyPath.isEmpty())
+                named.insert(QDir::cleanPath(row.proxyPath));
+        }
 
     for (const auto &[name, unused] : folders) {
         const QString folder = QDir(m_root).filePath(name);

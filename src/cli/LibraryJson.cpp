@@ -20,7 +20,7 @@ QJsonObject timeJson(qint64 value, qint32 timescale)
 
 QJsonObject segmentJson(const Segment &s)
 {
-    return QJsonObject{
+    QJsonObject json{
         {QStringLiteral("filePath"), s.filePath()},
         {QStringLiteral("isCopied"), s.isCopied()},
         {QStringLiteral("chapterIndex"), s.chapterIndex()},
@@ -30,6 +30,9 @@ QJsonObject segmentJson(const Segment &s)
         {QStringLiteral("audioSampleRate"), s.audioSampleRate()},
         {QStringLiteral("audioChannelCount"), s.audioChannelCount()},
     };
+    if (!s.proxyPath().isEmpty())
+        json.insert(QStringLiteral("proxyPath"), s.proxyPath());
+    return json;
 }
 
 QJsonObject clipJson(const Clip &clip)
@@ -73,8 +76,8 @@ QJsonArray groupsJson(const QList<GoProClipGroup> &groups)
     QJsonArray list;
     for (const GoProClipGroup &group : groups) {
         QJsonArray chapters;
-        for (const ChapterFile &c : group.chapters)
-            chapters.append(QJsonObject{
+        for (const ChapterFile &c : group.chapters) {
+            QJsonObject chapter{
                 {QStringLiteral("path"), displayPath(c.url)},
                 {QStringLiteral("chapterIndex"), c.chapterIndex},
                 {QStringLiteral("clipNumber"), c.clipNumber},
@@ -83,7 +86,13 @@ QJsonArray groupsJson(const QList<GoProClipGroup> &groups)
                 {QStringLiteral("videoCodecType"), c.videoCodecType},
                 {QStringLiteral("audioSampleRate"), c.audioSampleRate},
                 {QStringLiteral("audioChannelCount"), c.audioChannelCount},
-            });
+            };
+            if (!c.proxyUrl.isEmpty()) {
+                chapter.insert(QStringLiteral("proxyPath"), displayPath(c.proxyUrl));
+                chapter.insert(QStringLiteral("proxyBytes"), c.proxyFileSize);
+            }
+            chapters.append(chapter);
+        }
         list.append(QJsonObject{{QStringLiteral("clipNumber"), group.clipNumber},
                                 {QStringLiteral("chapters"), chapters}});
     }

@@ -19,6 +19,11 @@ struct ChapterFile {
     qint64 audioChannelCount = 0;
     // Bytes on disk when the file was grouped; 0 when its attributes could not be read.
     qint64 fileSize = 0;
+    // The camera's low-resolution copy beside the chapter, and its thumbnail; empty when the
+    // folder holds none.
+    QUrl proxyUrl;
+    qint64 proxyFileSize = 0;
+    QUrl thumbnailUrl;
 
     QString path() const { return url.toLocalFile(); }
 };

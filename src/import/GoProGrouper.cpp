@@ -193,11 +193,19 @@ QCoro::Task<QList<GoProClipGroup>> GoProGrouper::groupClips(QUrl root, Cancellat
     }
 
     QCoro::Task<QList<ChapterFile>> goProLoads = loadAll(goProFiles, cancelled);
-    const QList<ChapterFile> goProChapters = co_await goProLoads;
+    const QList<ChapterFile> loadedGoPros = co_await goProLoads;
     QCoro::Task<QList<ChapterFile>> otherLoads = loadAll(otherFiles, cancelled);
-    const QList<ChapterFile> otherChapters = co_await otherLoads;
+    const QList<ChapterFile> loadedOthers = co_await otherLoads;
     if (isCancelled(cancelled))
         co_return QList<GoProClipGroup>{};
+    // Older models' names (GOPR0042.MP4) are grouped as other files but have proxies too.
+    const QFuture<std::pair<QList<ChapterFile>, QList<ChapterFile>>> pairing =
+        media::runOnInspectionPool([goPros = loadedGoPros, others = loadedOthers]() mutable {
+            attachCompanions(goPros);
+            attachCompanions(others);
+            return std::pair{goPros, others};
+        });
+    const auto [goProChapters, otherChapters] = co_await pairing;
     co_return groupChapters(goProChapters, otherChapters);
 }
 

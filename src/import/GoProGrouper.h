@@ -30,6 +30,10 @@ public:
     // be UTF-8: each URL keeps its path's bytes (see NativeNames.h). Blocks on the file system.
     static QList<QUrl> enumerateMP4Files(const QUrl &root);
 
+    // Fills each chapter's proxy and thumbnail from its folder (see pairCompanions), one
+    // listing per folder. Blocks on the file system.
+    static void attachCompanions(QList<ChapterFile> &chapters);
+
     // The file as a chapter, or none when its duration cannot be read or is not positive.
     static QCoro::Task<std::optional<ChapterFile>> loadMetadata(QUrl file, qint64 chapterIndex,
                                                                 qint64 clipNumber);

@@ -26,6 +26,46 @@ std::optional<GoProName> parseGoProName(const QString &fileName)
     return GoProName{chapter, clip};
 }
 
+namespace {
+
+// The proxy's base name for a chapter's name, or none for a name outside the camera's schemes.
+std::optional<QString> proxyBaseFor(const QString &chapterName)
+{
+    static const QRegularExpression current(QStringLiteral("^G[HX](\\d{6})\\.MP4$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression older(QStringLiteral("^(GOPR\\d{4}|GP\\d{6})\\.MP4$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch match = current.match(chapterName); match.hasMatch())
+        return QStringLiteral("GL") + match.captured(1);
+    if (const QRegularExpressionMatch match = older.match(chapterName); match.hasMatch())
+        return match.captured(1);
+    return std::nullopt;
+}
+
+} // namespace
+
+QMap<QString, CompanionNames> pairCompanions(const QStringList &folderNames)
+{
+    // Upper-case name to the name as written, so that pairing ignores letter case.
+    QMap<QString, QString> byUpper;
+    for (const QString &name : folderNames)
+        byUpper.insert(name.toUpper(), name);
+
+    QMap<QString, CompanionNames> pairs;
+    for (const QString &name : folderNames) {
+        const std::optional<QString> proxyBase = proxyBaseFor(name);
+        if (!proxyBase)
+            continue;
+        const QString chapterBase = name.left(name.size() - 4).toUpper();
+        CompanionNames companions;
+        companions.proxy = byUpper.value(proxyBase->toUpper() + QStringLiteral(".LRV"));
+        companions.thumbnail = byUpper.value(chapterBase + QStringLiteral(".THM"));
+        if (!companions.proxy.isEmpty() || !companions.thumbnail.isEmpty())
+            pairs.insert(name, companions);
+    }
+    return pairs;
+}
+
 bool isUsableDuration(const MediaTime &duration)
 {
     return duration.isNumeric() && duration.seconds() > 0;

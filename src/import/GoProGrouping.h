@@ -7,7 +7,9 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace tarnwick {
@@ -20,6 +22,21 @@ struct GoProName {
 
 // The whole name (no folder) against G[HX]<2 digits><4 digits>.MP4, any letter case.
 std::optional<GoProName> parseGoProName(const QString &fileName);
+
+// The names a chapter's proxy and thumbnail have in its folder; empty when absent.
+struct CompanionNames {
+    QString proxy;
+    QString thumbnail;
+
+    friend bool operator==(const CompanionNames &, const CompanionNames &) = default;
+};
+
+// Each GoPro chapter of one folder's names with the proxy and thumbnail found beside it, any
+// letter case. HERO6 and later write the proxy with "L" as the second letter (GL010042.LRV
+// beside GX010042.MP4 or GH010042.MP4); older models give it the chapter's own name
+// (GOPR0042.LRV, GP010042.LRV). Thumbnails always take the chapter's name (.THM). Chapters
+// without either are left out; so are proxies whose chapter is missing.
+QMap<QString, CompanionNames> pairCompanions(const QStringList &folderNames);
 
 // A file is usable only with a positive, finite duration.
 bool isUsableDuration(const MediaTime &duration);

@@ -1,8 +1,10 @@
 #include "import/GoProGrouper.h"
+#include "import/GoProGrouping.h"
 #include "import/NativeNames.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -75,6 +77,49 @@ QList<QUrl> GoProGrouper::enumerateMP4Files(const QUrl &root)
         pending = subfolders + pending;
     }
     return files;
+}
+
+void GoProGrouper::attachCompanions(QList<ChapterFile> &chapters)
+{
+    struct Folder {
+        QMap<QString, CompanionNames> pairs;
+        QHash<QString, QByteArray> bytesOf; // decoded name to its bytes
+    };
+    QHash<QByteArray, Folder> folders;
+    for (ChapterFile &chapter : chapters) {
+        const QByteArray path = nativePathOf(chapter.url);
+        const qsizetype slash = path.lastIndexOf('/');
+        if (slash < 0)
+            continue;
+        const QByteArray folderPath = path.left(slash + 1);
+        auto found = folders.find(folderPath);
+        if (found == folders.end()) {
+            Folder folder;
+            QStringList names;
+            for (const QByteArray &name : folderEntries(folderPath)) {
+                const QString decoded = QFile::decodeName(name);
+                names.append(decoded);
+                folder.bytesOf.insert(decoded, name);
+            }
+            folder.pairs = pairCompanions(names);
+            found = folders.insert(folderPath, folder);
+        }
+        const CompanionNames companions =
+            found->pairs.value(QFile::decodeName(path.mid(slash + 1)));
+        const auto regularFile = [&](const QString &name, qint64 *size) -> QUrl {
+            if (name.isEmpty())
+                return {};
+            const QByteArray companion = folderPath + found->bytesOf.value(name);
+            struct stat status {};
+            if (::lstat(companion.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+                return {};
+            if (size)
+                *size = qint64(status.st_size);
+            return urlFromNativePath(companion);
+        };
+        chapter.proxyUrl = regularFile(companions.proxy, &chapter.proxyFileSize);
+        chapter.thumbnailUrl = regularFile(companions.thumbnail, nullptr);
+    }
 }
 
 } // namespace tarnwick

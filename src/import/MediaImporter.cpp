@@ -45,6 +45,7 @@ struct MediaImporter::Run {
     QPointer<ModelContext> context;
     QString libraryRoot;
     bool copyFiles = false;
+    bool importsProxies = true;
     QPointer<MediaImporter> importer;
     std::shared_ptr<std::atomic<bool>> cancelled;
     QThreadPool *pool = nullptr;
@@ -119,6 +120,14 @@ void MediaImporter::setError(const QString &error)
         return;
     m_error = error;
     Q_EMIT errorChanged();
+}
+
+void MediaImporter::setImportsProxies(bool imports)
+{
+    if (m_importsProxies == imports)
+        return;
+    m_importsProxies = imports;
+    Q_EMIT importsProxiesChanged();
 }
 
 void MediaImporter::setProgress(double progress)
@@ -241,6 +250,7 @@ QCoro::Task<ImportResult> MediaImporter::start(QUrl sourceFolder, QDateTime day,
     run.context = context;
     run.libraryRoot = libraryRoot.toLocalFile();
     run.copyFiles = copyFiles;
+    run.importsProxies = m_importsProxies;
     run.importer = this;
     run.cancelled = m_cancelled;
     run.pool = &m_copyPool;
@@ -267,6 +277,63 @@ QCoro::Task<ImportResult> MediaImporter::start(QUrl sourceFolder, QDateTime day,
         run.importer->setImporting(false);
     }
     co_return result;
+}
+
+QCoro::Task<std::optional<ImportResult>>
+MediaImporter::copyInto(Run &run, QUrl source, qint64 scannedSize, QString sessionFolder,
+                        QString folderName, std::function<void(double)> progress)
+{
+    const auto gone = [] {
+        return ImportResult{false, QString::fromLocal8Bit(std::strerror(ECANCELED)), false, 0};
+    };
+    const QString fileName = libraryFileName(source);
+    const QString destination = QDir(sessionFolder).filePath(fileName);
+    DurableCopyResult copy;
+    if (run.copiedFiles.contains(destination)) {
+        // Two source files of one name: the second must not take the first's place.
+        copy.error = QStringLiteral("“%1” could not be copied to “%2”: %3")
+                         .arg(fileName, folderName, QString::fromLocal8Bit(std::strerror(EEXIST)));
+        co_return ImportResult{false, copy.error, false, 0};
+    }
+    QFutureWatcher<DurableCopyResult> watcher;
+    connect(&watcher, &QFutureWatcherBase::progressValueChanged, this,
+            [progress](int step) { progress(double(step) / kProgressSteps); });
+    // 0 is a size the scan could not read.
+    const DurableCopyRequest request{source.toLocalFile(), sessionFolder, fileName,
+                                     scannedSize > 0 ? scannedSize : -1, nativePathOf(source)};
+    const auto cancelled = run.cancelled;
+    QFuture<DurableCopyResult> future =
+        QtConcurrent::run(run.pool, [request, cancelled](QPromise<DurableCopyResult> &promise) {
+            promise.setProgressRange(0, kProgressSteps);
+            promise.addResult(copyFileDurably(
+                request,
+                [&promise](qint64 done, qint64 total) {
+                    promise.setProgressValue(total > 0 ? int(done * kProgressSteps / total)
+                                                       : kProgressSteps);
+                },
+                cancelled.get()));
+        });
+    watcher.setFuture(future);
+    copy = co_await future;
+    if (!run.importer || !run.context) {
+        if (copy.status == DurableCopyResult::Status::Copied)
+            run.copiedFiles.append(destination);
+        co_return gone();
+    }
+    switch (copy.status) {
+    case DurableCopyResult::Status::Copied:
+        run.copiedFiles.append(destination);
+        break;
+    case DurableCopyResult::Status::AlreadyPresent:
+        qCInfo(lcImport) << "kept the identical" << destination
+                         << "of an earlier interrupted import";
+        break;
+    case DurableCopyResult::Status::Cancelled:
+        co_return gone();
+    case DurableCopyResult::Status::Failed:
+        co_return ImportResult{false, copy.error, false, 0};
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
@@ -346,81 +413,55 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
         ++run.imported;
         setLastImportedClipCount(run.imported);
 
+        // A proxy's bytes count in its chapter's share of the progress.
+        const auto hasProxy = [&](const ChapterFile &chapter) {
+            return run.importsProxies && !chapter.proxyUrl.isEmpty();
+        };
         qint64 groupBytes = 0;
-        QList<qint64> chapterBytes;
+        QList<qint64> chapterBytes, proxyBytes;
         for (const ChapterFile &chapter : group.chapters) {
             chapterBytes.append(
                 run.copyFiles ? std::max<qint64>(0, QFileInfo(chapter.path()).size()) : 0);
-            groupBytes += chapterBytes.last();
+            proxyBytes.append(
+                run.copyFiles && hasProxy(chapter)
+                    ? std::max<qint64>(0, QFileInfo(chapter.proxyUrl.toLocalFile()).size())
+                    : 0);
+            groupBytes += chapterBytes.last() + proxyBytes.last();
         }
         qint64 bytesBefore = 0;
+        const double base = double(i) / double(n);
+        // Reports a file's fraction done as bytes of the group, from bytesBefore on.
+        const auto reporter = [this, base, n, groupBytes](qint64 before, qint64 fileBytes) {
+            return [this, base, n, groupBytes, before, fileBytes](double fraction) {
+                if (groupBytes <= 0)
+                    return;
+                const double done = double(before) + double(fileBytes) * fraction;
+                // Only the end of the group reads (i + 1) / n.
+                const double within = std::min(kLastStepBeforeDone, done / double(groupBytes));
+                setProgress(std::max(m_progress, base + within / double(n)));
+            };
+        };
 
         for (qsizetype c = 0; c < group.chapters.size(); ++c) {
             const ChapterFile &chapter = group.chapters.at(c);
             QString filePath;
+            QString proxyPath;
             if (run.copyFiles) {
-                const QString fileName = libraryFileName(chapter.url);
-                const QString destination = QDir(sessionFolder).filePath(fileName);
-                DurableCopyResult copy;
-                if (run.copiedFiles.contains(destination)) {
-                    // Two source files of one name: the second must not take the first's place.
-                    copy.error =
-                        QStringLiteral("“%1” could not be copied to “%2”: %3")
-                            .arg(fileName, name, QString::fromLocal8Bit(std::strerror(EEXIST)));
-                } else {
-                    QFutureWatcher<DurableCopyResult> watcher;
-                    const qint64 fileBytes = chapterBytes.at(c);
-                    const double base = double(i) / double(n);
-                    connect(&watcher, &QFutureWatcherBase::progressValueChanged, this,
-                            [this, base, n, bytesBefore, fileBytes, groupBytes](int step) {
-                                if (groupBytes <= 0)
-                                    return;
-                                const double done =
-                                    bytesBefore + double(fileBytes) * step / kProgressSteps;
-                                // Only the end of the group reads (i + 1) / n.
-                                const double within =
-                                    std::min(kLastStepBeforeDone, done / double(groupBytes));
-                                setProgress(std::max(m_progress, base + within / double(n)));
-                            });
-                    // 0 is a size the scan could not read.
-                    const DurableCopyRequest request{chapter.path(), sessionFolder, fileName,
-                                                     chapter.fileSize > 0 ? chapter.fileSize : -1,
-                                                     nativePathOf(chapter.url)};
-                    const auto cancelled = run.cancelled;
-                    QFuture<DurableCopyResult> future = QtConcurrent::run(
-                        run.pool, [request, cancelled](QPromise<DurableCopyResult> &promise) {
-                            promise.setProgressRange(0, kProgressSteps);
-                            promise.addResult(copyFileDurably(
-                                request,
-                                [&promise](qint64 done, qint64 total) {
-                                    promise.setProgressValue(
-                                        total > 0 ? int(done * kProgressSteps / total)
-                                                  : kProgressSteps);
-                                },
-                                cancelled.get()));
-                        });
-                    watcher.setFuture(future);
-                    copy = co_await future;
-                    if (!run.importer || !run.context) {
-                        if (copy.status == DurableCopyResult::Status::Copied)
-                            run.copiedFiles.append(destination);
-                        co_return gone();
-                    }
-                }
-                switch (copy.status) {
-                case DurableCopyResult::Status::Copied:
-                    run.copiedFiles.append(destination);
-                    break;
-                case DurableCopyResult::Status::AlreadyPresent:
-                    qCInfo(lcImport) << "kept the identical" << destination
-                                     << "of an earlier interrupted import";
-                    break;
-                case DurableCopyResult::Status::Cancelled:
-                    co_return gone();
-                case DurableCopyResult::Status::Failed:
-                    co_return failure(copy.error);
-                }
+                auto copy = copyInto(run, chapter.url, chapter.fileSize, sessionFolder, name,
+                                     reporter(bytesBefore, chapterBytes.at(c)));
+                if (const std::optional<ImportResult> failed = co_await copy)
+                    co_return *failed;
+                bytesBefore += chapterBytes.at(c);
                 filePath = copiedFilePath(name, chapter);
+                if (hasProxy(chapter)) {
+                    auto proxyCopy =
+                        copyInto(run, chapter.proxyUrl, chapter.proxyFileSize, sessionFolder, name,
+                                 reporter(bytesBefore, proxyBytes.at(c)));
+                    if (const std::optional<ImportResult> failed = co_await proxyCopy)
+                        co_return *failed;
+                    bytesBefore += proxyBytes.at(c);
+                    proxyPath = name + QLatin1Char('/') + libraryFileName(chapter.proxyUrl);
+                }
             } else {
                 const QByteArray source = nativePathOf(chapter.url);
                 if (!isKeptByQt(source))
@@ -429,6 +470,9 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
                                        "name is not UTF-8 text. Import it with copies.")
                             .arg(escapedName(source)));
                 filePath = referencedFilePath(chapter);
+                // A proxy whose name the store cannot hold is left out; the footage is enough.
+                if (hasProxy(chapter) && isKeptByQt(nativePathOf(chapter.proxyUrl)))
+                    proxyPath = QFileInfo(chapter.proxyUrl.toLocalFile()).absoluteFilePath();
             }
             if (!clipGuard || !projectGuard)
                 co_return gone();
@@ -437,9 +481,9 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
                                         chapter.chapterIndex, chapter.videoCodecType,
                                         chapter.audioSampleRate, chapter.audioChannelCount);
             segment->setIsCopied(run.copyFiles);
+            segment->setProxyPath(proxyPath);
             segment->setClip(clip);
             run.insert(segment);
-            bytesBefore += chapterBytes.at(c);
         }
 
         clip->setTrimOutSeconds(outPointUnits(group));

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tarnwick {
 
@@ -44,6 +45,10 @@ class MediaImporter : public QObject {
         qint64 lastImportedClipCount READ lastImportedClipCount NOTIFY lastImportedClipCountChanged)
     // Empty for none; cleared when an import starts, set by the screen that shows it.
     Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
+    // Whether the camera's proxies come along: copied beside the footage (or referenced where
+    // they are) and recorded on their segments. On by default; read when an import starts.
+    Q_PROPERTY(bool importsProxies READ importsProxies WRITE setImportsProxies NOTIFY
+                   importsProxiesChanged)
 
 public:
     using Grouping = std::function<QCoro::Task<QList<GoProClipGroup>>(QUrl)>;
@@ -58,6 +63,8 @@ public:
     qint64 lastImportedClipCount() const { return m_lastImportedClipCount; }
     QString error() const { return m_error; }
     void setError(const QString &error);
+    bool importsProxies() const { return m_importsProxies; }
+    void setImportsProxies(bool imports);
 
     // Runs on the main thread; file copies run on a worker one at a time. Returns at once,
     // ignored, while another import runs. On failure every file this call copied is removed
@@ -89,12 +96,18 @@ Q_SIGNALS:
     void isImportingChanged();
     void lastImportedClipCountChanged();
     void errorChanged();
+    void importsProxiesChanged();
 
 private:
     struct Run;
     QCoro::Task<ImportResult> start(QUrl sourceFolder, QDateTime day, ModelContext *context,
                                     QUrl libraryRoot, bool copyFiles, bool save);
     QCoro::Task<ImportResult> runImport(Run &run);
+    // Copies one file into the session folder, reporting the fraction done; none when it is
+    // there afterwards, else the failure to end the import with.
+    QCoro::Task<std::optional<ImportResult>> copyInto(Run &run, QUrl source, qint64 scannedSize,
+                                                      QString sessionFolder, QString folderName,
+                                                      std::function<void(double)> progress);
     void setProgress(double progress);
     void setImporting(bool importing);
     void setLastImportedClipCount(qint64 count);
@@ -104,6 +117,7 @@ private:
     bool m_isImporting = false;
     qint64 m_lastImportedClipCount = 0;
     QString m_error;
+    bool m_importsProxies = true;
     // Copies run here, one at a time; a pending one stops at its next block when the
     // importer goes.
     QThreadPool m_copyPool;

@@ -20,8 +20,11 @@ RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups)
                 if (dayStart.isValid())
                     result.days.append(dayStart);
             }
-            if (dayStart.isValid())
-                result.sizes[dayStart] += qMax<qint64>(0, chapter.fileSize);
+            if (!dayStart.isValid())
+                continue;
+            result.sizes[dayStart] += qMax<qint64>(0, chapter.fileSize);
+            if (!chapter.proxyUrl.isEmpty())
+                result.proxySizes[dayStart] += qMax<qint64>(0, chapter.proxyFileSize);
         }
     }
     std::sort(result.days.begin(), result.days.end());

@@ -12,6 +12,8 @@ namespace tarnwick {
 struct RecordingDays {
     QList<QDateTime> days;         // ascending, no duplicates
     QMap<QDateTime, qint64> sizes; // bytes of the chapters that began on each day
+    // Bytes of those chapters' proxies, apart from sizes; a day without proxies is absent.
+    QMap<QDateTime, qint64> proxySizes;
 };
 
 // Every chapter counts on the day it began, so a clip across midnight adds to both days.

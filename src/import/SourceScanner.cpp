@@ -42,6 +42,14 @@ QVariantMap SourceScanner::sizesByDateMap() const
     return map;
 }
 
+QVariantMap SourceScanner::proxySizesByDateMap() const
+{
+    QVariantMap map;
+    for (auto it = m_days.proxySizes.cbegin(); it != m_days.proxySizes.cend(); ++it)
+        map.insert(dayKey(it.key()), QVariant::fromValue<qint64>(it.value()));
+    return map;
+}
+
 void SourceScanner::setSelectedDate(const QDateTime &day)
 {
     const QDateTime start = day.isValid() ? day.toLocalTime().date().startOfDay() : QDateTime();
@@ -56,6 +64,13 @@ qint64 SourceScanner::sizeOnDate(const QDateTime &day) const
     if (!day.isValid())
         return 0;
     return m_days.sizes.value(day.toLocalTime().date().startOfDay(), 0);
+}
+
+qint64 SourceScanner::proxySizeOnDate(const QDateTime &day) const
+{
+    if (!day.isValid())
+        return 0;
+    return m_days.proxySizes.value(day.toLocalTime().date().startOfDay(), 0);
 }
 
 QUrl SourceScanner::cardScanRoot(const QUrl &cardURL)
@@ -112,7 +127,7 @@ void SourceScanner::setScanning(bool scanning)
 void SourceScanner::setResults(RecordingDays days)
 {
     const bool datesChanged = days.days != m_days.days;
-    const bool sizesChanged = days.sizes != m_days.sizes;
+    const bool sizesChanged = days.sizes != m_days.sizes || days.proxySizes != m_days.proxySizes;
     m_days = std::move(days);
     if (datesChanged)
         Q_EMIT availableDatesChanged();

@@ -27,6 +27,8 @@ class SourceScanner : public QObject {
     Q_PROPERTY(QVariantList availableDates READ availableDateList NOTIFY availableDatesChanged)
     // Bytes per day, keyed "yyyy-MM-dd".
     Q_PROPERTY(QVariantMap sizesByDate READ sizesByDateMap NOTIFY sizesByDateChanged)
+    // The proxies' bytes by the same keys, apart from sizesByDate.
+    Q_PROPERTY(QVariantMap proxySizesByDate READ proxySizesByDateMap NOTIFY sizesByDateChanged)
     // The day an import uses, as local midnight; invalid for none. Setting any time of a day
     // selects that day.
     Q_PROPERTY(
@@ -46,9 +48,11 @@ public:
     // The results typed for C++; the properties carry the same for QML.
     QList<QDateTime> availableDates() const { return m_days.days; }
     QMap<QDateTime, qint64> sizes() const { return m_days.sizes; }
+    QMap<QDateTime, qint64> proxySizes() const { return m_days.proxySizes; }
     const RecordingDays &recordingDays() const { return m_days; }
     QVariantList availableDateList() const;
     QVariantMap sizesByDateMap() const;
+    QVariantMap proxySizesByDateMap() const;
     QDateTime selectedDate() const { return m_selectedDate; }
     void setSelectedDate(const QDateTime &day);
     bool isScanning() const { return m_isScanning; }
@@ -56,6 +60,8 @@ public:
 
     // Bytes recorded on a day (any time within it), 0 for a day not found.
     Q_INVOKABLE qint64 sizeOnDate(const QDateTime &day) const;
+    // Bytes of that day's proxies, counted apart from sizeOnDate.
+    Q_INVOKABLE qint64 proxySizeOnDate(const QDateTime &day) const;
 
     // Clears the results at once, then scans root; an empty root leaves them empty.
     Q_INVOKABLE void scan(const QUrl &root);

@@ -78,6 +78,12 @@ void Segment::setIsCopied(bool copied)
         Q_EMIT isCopiedChanged();
 }
 
+void Segment::setProxyPath(const QString &path)
+{
+    if (assign(m_proxyPath, path))
+        Q_EMIT proxyPathChanged();
+}
+
 void Segment::setClip(Clip *clip)
 {
     if (m_clip == clip)
@@ -101,6 +107,15 @@ QString Segment::resolvedPath(const QString &libraryRoot) const
     if (!m_isCopied)
         return QDir::cleanPath(m_filePath);
     return QDir::cleanPath(libraryRoot + QLatin1Char('/') + m_filePath);
+}
+
+QString Segment::resolvedProxyPath(const QString &libraryRoot) const
+{
+    if (m_proxyPath.isEmpty())
+        return {};
+    if (!m_isCopied)
+        return QDir::cleanPath(m_proxyPath);
+    return QDir::cleanPath(libraryRoot + QLatin1Char('/') + m_proxyPath);
 }
 
 } // namespace tarnwick

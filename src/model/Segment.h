@@ -29,6 +29,7 @@ class Segment : public tarnwick::Entity {
     Q_PROPERTY(qint64 audioChannelCount READ audioChannelCount WRITE setAudioChannelCount NOTIFY
                    audioChannelCountChanged)
     Q_PROPERTY(bool isCopied READ isCopied WRITE setIsCopied NOTIFY isCopiedChanged)
+    Q_PROPERTY(QString proxyPath READ proxyPath WRITE setProxyPath NOTIFY proxyPathChanged)
     Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged)
 
 public:
@@ -55,6 +56,9 @@ public:
     void setAudioChannelCount(qint64 count);
     bool isCopied() const { return m_isCopied; }
     void setIsCopied(bool copied);
+    // The camera's low-resolution copy, stored like filePath; empty when there is none.
+    QString proxyPath() const { return m_proxyPath; }
+    void setProxyPath(const QString &path);
 
     Clip *clip() const { return m_clip; }
     void setClip(Clip *clip);
@@ -62,6 +66,8 @@ public:
     // A copied file lies below the library root; a referenced one is at its absolute path.
     Q_INVOKABLE QUrl resolvedURL(const QString &libraryRoot) const;
     QString resolvedPath(const QString &libraryRoot) const;
+    // The proxy's path by the same rule; empty without a proxy.
+    QString resolvedProxyPath(const QString &libraryRoot) const;
 
 Q_SIGNALS:
     void filePathChanged(const QString &previous);
@@ -72,6 +78,7 @@ Q_SIGNALS:
     void audioSampleRateChanged();
     void audioChannelCountChanged();
     void isCopiedChanged();
+    void proxyPathChanged();
     void clipChanged();
 
 private:
@@ -86,6 +93,7 @@ private:
     double m_audioSampleRate = 0;
     qint64 m_audioChannelCount = 0;
     bool m_isCopied = true;
+    QString m_proxyPath;
     Clip *m_clip = nullptr;
 };
 

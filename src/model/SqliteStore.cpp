@@ -148,6 +148,19 @@ int majorOf(const QString &version)
     return ok ? major : 0;
 }
 
+// The minor number; 0 when there is none.
+int minorOf(const QString &version)
+{
+    bool ok = false;
+    const int minor = version.section(QLatin1Char('.'), 1, 1).toInt(&ok);
+    return ok ? minor : 0;
+}
+
+bool isOlderThanThisBuild(const QString &version)
+{
+    return majorOf(version) == schema::kMajorVersion && minorOf(version) < schema::kMinorVersion;
+}
+
 } // namespace
 
 struct SqliteStore::Statements {
@@ -214,7 +227,8 @@ bool SqliteStore::prepare(QString *reason)
     }
     // Reading first: nothing is written to a file that turns out not to be ours, and only an
     // empty file becomes a new library.
-    if (!createIfEmpty(reason) || !checkOwnership(reason) || !prepareStatements(reason))
+    if (!createIfEmpty(reason) || !checkOwnership(reason) || !migrate(reason) ||
+        !prepareStatements(reason))
         return false;
 
     const int rc = retryingBusy([&] {
@@ -325,6 +339,49 @@ bool SqliteStore::checkOwnership(QString *reason)
     return true;
 }
 
+bool SqliteStore::migrate(QString *reason)
+{
+    if (!isOlderThanThisBuild(m_version))
+        return true;
+    sqlite3 *db = m_db.get();
+    // A file without all the entity tables is refused unchanged by the statements' preparing.
+    const std::optional<qint64> tables =
+        singleNumber(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                         "('Project', 'Clip', 'Segment', 'Marker')");
+    if (!tables || *tables != 4)
+        return true;
+    // Another process may be migrating the same file: the write lock waits for it, and the
+    // version read again inside tells whether it already did.
+    if (execRetrying(db, "BEGIN IMMEDIATE", reason) != SQLITE_OK)
+        return false;
+    const auto rollback = [&] {
+        exec("ROLLBACK", nullptr);
+        return false;
+    };
+    sqlite::Statement s(db, "SELECT value FROM Metadata WHERE key = 'schemaVersion'");
+    if (!s.isValid() || s.step() != SQLITE_ROW) {
+        *reason = sqlite::errorMessage(db);
+        return rollback();
+    }
+    const QString version = s.text(0);
+    s.reset();
+    if (isOlderThanThisBuild(version)) {
+        QString error;
+        if (!exec(schema::kMigrateTo1_1, &error)) {
+            *reason = QStringLiteral("The library could not be updated to version %1 (%2).")
+                          .arg(QLatin1String(schema::kVersion), error);
+            return rollback();
+        }
+    }
+    if (execRetrying(db, "COMMIT", reason) != SQLITE_OK)
+        return rollback();
+    if (isOlderThanThisBuild(version))
+        qCInfo(lcStore) << "updated store" << m_path << "from version" << version << "to"
+                        << schema::kVersion;
+    m_version = QLatin1String(schema::kVersion);
+    return true;
+}
+
 bool SqliteStore::prepareStatements(QString *reason)
 {
     sqlite3 *db = m_db.get();
@@ -335,8 +392,8 @@ bool SqliteStore::prepareStatements(QString *reason)
         "trimOutSeconds, trimOutTimescale, watchState, \"order\", project) "
         "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)",
         "INSERT INTO Segment(id, filePath, recordingStart, recordingEnd, chapterIndex, "
-        "videoCodecType, audioSampleRate, audioChannelCount, isCopied, clip) "
-        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)",
+        "videoCodecType, audioSampleRate, audioChannelCount, isCopied, clip, proxyPath) "
+        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)",
         "INSERT INTO Marker(id, timecodeSeconds, timecodeTimescale, noteText, clip) "
         "VALUES (?1,?2,?3,?4,?5)"};
     const char *updates[4] = {
@@ -345,8 +402,8 @@ bool SqliteStore::prepareStatements(QString *reason)
         "trimOutSeconds=?6, trimOutTimescale=?7, watchState=?8, \"order\"=?9, project=?10 "
         "WHERE id=?1",
         "UPDATE Segment SET filePath=?2, recordingStart=?3, recordingEnd=?4, chapterIndex=?5, "
-        "videoCodecType=?6, audioSampleRate=?7, audioChannelCount=?8, isCopied=?9, clip=?10 "
-        "WHERE id=?1",
+        "videoCodecType=?6, audioSampleRate=?7, audioChannelCount=?8, isCopied=?9, clip=?10, "
+        "proxyPath=?11 WHERE id=?1",
         "UPDATE Marker SET timecodeSeconds=?2, timecodeTimescale=?3, noteText=?4, clip=?5 "
         "WHERE id=?1"};
     for (int i = 0; i < 4; ++i) {
@@ -485,6 +542,7 @@ bool SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, const Change
         s.bind(8, seg->audioChannelCount());
         s.bind(9, seg->isCopied());
         bindParent(s, 10, seg->clip(), changes);
+        s.bind(11, seg->proxyPath());
         break;
     }
     case Entity::Kind::Marker: {

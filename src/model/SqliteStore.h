@@ -59,6 +59,8 @@ private:
     bool reserveStoredIds(ModelContext &context, QString *error);
     bool createIfEmpty(QString *reason);
     bool checkOwnership(QString *reason);
+    // Brings an older file of the same major version up to this build's, keeping every row.
+    bool migrate(QString *reason);
     bool prepareStatements(QString *reason);
     bool exec(const char *sql, QString *error);
     bool assignIds(ChangeSet &changes, QString *error);

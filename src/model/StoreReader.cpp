@@ -19,7 +19,7 @@ namespace {
 #define TW_SEGMENT_COLUMNS                                                                         \
     "Segment.id, Segment.filePath, Segment.recordingStart, Segment.recordingEnd, "                 \
     "Segment.chapterIndex, Segment.videoCodecType, Segment.audioSampleRate, "                      \
-    "Segment.audioChannelCount, Segment.isCopied, Segment.clip"
+    "Segment.audioChannelCount, Segment.isCopied, Segment.clip, Segment.proxyPath"
 #define TW_MARKER_COLUMNS                                                                          \
     "Marker.id, Marker.timecodeSeconds, Marker.timecodeTimescale, Marker.noteText, Marker.clip"
 
@@ -137,8 +137,8 @@ StoreReader::Outcome StoreReader::readChildren(ModelContext &context, sqlite::St
     while ((rc = segments.step()) == SQLITE_ROW) {
         StoredRow row(segments, "Segment",
                       {"id", "filePath", "recordingStart", "recordingEnd", "chapterIndex",
-                       "videoCodecType", "audioSampleRate", "audioChannelCount", "isCopied",
-                       "clip"});
+                       "videoCodecType", "audioSampleRate", "audioChannelCount", "isCopied", "clip",
+                       "proxyPath"});
         const QString filePath = row.text(1);
         const QDateTime start = row.time(2);
         const QDateTime end = row.time(3);
@@ -148,6 +148,7 @@ StoreReader::Outcome StoreReader::readChildren(ModelContext &context, sqlite::St
         const qint64 channels = row.integer(7);
         const bool copied = row.boolean(8);
         const std::optional<qint64> clipId = row.reference(9);
+        const QString proxyPath = row.text(10);
         if (!row.isValid())
             return damaged(row, error);
         Clip *clip = clipId ? built.clips.value(*clipId) : nullptr;
@@ -155,6 +156,7 @@ StoreReader::Outcome StoreReader::readChildren(ModelContext &context, sqlite::St
             continue;
         auto *s = new Segment(filePath, start, end, chapter, codec, sampleRate, channels, &context);
         s->m_isCopied = copied;
+        s->m_proxyPath = proxyPath;
         s->m_clip = clip;
         clip->m_segments.append(s);
         built.objects.append({s, row.id()});

@@ -3,8 +3,9 @@
 namespace tarnwick::schema {
 
 // The version written into every store file; a file with a newer major version is refused.
-inline constexpr const char *kVersion = "1.0.0";
+inline constexpr const char *kVersion = "1.1.0";
 inline constexpr int kMajorVersion = 1;
+inline constexpr int kMinorVersion = 1;
 // "TWNK": marks the file as a Tarnwick library.
 inline constexpr int kApplicationId = 0x54574E4B;
 
@@ -42,7 +43,8 @@ CREATE TABLE Segment (
     audioSampleRate   REAL NOT NULL,
     audioChannelCount INTEGER NOT NULL,
     isCopied          INTEGER NOT NULL DEFAULT 1,
-    clip              INTEGER REFERENCES Clip(id) ON DELETE CASCADE
+    clip              INTEGER REFERENCES Clip(id) ON DELETE CASCADE,
+    proxyPath         TEXT NOT NULL DEFAULT ''
 );
 CREATE TABLE Marker (
     id                INTEGER PRIMARY KEY,
@@ -55,6 +57,12 @@ CREATE INDEX ClipProject ON Clip(project);
 CREATE INDEX SegmentClip ON Segment(clip);
 CREATE INDEX SegmentFilePath ON Segment(filePath);
 CREATE INDEX MarkerClip ON Marker(clip);
+)sql";
+
+// 1.0.0 to 1.1.0: the segment's proxy, empty for every row written before.
+inline constexpr const char *kMigrateTo1_1 = R"sql(
+ALTER TABLE Segment ADD COLUMN proxyPath TEXT NOT NULL DEFAULT '';
+UPDATE Metadata SET value = '1.1.0' WHERE key = 'schemaVersion';
 )sql";
 
 } // namespace tarnwick::schema

@@ -77,8 +77,9 @@ private Q_SLOTS:
         QVERIFY2(r.out.startsWith(begins), r.out.constData());
         QVERIFY(r.err.isEmpty());
         if (!begins.startsWith("tarnwick-cli "))
-            for (const char *word : {"group", "scan", "import", "list", "check", "--day",
-                                     "--reference", "--library", "--repair", "skipped NAME"})
+            for (const char *word :
+                 {"group", "scan", "import", "list", "check", "--day", "--reference",
+                  "--no-proxies", "--library", "--repair", "skipped NAME"})
                 QVERIFY2(r.out.contains(word), word);
         else
             QCOMPARE(r.out, begins);

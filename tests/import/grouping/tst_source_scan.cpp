@@ -191,6 +191,38 @@ private Q_SLOTS:
         QCOMPARE(selected.size(), 1);
     }
 
+    // The proxies' bytes are counted per day apart from the footage's, which stay as they were.
+    void countsProxiesApart()
+    {
+        QTemporaryDir card;
+        QVERIFY(card.isValid());
+        QString error;
+        QVERIFY2(test::makeFootageTree(card.path(),
+                                       {{"DCIM/100GOPRO/GX010001.MP4", local(14, 9, 0)},
+                                        {"DCIM/100GOPRO/GX020001.MP4", local(14, 9, 0, 1)},
+                                        {"DCIM/100GOPRO/GX010002.MP4", local(12, 9, 0)}},
+                                       &error),
+                 qPrintable(error));
+        QVERIFY(test::writeFile(card.path(), "DCIM/100GOPRO/GL010001.LRV", QByteArray(3000, 'a')));
+        QVERIFY(test::writeFile(card.path(), "DCIM/100GOPRO/GL020001.LRV", QByteArray(500, 'b')));
+        // A proxy of a chapter that is not there counts nowhere.
+        QVERIFY(test::writeFile(card.path(), "DCIM/100GOPRO/GL010009.LRV", QByteArray(70, 'c')));
+        const auto size = [&](const char *path) { return QFileInfo(card.filePath(path)).size(); };
+
+        SourceScanner scanner;
+        QSignalSpy finished(&scanner, &SourceScanner::scanFinished);
+        scanner.scan(QUrl::fromLocalFile(card.filePath("DCIM")));
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(describe(scanner),
+                 QStringLiteral("2024-03-12=%1, 2024-03-14=%2")
+                     .arg(size("DCIM/100GOPRO/GX010002.MP4"))
+                     .arg(size("DCIM/100GOPRO/GX010001.MP4") + size("DCIM/100GOPRO/GX020001.MP4")));
+        QCOMPARE(scanner.property("proxySizesByDate").toMap(),
+                 (QVariantMap{{"2024-03-14", QVariant::fromValue<qint64>(3500)}}));
+        QCOMPARE(scanner.proxySizeOnDate(local(14, 20, 0)), 3500);
+        QCOMPARE(scanner.proxySizeOnDate(local(12, 9, 0)), 0);
+    }
+
     void scansWithoutDays_data()
     {
         QTest::addColumn<QString>("what");

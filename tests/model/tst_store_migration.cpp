@@ -1,0 +1,301 @@
+#include "StoreProbe.h"
+
+#include "model/Clip.h"
+#include "model/Marker.h"
+#include "model/ModelContainer.h"
+#include "model/ModelContext.h"
+#include "model/Project.h"
+#include "model/Segment.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarnwick;
+
+namespace {
+
+// A library as version 1.0.0 of the store wrote it: its schema, metadata and pragmas.
+constexpr const char *kLibrary1_0 = R"sql(
+CREATE TABLE Metadata (
+    key   TEXT PRIMARY KEY NOT NULL,
+    value TEXT NOT NULL
+);
+CREATE TABLE Project (
+    id          INTEGER PRIMARY KEY,
+    date        INTEGER,
+    libraryPath TEXT NOT NULL DEFAULT '',
+    status      TEXT NOT NULL DEFAULT 'review',
+    isArchived  INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE Clip (
+    id               INTEGER PRIMARY KEY,
+    title            TEXT NOT NULL DEFAULT '',
+    studentName      TEXT NOT NULL DEFAULT '',
+    trimInSeconds    INTEGER NOT NULL DEFAULT 0,
+    trimInTimescale  INTEGER NOT NULL DEFAULT 600,
+    trimOutSeconds   INTEGER NOT NULL DEFAULT 0,
+    trimOutTimescale INTEGER NOT NULL DEFAULT 600,
+    watchState       INTEGER NOT NULL DEFAULT 1,
+    "order"          INTEGER NOT NULL DEFAULT 0,
+    project          INTEGER REFERENCES Project(id) ON DELETE CASCADE
+);
+CREATE TABLE Segment (
+    id                INTEGER PRIMARY KEY,
+    filePath          TEXT NOT NULL,
+    recordingStart    INTEGER,
+    recordingEnd      INTEGER,
+    chapterIndex      INTEGER NOT NULL,
+    videoCodecType    TEXT NOT NULL,
+    audioSampleRate   REAL NOT NULL,
+    audioChannelCount INTEGER NOT NULL,
+    isCopied          INTEGER NOT NULL DEFAULT 1,
+    clip              INTEGER REFERENCES Clip(id) ON DELETE CASCADE
+);
+CREATE TABLE Marker (
+    id                INTEGER PRIMARY KEY,
+    timecodeSeconds   INTEGER NOT NULL,
+    timecodeTimescale INTEGER NOT NULL,
+    noteText          TEXT NOT NULL,
+    clip              INTEGER REFERENCES Clip(id) ON DELETE CASCADE
+);
+CREATE INDEX ClipProject ON Clip(project);
+CREATE INDEX SegmentClip ON Segment(clip);
+CREATE INDEX SegmentFilePath ON Segment(filePath);
+CREATE INDEX MarkerClip ON Marker(clip);
+INSERT INTO Metadata(key, value) VALUES ('schemaVersion', '1.0.0'),
+    ('entities', 'Project,Clip,Segment,Marker'), ('nextId.Clip', '9');
+PRAGMA application_id = 1415007819;
+PRAGMA user_version = 1;
+INSERT INTO Project VALUES (1, 1741910400000, '2025-03-14', 'review', 0),
+    (2, NULL, 'Ärmelkanal, Tauchgang 2', 'presented', 1), (5, 1742000000000, 'empty', 'review', 0);
+INSERT INTO Clip VALUES (1, 'Entry', 'Jo', 600, 600, 5400, 600, 1, 0, 1),
+    (2, '', 'Ana Lúcia', 0, 600, 90000, 90000, 0, 1, 1),
+    (7, 'Ascent; "slow"', '', 1001, 30000, 0, 600, 1, 0, 2);
+INSERT INTO Segment VALUES
+    (1, '2025-03-14/GX010042.MP4', 1741910410000, 1741910941000, 1, 'hvc1', 48000, 2, 1, 1),
+    (2, '2025-03-14/GX020042.MP4', 1741910941000, 1741911200500, 2, 'hvc1', 48000, 2, 1, 1),
+    (3, '/media/card/DCIM/100GOPRO/dive one.mp4', NULL, NULL, 1, 'avc1', 44100.5, 1, 0, 2),
+    (4, 'Ärmelkanal, Tauchgang 2/GX010043.MP4', 1741999000000, 1741999060000, 1, '', 0, 0, 1, 7);
+INSERT INTO Marker VALUES (1, 1200, 600, 'fins', 1), (2, 0, 600, '', 1),
+    (3, 7, 30, 'Tarierung, ☺', 7);
+PRAGMA journal_mode = WAL;
+)sql";
+
+// The entity tables' rows, each column with its stored type.
+constexpr const char *kTables[] = {
+    "SELECT id || '|' || quote(date) || '|' || libraryPath || '|' || status || '|' || "
+    "isArchived FROM Project ORDER BY id",
+    "SELECT id || '|' || title || '|' || studentName || '|' || trimInSeconds || '/' || "
+    "trimInTimescale || '|' || trimOutSeconds || '/' || trimOutTimescale || '|' || watchState || "
+    "'|' || \"order\" || '|' || project FROM Clip ORDER BY id",
+    "SELECT id || '|' || filePath || '|' || quote(recordingStart) || '|' || quote(recordingEnd) "
+    "|| '|' || chapterIndex || '|' || videoCodecType || '|' || quote(audioSampleRate) || '|' || "
+    "audioChannelCount || '|' || isCopied || '|' || clip FROM Segment ORDER BY id",
+    "SELECT id || '|' || timecodeSeconds || '/' || timecodeTimescale || '|' || noteText || '|' || "
+    "clip FROM Marker ORDER BY id",
+    "SELECT key || '=' || value FROM Metadata WHERE key != 'schemaVersion' ORDER BY key"};
+
+QStringList storedRows(const QString &path)
+{
+    StoreProbe probe(path);
+    QStringList rows;
+    for (const char *sql : kTables)
+        rows += probe.column(sql);
+    return rows;
+}
+
+QString stamp(const QDateTime &time)
+{
+    return time.isValid() ? QString::number(time.toMSecsSinceEpoch()) : QStringLiteral("NULL");
+}
+
+// The loaded objects in the same form as storedRows' entity rows.
+QStringList loadedRows(ModelContext &context, const QStringList &ids)
+{
+    QStringList projects, clips, segments, markers;
+    for (const QString &id : ids) {
+        auto *p = static_cast<Project *>(context.object(Entity::Kind::Project, id.toLongLong()));
+        if (!p)
+            return {QStringLiteral("project %1 missing").arg(id)};
+        projects << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(p->persistentId())
+                        .arg(stamp(p->date()), p->libraryPath(), p->statusText())
+                        .arg(int(p->isArchived()));
+        for (Clip *c : p->clips()) {
+            clips << QStringLiteral("%1|%2|%3|%4/%5|%6/%7|%8|%9|%10")
+                         .arg(c->persistentId())
+                         .arg(c->title(), c->studentName())
+                         .arg(c->trimInSeconds())
+                         .arg(c->trimInTimescale())
+                         .arg(c->trimOutSeconds())
+                         .arg(c->trimOutTimescale())
+                         .arg(int(c->watchState()))
+                         .arg(c->order())
+                         .arg(p->persistentId());
+            for (Segment *s : c->segments())
+                segments << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10")
+                                .arg(s->persistentId())
+                                .arg(s->filePath(), stamp(s->recordingStart()),
+                                     stamp(s->recordingEnd()))
+                                .arg(s->chapterIndex())
+                                .arg(s->videoCodecType())
+                                .arg(QString::number(s->audioSampleRate(), 'f', 1))
+                                .arg(s->audioChannelCount())
+                                .arg(int(s->isCopied()))
+                                .arg(c->persistentId());
+            for (Marker *m : c->markers())
+                markers << QStringLiteral("%1|%2/%3|%4|%5")
+                               .arg(m->persistentId())
+                               .arg(m->timecodeSeconds())
+                               .arg(m->timecodeTimescale())
+                               .arg(m->noteText())
+                               .arg(c->persistentId());
+        }
+    }
+    const auto byId = [](QStringList rows) {
+        std::sort(rows.begin(), rows.end(), [](const QString &a, const QString &b) {
+            return a.section(u'|', 0, 0).toLongLong() < b.section(u'|', 0, 0).toLongLong();
+        });
+        return rows;
+    };
+    return byId(projects) + byId(clips) + byId(segments) + byId(markers);
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestStoreMigration : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString storePath() const { return m_dir.filePath(QStringLiteral("lib/metadata.sqlite")); }
+
+    void writeLibrary(const char *extraSql = "")
+    {
+        QFile::remove(storePath());
+        QFile::remove(storePath() + QStringLiteral("-wal"));
+        QFile::remove(storePath() + QStringLiteral("-shm"));
+        QVERIFY(QDir().mkpath(QFileInfo(storePath()).absolutePath()));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(storePath().toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray sql = QByteArray(kLibrary1_0) + extraSql;
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+private Q_SLOTS:
+    void keepsEveryRowOfAnOlderLibrary()
+    {
+        writeLibrary();
+        const QStringList before = storedRows(storePath());
+        QCOMPARE(before.size(), 3 + 3 + 4 + 3 + 2);
+        const QStringList projectIds = StoreProbe(storePath()).column("SELECT id FROM Project");
+
+        qint64 firstSegment = 0;
+        {
+            StoreOpenError error;
+            auto container =
+                ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
+            QVERIFY2(container, qPrintable(error.message()));
+            ModelContext &context = *container->mainContext();
+            // Read back as the old build wrote them (the metadata rows are not objects).
+            QCOMPARE(loadedRows(context, projectIds), before.mid(0, before.size() - 2));
+            for (qint64 id = 1; id <= 4; ++id) {
+                auto *s = static_cast<Segment *>(context.object(Entity::Kind::Segment, id));
+                QVERIFY(s);
+                QCOMPARE(s->proxyPath(), QString());
+                QCOMPARE(s->resolvedProxyPath(QStringLiteral("/lib")), QString());
+            }
+            // The new field saves and reads back.
+            auto *s = static_cast<Segment *>(context.object(Entity::Kind::Segment, 1));
+            s->setProxyPath(QStringLiteral("2025-03-14/GL010042.LRV"));
+            firstSegment = s->persistentId();
+            QString saveError;
+            QVERIFY2(context.save(&saveError), qPrintable(saveError));
+        }
+
+        StoreProbe probe(storePath());
+        QCOMPARE(probe.value("PRAGMA integrity_check"), QStringLiteral("ok"));
+        QCOMPARE(probe.value("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
+                 QStringLiteral("1.1.0"));
+        QCOMPARE(storedRows(storePath()), before);
+        QCOMPARE(probe.column("SELECT proxyPath FROM Segment ORDER BY id"),
+                 (QStringList{"2025-03-14/GL010042.LRV", "", "", ""}));
+
+        StoreOpenError error;
+        auto again = ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
+        QVERIFY2(again, qPrintable(error.message()));
+        auto *s = static_cast<Segment *>(
+            again->mainContext()->object(Entity::Kind::Segment, firstSegment));
+        QVERIFY(s);
+        QCOMPARE(s->proxyPath(), QStringLiteral("2025-03-14/GL010042.LRV"));
+        QCOMPARE(s->resolvedProxyPath(QStringLiteral("/lib")),
+                 QStringLiteral("/lib/2025-03-14/GL010042.LRV"));
+        QCOMPARE(loadedRows(*again->mainContext(), projectIds), before.mid(0, before.size() - 2));
+    }
+
+    // A migration that fails part way leaves the file as it was: the column added first is
+    // rolled back with the version that could not be written.
+    void aFailedMigrationChangesNothing()
+    {
+        writeLibrary("CREATE TRIGGER refuse BEFORE UPDATE ON Metadata BEGIN "
+                     "SELECT RAISE(ABORT, 'metadata is read only'); END;"
+                     "PRAGMA wal_checkpoint(TRUNCATE);");
+        const QStringList before = storedRows(storePath());
+        StoreOpenError error;
+        QVERIFY(!ModelContainer::open(storePath(), &error));
+        QVERIFY2(error.reason.contains(QStringLiteral("metadata is read only")),
+                 qPrintable(error.reason));
+        QVERIFY2(error.reason.contains(QStringLiteral("1.1.0")), qPrintable(error.reason));
+
+        StoreProbe probe(storePath());
+        QCOMPARE(probe.value("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
+                 QStringLiteral("1.0.0"));
+        QCOMPARE(probe.column("SELECT name FROM pragma_table_info('Segment') "
+                              "WHERE name = 'proxyPath'"),
+                 QStringList());
+        QCOMPARE(storedRows(storePath()), before);
+    }
+
+    // Only a Tarnwick library is migrated; a file with a newer major version is refused
+    // unchanged, and a newer minor version is read without being rewritten.
+    void touchesOnlyItsOwnOlderFiles()
+    {
+        writeLibrary("PRAGMA application_id = 7; PRAGMA journal_mode = DELETE;");
+        QByteArray before = digest(storePath());
+        StoreOpenError error;
+        QVERIFY(!ModelContainer::open(storePath(), &error));
+        QVERIFY2(error.reason.contains(QStringLiteral("not a Tarnwick library")),
+                 qPrintable(error.reason));
+        QCOMPARE(digest(storePath()), before);
+
+        writeLibrary("UPDATE Metadata SET value = '2.0.0' WHERE key = 'schemaVersion';"
+                     "PRAGMA journal_mode = DELETE;");
+        before = digest(storePath());
+        QVERIFY(!ModelContainer::open(storePath(), &error));
+        QVERIFY2(error.reason.contains(QStringLiteral("newer version of Tarnwick")),
+                 qPrintable(error.reason));
+        QCOMPARE(digest(storePath()), before);
+
+        writeLibrary("ALTER TABLE Segment ADD COLUMN proxyPath TEXT NOT NULL DEFAULT '';"
+                     "UPDATE Metadata SET value = '1.4.0' WHERE key = 'schemaVersion';");
+        {
+            auto container = ModelContainer::open(storePath(), &error);
+            QVERIFY2(container, qPrintable(error.message()));
+        }
+        QCOMPARE(
+            StoreProbe(storePath()).value("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
+            QStringLiteral("1.4.0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreMigration)
+#include "tst_store_migration.moc"
