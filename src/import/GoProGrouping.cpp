@@ -1,7 +1,9 @@
 #include "import/GoProGrouping.h"
+
 #include "import/GoProGrouper.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -51,14 +53,24 @@ QMap<QString, CompanionNames> pairCompanions(const QStringList &folderNames)
     for (const QString &name : folderNames)
         byUpper.insert(name.toUpper(), name);
 
+    // A GX and a GH chapter of one number would both name the same GL proxy: it goes to the
+    // first in name order only, so that no import copies one proxy twice and fails on it.
+    QStringList names = folderNames;
+    names.sort(Qt::CaseInsensitive);
+    QSet<QString> claimed;
     QMap<QString, CompanionNames> pairs;
-    for (const QString &name : folderNames) {
+    for (const QString &name : std::as_const(names)) {
         const std::optional<QString> proxyBase = proxyBaseFor(name);
         if (!proxyBase)
             continue;
         const QString chapterBase = name.left(name.size() - 4).toUpper();
         CompanionNames companions;
-        companions.proxy = byUpper.value(proxyBase->toUpper() + QStringLiteral(".LRV"));
+        const QString proxyKey = proxyBase->toUpper() + QStringLiteral(".LRV");
+        if (!claimed.contains(proxyKey)) {
+            companions.proxy = byUpper.value(proxyKey);
+            if (!companions.proxy.isEmpty())
+                claimed.insert(proxyKey);
+        }
         companions.thumbnail = byUpper.value(chapterBase + QStringLiteral(".THM"));
         if (!companions.proxy.isEmpty() || !companions.thumbnail.isEmpty())
             pairs.insert(name, companions);

@@ -55,6 +55,10 @@ private Q_SLOTS:
             << QStringList{"gx010042.mp4", "Gl010042.Lrv", "GX010042.thm", "GoPr0007.Mp4",
                            "gopr0007.LRV"}
             << QStringList{"GoPr0007.Mp4>gopr0007.LRV/", "gx010042.mp4>Gl010042.Lrv/GX010042.thm"};
+        // One camera writes one encoding; should both be in a folder, one of them has the proxy.
+        QTest::newRow("GX and GH of one number share no proxy")
+            << QStringList{"GX010042.MP4", "GH010042.MP4", "GL010042.LRV"}
+            << QStringList{"GH010042.MP4>GL010042.LRV/"};
         QTest::newRow("other names have none")
             << QStringList{"dive.mp4", "dive.LRV", "GX0100421.MP4", "GL0100421.LRV"}
             << QStringList{};
