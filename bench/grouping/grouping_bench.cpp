@@ -7,6 +7,7 @@
 // it) is generated once with ffmpeg and kept in the build folder. --cold drops the page cache
 // before every run (root only). --threads sets the number of header-reading threads.
 
+#include "ChapterTree.h"
 #include "import/GoProGrouper.h"
 #include "media/Asset.h"
 #include "media/InspectionPool.h"
@@ -27,12 +28,9 @@
 #include <unistd.h>
 
 using namespace tarnwick;
+using namespace tarnwick::bench;
 
 namespace {
-
-constexpr int kChaptersPerClip = 10;
-constexpr int kChapterSeconds = 510;
-const char *const kTreeVersion = "footage v1";
 
 struct Options {
     int files = 500;
@@ -46,103 +44,6 @@ void fail(const QString &message)
 {
     std::fprintf(stderr, "bench_grouping: %s\n", qPrintable(message));
     std::exit(1);
-}
-
-int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(output ? QProcess::SeparateChannels : QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(-1))
-        return -1;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-QString chapterPath(const QString &tree, int i)
-{
-    const int clip = i / kChaptersPerClip + 1;
-    const int chapter = i % kChaptersPerClip + 1;
-    const QString folder = i < 250 ? QStringLiteral("100GOPRO") : QStringLiteral("101GOPRO");
-    return QStringLiteral("%1/DCIM/%2/GX%3%4.MP4")
-        .arg(tree, folder)
-        .arg(chapter, 2, 10, QLatin1Char('0'))
-        .arg(clip, 4, 10, QLatin1Char('0'));
-}
-
-// One long low-resolution encode, then a stamped copy per chapter (stream copy, new creation
-// time), a processor's worth at a time.
-void makeTree(const Options &o)
-{
-    const QString manifest = o.tree + QStringLiteral("/manifest");
-    const QByteArray expected = QByteArray(kTreeVersion) + ' ' + QByteArray::number(o.files);
-    QFile existing(manifest);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll().trimmed() == expected)
-        return;
-
-    QElapsedTimer timer;
-    timer.start();
-    QDir(o.tree).removeRecursively();
-    QDir().mkpath(o.tree);
-    const QString source = o.tree + QStringLiteral("/source.mp4");
-    std::printf("generating %d chapters in %s ...\n", o.files, qPrintable(o.tree));
-    std::fflush(stdout);
-    const QString seconds = QString::number(kChapterSeconds);
-    if (run(QStringLiteral("ffmpeg"),
-            {"-hide_banner", "-loglevel",
-             "error",        "-y",
-             "-f",           "lavfi",
-             "-i",           "testsrc2=s=64x36:r=30:d=" + seconds,
-             "-f",           "lavfi",
-             "-i",           "sine=frequency=440:sample_rate=48000:duration=" + seconds,
-             "-c:v",         "libx264",
-             "-preset",      "ultrafast",
-             "-b:v",         "20k",
-             "-pix_fmt",     "yuv420p",
-             "-c:a",         "aac",
-             "-b:a",         "16k",
-             "-ac",          "1",
-             "-t",           seconds,
-             "-f",           "mp4",
-             source}) != 0)
-        fail(QStringLiteral("ffmpeg could not make %1").arg(source));
-
-    const QDateTime firstStart(QDate(2024, 3, 14), QTime(9, 0), Qt::UTC);
-    const int parallel = std::max(2, QThread::idealThreadCount());
-    QList<QProcess *> running;
-    int next = 0;
-    while (next < o.files || !running.isEmpty()) {
-        while (next < o.files && running.size() < parallel) {
-            const QString target = chapterPath(o.tree, next);
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            const int clip = next / kChaptersPerClip;
-            const int chapter = next % kChaptersPerClip;
-            const QDateTime start =
-                firstStart.addSecs(qint64(clip) * 7200 + qint64(chapter) * kChapterSeconds);
-            auto *process = new QProcess;
-            process->setProcessChannelMode(QProcess::MergedChannels);
-            process->setProperty("target", target);
-            process->start(QStringLiteral("ffmpeg"),
-                           {"-hide_banner", "-loglevel", "error", "-y", "-i", source, "-map", "0",
-                            "-c", "copy", "-metadata",
-                            "creation_time=" + start.toString(Qt::ISODate), "-f", "mp4",
-                            target + ".part"});
-            running.append(process);
-            ++next;
-        }
-        QProcess *done = running.takeFirst();
-        done->waitForFinished(-1);
-        const QString target = done->property("target").toString();
-        if (done->exitCode() != 0 || !QFile::rename(target + ".part", target))
-            fail(QStringLiteral("could not write %1: %2")
-                     .arg(target, QString::fromLocal8Bit(done->readAll())));
-        delete done;
-    }
-    QFile out(manifest);
-    if (!out.open(QIODevice::WriteOnly) || out.write(expected + '\n') < 0)
-        fail(QStringLiteral("cannot write %1").arg(manifest));
-    std::printf("generated in %.1f s\n", timer.elapsed() / 1000.0);
 }
 
 // The bytes of the top-level ftyp and moov boxes: what any reader must read at least.
@@ -242,7 +143,7 @@ void peer(const char *name, const QString &program, const QStringList &options,
     QFile(empty).open(QIODevice::WriteOnly);
     QByteArray output;
     const qint64 before0 = readChars();
-    run(path, options + QStringList{empty}, &output);
+    runProgram(path, options + QStringList{empty}, &output);
     const qint64 startup = readChars() - before0 - output.size();
 
     QList<Figures> runs;
@@ -252,7 +153,7 @@ void peer(const char *name, const QString &program, const QStringList &options,
         const qint64 before = readChars();
         QElapsedTimer timer;
         timer.start();
-        const int rc = run(path, options + files, &output);
+        const int rc = runProgram(path, options + files, &output);
         Figures f;
         f.ms = timer.nsecsElapsed() / 1e6;
         f.bytes = readChars() - before - output.size() - startup;
@@ -292,7 +193,7 @@ int main(int argc, char **argv)
 
     if (o.threads > 0)
         media::inspectionPool()->setMaxThreadCount(o.threads);
-    makeTree(o);
+    makeChapterTree(o.tree, o.files, fail);
     QStringList files;
     qint64 floor = 0;
     qint64 totalBytes = 0;

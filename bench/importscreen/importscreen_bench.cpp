@@ -12,6 +12,7 @@
 // two ticks of a 1 ms timer on the main thread; a frame is 16.7 ms. --cold drops the page cache
 // before every run (root only). Run it under Xvfb (xvfb-run -a -s "-screen 0 1920x1080x24").
 
+#include "ChapterTree.h"
 #include "ExfatCard.h"
 #include "MediaFixtures.h"
 #include "appsetup/QmlEngineSetup.h"
@@ -47,12 +48,10 @@
 #include <unistd.h>
 
 using namespace tarnwick;
+using namespace tarnwick::bench;
 
 namespace {
 
-constexpr int kChaptersPerClip = 10;
-constexpr int kChapterSeconds = 510;
-const char *const kTreeVersion = "footage v1";
 constexpr int kFiles = 500;
 
 struct Options {
@@ -68,95 +67,6 @@ struct Options {
 {
     std::fprintf(stderr, "bench_importscreen: %s\n", qPrintable(message));
     std::exit(1);
-}
-
-int run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(-1))
-        return -1;
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-QString chapterPath(const QString &tree, int i)
-{
-    const int clip = i / kChaptersPerClip + 1;
-    const int chapter = i % kChaptersPerClip + 1;
-    const QString folder = i < 250 ? QStringLiteral("100GOPRO") : QStringLiteral("101GOPRO");
-    return QStringLiteral("%1/DCIM/%2/GX%3%4.MP4")
-        .arg(tree, folder)
-        .arg(chapter, 2, 10, QLatin1Char('0'))
-        .arg(clip, 4, 10, QLatin1Char('0'));
-}
-
-// The grouping benchmark's tree: one low-resolution encode, then a copy per chapter stamped
-// with its own creation time.
-void makeTree(const QString &tree)
-{
-    const QString manifest = tree + QStringLiteral("/manifest");
-    const QByteArray expected = QByteArray(kTreeVersion) + ' ' + QByteArray::number(kFiles);
-    QFile existing(manifest);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll().trimmed() == expected)
-        return;
-    std::printf("generating %d chapters in %s ...\n", kFiles, qPrintable(tree));
-    std::fflush(stdout);
-    QDir(tree).removeRecursively();
-    QDir().mkpath(tree);
-    const QString source = tree + QStringLiteral("/source.mp4");
-    const QString seconds = QString::number(kChapterSeconds);
-    if (run(QStringLiteral("ffmpeg"),
-            {"-hide_banner", "-loglevel",
-             "error",        "-y",
-             "-f",           "lavfi",
-             "-i",           "testsrc2=s=64x36:r=30:d=" + seconds,
-             "-f",           "lavfi",
-             "-i",           "sine=frequency=440:sample_rate=48000:duration=" + seconds,
-             "-c:v",         "libx264",
-             "-preset",      "ultrafast",
-             "-b:v",         "20k",
-             "-pix_fmt",     "yuv420p",
-             "-c:a",         "aac",
-             "-b:a",         "16k",
-             "-ac",          "1",
-             "-t",           seconds,
-             "-f",           "mp4",
-             source}) != 0)
-        fail(QStringLiteral("ffmpeg could not make %1").arg(source));
-    const QDateTime firstStart(QDate(2024, 3, 14), QTime(9, 0), Qt::UTC);
-    const int parallel = std::max(2, QThread::idealThreadCount());
-    QList<QProcess *> running;
-    int next = 0;
-    while (next < kFiles || !running.isEmpty()) {
-        while (next < kFiles && running.size() < parallel) {
-            const QString target = chapterPath(tree, next);
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            const int clip = next / kChaptersPerClip;
-            const int chapter = next % kChaptersPerClip;
-            const QDateTime start =
-                firstStart.addSecs(qint64(clip) * 7200 + qint64(chapter) * kChapterSeconds);
-            auto *process = new QProcess;
-            process->setProcessChannelMode(QProcess::MergedChannels);
-            process->setProperty("target", target);
-            process->start(QStringLiteral("ffmpeg"),
-                           {"-hide_banner", "-loglevel", "error", "-y", "-i", source, "-map", "0",
-                            "-c", "copy", "-metadata",
-                            "creation_time=" + start.toString(Qt::ISODate), "-f", "mp4",
-                            target + ".part"});
-            running.append(process);
-            ++next;
-        }
-        QProcess *done = running.takeFirst();
-        done->waitForFinished(-1);
-        const QString target = done->property("target").toString();
-        if (done->exitCode() != 0 || !QFile::rename(target + ".part", target))
-            fail(QStringLiteral("could not write %1").arg(target));
-        delete done;
-    }
-    QFile out(manifest);
-    if (!out.open(QIODevice::WriteOnly) || out.write(expected + '\n') < 0)
-        fail(QStringLiteral("cannot write %1").arg(manifest));
 }
 
 // Chapters of one clip, 256 MB each, of one day.
@@ -333,7 +243,7 @@ int main(int argc, char **argv)
             fail(QStringLiteral("usage: bench_importscreen [--runs R] [--tree DIR] "
                                 "[--import-mb MB] [--library DIR] [--threads T] [--cold]"));
     }
-    makeTree(o.tree);
+    makeChapterTree(o.tree, kFiles, fail);
     const QString importSource =
         o.importMB > 0 ? makeImportSource(o.importSource, o.importMB) : QString();
 
