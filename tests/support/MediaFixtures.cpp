@@ -87,4 +87,16 @@ bool makeVideo(const QString &path, const VideoFixture &f, QString *error)
     return rc == 0;
 }
 
+QString makeScreenFootage(const QString &folder, const QString &name, double seconds,
+                          QString *error)
+{
+    VideoFixture f;
+    f.seconds = seconds;
+    f.width = 320;
+    f.height = 180;
+    f.fps = 25;
+    const QString path = folder + QLatin1Char('/') + name;
+    return makeVideo(path, f, error) ? path : QString();
+}
+
 } // namespace tarnwick::test

@@ -29,6 +29,11 @@ struct VideoFixture {
 // Runs ffmpeg; false with its output in *error when it fails.
 bool makeVideo(const QString &path, const VideoFixture &fixture, QString *error = nullptr);
 
+// Colourful 320×180 frames at 25 fps with sound, in folder/name: the footage of the screens'
+// tests. The path, or empty with ffmpeg's output in *error.
+QString makeScreenFootage(const QString &folder, const QString &name, double seconds,
+                          QString *error = nullptr);
+
 // Runs a program to completion; its exit code, or -1 when it could not start.
 int runProgram(const QString &program, const QStringList &arguments, QString *output = nullptr,
                int timeoutMs = 120000);

@@ -1,5 +1,6 @@
+#include "MediaFixtures.h"
+#include "PresentationLibrary.h"
 #include "QuickItems.h"
-#include "ScreenFixtures.h"
 #include "TestServices.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "window/ContentViewState.h"
@@ -54,8 +55,8 @@ private Q_SLOTS:
         const char *students[] = {"Ana", "Ben", "Cai"};
         const char *titles[] = {"Mask clearing", "Buoyancy check", "Ascent"};
         for (int i = 0; i < 3; ++i) {
-            const QString file =
-                makeFootage(m_footage.path(), QStringLiteral("clip%1.mp4").arg(i), 1.5, &error);
+            const QString file = makeScreenFootage(
+                m_footage.path(), QStringLiteral("clip%1.mp4").arg(i), 1.5, &error);
             QVERIFY2(!file.isEmpty(), qPrintable(error));
             QList<MarkerSpec> notes;
             if (i == 1)

@@ -1,5 +1,6 @@
+#include "MediaFixtures.h"
+#include "PresentationLibrary.h"
 #include "QuickItems.h"
-#include "ScreenFixtures.h"
 #include "appsetup/QmlEngineSetup.h"
 
 #include "QuietPlayback.h"
@@ -170,10 +171,11 @@ private Q_SLOTS:
         prepareApplication(*qGuiApp);
 
         QString error;
-        const QString first = makeFootage(m_footage.path(), QStringLiteral("first.mp4"), 8, &error);
+        const QString first =
+            makeScreenFootage(m_footage.path(), QStringLiteral("first.mp4"), 8, &error);
         QVERIFY2(!first.isEmpty(), qPrintable(error));
         const QString second =
-            makeFootage(m_footage.path(), QStringLiteral("second.mp4"), 4, &error);
+            makeScreenFootage(m_footage.path(), QStringLiteral("second.mp4"), 4, &error);
         QVERIFY2(!second.isEmpty(), qPrintable(error));
 
         m_library = std::make_unique<PresentationLibrary>();

@@ -18,19 +18,6 @@
 
 namespace tarnwick::test {
 
-// Colourful frames with sound, small enough to make in a test's set-up.
-inline QString makeReviewFootage(const QString &folder, const QString &name, double seconds,
-                                 QString *error)
-{
-    VideoFixture f;
-    f.seconds = seconds;
-    f.width = 320;
-    f.height = 180;
-    f.fps = 25;
-    const QString path = folder + QLatin1Char('/') + name;
-    return makeVideo(path, f, error) ? path : QString();
-}
-
 inline const QByteArray kReviewWindowQml = R"(
 import QtQuick
 import Tarnwick.Media

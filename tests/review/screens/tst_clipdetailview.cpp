@@ -96,10 +96,10 @@ private Q_SLOTS:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
         QString error;
-        m_single = makeReviewFootage(m_footage.path(), QStringLiteral("single.mp4"), 8, &error);
+        m_single = makeScreenFootage(m_footage.path(), QStringLiteral("single.mp4"), 8, &error);
         QVERIFY2(!m_single.isEmpty(), qPrintable(error));
         for (int i = 1; i <= 2; ++i) {
-            m_chapters << makeReviewFootage(m_footage.path(),
+            m_chapters << makeScreenFootage(m_footage.path(),
                                             QStringLiteral("GX0%10001.MP4").arg(i), 4, &error);
             QVERIFY2(!m_chapters.last().isEmpty(), qPrintable(error));
         }
