@@ -3,6 +3,7 @@
 #include "MediaFixtures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -47,6 +48,16 @@ QStringList temporaryFilesIn(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral(".*.tmp")},
                                   QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
 }
 
 bool canMount()

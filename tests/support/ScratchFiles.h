@@ -15,6 +15,9 @@ bool sameContent(const QString &a, const QString &b);
 // Names in the folder (hidden ones included) that look like unfinished copies, ".*.tmp".
 QStringList temporaryFilesIn(const QString &folder);
 
+// Every file below a folder (hidden ones included), relative to it, sorted.
+QStringList filesBelow(const QString &folder);
+
 // Whether this process may mount file systems (root on a machine that allows it).
 bool canMount();
 

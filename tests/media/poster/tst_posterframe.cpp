@@ -1,4 +1,5 @@
 #include "GreyFrames.h"
+#include "ScratchFiles.h"
 #include "media/PosterFrame.h"
 #include "media/view/PosterCache.h"
 #include "media/view/PosterLoader.h"
@@ -32,16 +33,6 @@ PosterResult load(const QStringList &chapters, const MediaTime &at, const QStrin
     QFuture<PosterResult> future = loadPoster(request);
     future.waitForFinished();
     return future.result();
-}
-
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 } // namespace

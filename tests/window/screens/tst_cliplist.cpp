@@ -1,4 +1,5 @@
 #include "GreyFrames.h"
+#include "ScratchFiles.h"
 #include "WindowFixture.h"
 #include "media/view/PosterCache.h"
 #include "media/view/PosterLoader.h"
@@ -28,16 +29,6 @@ QString eyeSymbol(QQuickItem *row)
 {
     const QUrl source = QQmlProperty::read(findNamed(row, "eyeButton"), "icon.source").toUrl();
     return source.toString().remove("image://symbol/");
-}
-
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 } // namespace
