@@ -63,8 +63,10 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
       m_playbackSettings(settings), m_playerHeight(storedPlayerHeight()),
       m_editor(new ClipEditor(nullptr, this)), m_markers(new ClipMarkers(nullptr, this)),
       m_preview(new ScrubPreview(this)), m_transport(new ReviewTransport(this)),
-      m_timeline(new ClipTimelineState(this))
+      m_timeline(new ClipTimelineState(this)), m_debug(new PlaybackDebugState(this))
 {
+    connect(this, &ClipDetailState::playerChanged, m_debug,
+            [this] { m_debug->setPlayer(player()); });
     m_reloadTask.setSingleShot(true);
     m_reloadTask.setInterval(kTrimReloadDelayMs);
     connect(&m_reloadTask, &QTimer::timeout, this, [this] { silentReload(m_reloadSerial); });
@@ -95,6 +97,7 @@ void ClipDetailState::setClip(Clip *clip)
     m_clip = clip;
     m_editor->setClip(clip);
     m_markers->setClip(clip);
+    m_debug->setClip(clip);
     if (clip) {
         // Every write notifies, also of the value already there: only a real change counts.
         const auto watchTrim = [this] {

@@ -8,6 +8,7 @@
 #include "playback/ClipPlaybackItem.h"
 #include "review/ClipEditor.h"
 #include "review/ClipMarkers.h"
+#include "review/PlaybackDebugState.h"
 #include "review/PlayerHeight.h"
 #include "review/ReviewTransport.h"
 #include "review/ScrubPreview.h"
@@ -73,6 +74,7 @@ class ClipDetailState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(tarnwick::ClipTimelineState *timeline READ timeline CONSTANT)
     Q_PROPERTY(tarnwick::ReviewTransport *transport READ transport CONSTANT)
     Q_PROPERTY(tarnwick::ScrubPreview *preview READ preview CONSTANT)
+    Q_PROPERTY(tarnwick::PlaybackDebugState *debug READ debug CONSTANT)
     // Silent rebuilds whose item took over, since the screen was made.
     Q_PROPERTY(int reloadCount READ reloadCount NOTIFY reloadCountChanged)
 
@@ -128,6 +130,7 @@ public:
     ClipTimelineState *timeline() const { return m_timeline; }
     ReviewTransport *transport() const { return m_transport; }
     ScrubPreview *preview() const { return m_preview; }
+    PlaybackDebugState *debug() const { return m_debug; }
 
     // The player's position on the clip's timeline; invalid without a player.
     MediaTime currentClipTime() const;
@@ -201,6 +204,7 @@ private:
     ScrubPreview *m_preview;
     ReviewTransport *m_transport;
     ClipTimelineState *m_timeline;
+    PlaybackDebugState *m_debug;
 };
 
 } // namespace tarnwick

@@ -44,6 +44,12 @@ Item {
         sequence: "."
         onActivated: detailState.transport.stepFrame(1)
     }
+    // The playback debug overlay; text fields take no Ctrl+Shift letters, so it works while
+    // typing and leaves the focus where it is.
+    Shortcut {
+        sequence: "Ctrl+Shift+D"
+        onActivated: detailState.debug.toggle()
+    }
 
     Column {
         objectName: "loadingIndicator"

@@ -39,6 +39,16 @@ Rectangle {
         player: root.detail.preview.player
     }
 
+    PlaybackDebugOverlay {
+        objectName: "debugOverlay"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: Theme.spacingMedium
+        z: 4
+        visible: debug.shown
+        debug: root.detail.debug
+    }
+
     HoverHandler {
         id: hover
     }

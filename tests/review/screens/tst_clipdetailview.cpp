@@ -398,6 +398,44 @@ private Q_SLOTS:
         QCOMPARE(clip->title(), QStringLiteral("Abcd,."));
     }
 
+    // Ctrl+Shift+D shows and hides the playback debug overlay, also while a text field is
+    // being typed in, which keeps the focus and gets no letter.
+    void theDebugOverlayToggles()
+    {
+        Clip *clip = singleClip(0, 8);
+        auto screen = open(clip);
+        QVERIFY(screen && ready(*screen));
+        QQuickWindow *window = screen->window();
+        QQuickItem *overlay = screen->named("debugOverlay");
+        QVERIFY(overlay);
+        QVERIFY(!overlay->isVisible());
+
+        QQuickItem *title = screen->named("titleField");
+        screen->click(title);
+        typeText(window, QStringLiteral("Ab"));
+        pressKey(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(overlay->isVisible());
+        QCOMPARE(window->activeFocusItem(), title);
+        typeText(window, QStringLiteral("c"));
+        QCOMPARE(clip->title(), QStringLiteral("Abc"));
+
+        const QStringList texts = shownTexts(overlay);
+        QVERIFY2(texts.contains(QStringLiteral("Full resolution: single.mp4")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        const media::PlaybackHealth health = screen->detail()->player()->playbackHealth();
+        QVERIFY2(texts.contains(QStringLiteral("Decoder drops: %1  Output drops: %2  Late: %3")
+                                    .arg(health.decoderDroppedFrames)
+                                    .arg(health.outputDroppedFrames)
+                                    .arg(health.lateFrames)),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        saveScreenshot(window, QStringLiteral("review-debug-overlay.png"));
+
+        title->setFocus(false);
+        pressKey(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(!overlay->isVisible());
+        QCOMPARE(clip->title(), QStringLiteral("Abc"));
+    }
+
     // The divider sets the player's height for every clip, within what fits.
     void theDividerSetsThePlayerHeight()
     {
