@@ -1,7 +1,7 @@
 // Figures of the review screen on 1080p footage decoded in software (run under a display, or
 // xvfb-run): selecting a clip to its first frame, the frame under a dragged handle while
-// scrubbing, and a keystroke in the title field to the character on screen while automatic
-// saving runs.
+// scrubbing (also on 3840x2160 HEVC, with and without a 640x360 proxy), and a keystroke in the
+// title field to the character on screen while automatic saving runs.
 
 #include "MediaBench.h"
 #include "QuietPlayback.h"
@@ -123,6 +123,47 @@ bool makeIndexedFootage(const QString &path, double seconds)
     return rc == 0;
 }
 
+// Camera-like HEVC or H.264 footage of `size` at 30 fps, with the frame-index box of
+// makeIndexedFootage scaled to the picture (1 s GOP, no sound).
+bool makeSizedIndexedFootage(const QString &path, double seconds, QSize size, bool hevc)
+{
+    const int side = 96 * size.width() / 1920;
+    const QString coded = path + QStringLiteral(".limited.mp4");
+    const QString graph =
+        QStringLiteral("testsrc2=s=%1x%2:r=30:d=%3[picture];color=c=black:s=%4x%4:r=30:d=%3,"
+                       "format=yuv420p,geq=lum='mod(N*4\\,256)':cb=128:cr=128[box];"
+                       "[picture][box]overlay=0:0,format=yuv420p")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(seconds)
+            .arg(side);
+    QString output;
+    int rc = test::runProgram(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+         QStringLiteral("-y"), QStringLiteral("-filter_complex"), graph, QStringLiteral("-c:v"),
+         hevc ? QStringLiteral("libx265") : QStringLiteral("libx264"), QStringLiteral("-preset"),
+         QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("30"),
+         QStringLiteral("-x265-params"), QStringLiteral("log-level=error"),
+         QStringLiteral("-tag:v"), hevc ? QStringLiteral("hvc1") : QStringLiteral("avc1"), coded},
+        &output);
+    if (rc == 0) {
+        rc = test::runProgram(QStringLiteral("ffmpeg"),
+                              {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                               QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                               coded, QStringLiteral("-c"), QStringLiteral("copy"),
+                               QStringLiteral("-bsf:v"),
+                               hevc ? QStringLiteral("hevc_metadata=video_full_range_flag=1")
+                                    : QStringLiteral("h264_metadata=video_full_range_flag=1"),
+                               path},
+                              &output);
+    }
+    QFile::remove(coded);
+    if (rc != 0)
+        std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(output));
+    return rc == 0;
+}
+
 // The index (mod 64) of the frame a rendered image shows; -1 when the box is not readable.
 int shownIndex(const QImage &frame)
 {
@@ -175,7 +216,7 @@ void measureSelection(const char *what, Clip *clip, const QUrl &root)
 // The pointer drags the in handle across the clip at 60 positions a second; each frame
 // rendered is timed from when the pointer reached the position it shows. With the coalesced
 // seeks of the screen, and, for comparison, with every position sought at once.
-void measureScrubbing(Clip *clip, const QUrl &root, bool coalesced)
+void measureScrubbing(Clip *clip, const QUrl &root, bool coalesced, const char *footage)
 {
     ClipDetailState detail(clip, root, test::quietPlayback(), renderOptions());
     detail.start();
@@ -220,7 +261,7 @@ void measureScrubbing(Clip *clip, const QUrl &root, bool coalesced)
                      });
 
     const double startX = timeline->inX();
-    const int positions = 300; // 4.8 s of dragging over 15 s of footage
+    const int positions = 300; // 4.8 s of dragging over 900 points of the timeline
     int position = 0;
     QTimer pointer;
     pointer.setInterval(16);
@@ -243,9 +284,10 @@ void measureScrubbing(Clip *clip, const QUrl &root, bool coalesced)
     waitFor([&] { return !pointer.isActive(); }, 30000);
     waitFor([] { return false; }, 500); // the last seeks finish
     timeline->endDrag();
-    const QString what = coalesced
-                             ? QStringLiteral("drag position to its frame, coalesced seeks")
-                             : QStringLiteral("drag position to its frame, every position sought");
+    const QString what =
+        (coalesced ? QStringLiteral("drag position to its frame, coalesced seeks")
+                   : QStringLiteral("drag position to its frame, every position sought")) +
+        QLatin1String(footage);
     latency.print(qPrintable(what), kLabelWidth, coalesced ? "median under 50 ms" : nullptr);
     std::printf("%-*s %d of %d positions shown (%.1f a second), %d other frames on the way\n",
                 kLabelWidth, "", frames, positions, frames / (positions * 0.016), passing);
@@ -316,6 +358,13 @@ int main(int argc, char **argv)
     std::printf("Making 1080p30 fixtures (x264, 1 s GOP, AAC)...\n");
     if (!makeFootage(single, 20) || !makeIndexedFootage(indexed, 20))
         return 1;
+    const QString uhd = dir.filePath(QStringLiteral("GX010001.MP4"));
+    const QString proxy = dir.filePath(QStringLiteral("GL010001.LRV"));
+    std::printf("Making 3840x2160 HEVC (x265) and its 640x360 H.264 proxy, 30 fps, 4 s...\n");
+    if (!makeSizedIndexedFootage(uhd, 4, QSize(3840, 2160), true) ||
+        !makeSizedIndexedFootage(proxy + QStringLiteral(".mp4"), 4, QSize(640, 360), false) ||
+        !QFile::rename(proxy + QStringLiteral(".mp4"), proxy)) // ffmpeg writes no .LRV by name
+        return 1;
     for (int i = 1; i <= 3; ++i) {
         chapters << dir.filePath(QStringLiteral("chapter%1.mp4").arg(i));
         if (!makeFootage(chapters.last(), 6))
@@ -337,6 +386,10 @@ int main(int argc, char **argv)
     Clip *chapterClip = makeClip(context, project, chapters, 3.5, 16, 6);
     // No out point: the in handle may go to 19 s.
     Clip *scrubClip = makeClip(context, project, {indexed}, 3.5, 0, 20);
+    // 4 s at 1200 points: the drag covers 3 s of it.
+    Clip *uhdClip = makeClip(context, project, {uhd}, 0.5, 0, 4);
+    Clip *proxyClip = makeClip(context, project, {uhd}, 0.5, 0, 4);
+    proxyClip->segments().first()->setProxyPath(proxy);
     if (!context.save())
         return 1;
     const QUrl root = QUrl::fromLocalFile(dir.path());
@@ -346,8 +399,10 @@ int main(int argc, char **argv)
                 kRenderSize.width(), kRenderSize.height());
     measureSelection("single file", singleClip, root);
     measureSelection("three-chapter composition", chapterClip, root);
-    measureScrubbing(scrubClip, root, true);
-    measureScrubbing(scrubClip, root, false);
+    measureScrubbing(scrubClip, root, true, "");
+    measureScrubbing(scrubClip, root, false, "");
+    measureScrubbing(uhdClip, root, true, ", 4K HEVC");
+    measureScrubbing(proxyClip, root, true, ", 4K HEVC with proxy");
     const auto engine = makeEngine();
     measureTyping(*engine, context, singleClip, root);
     return 0;

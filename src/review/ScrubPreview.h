@@ -25,6 +25,8 @@ class PlaybackSettings;
 // over the clip's whole length, made the first time a drag begins and kept for the screen's
 // life. While a drag runs it seeks exactly to the dragged time, coalesced to the latest
 // position; the screen draws it over the review player once it shows the first of them.
+// Where every segment has its proxy on disk, it plays the proxies (same clip times); the
+// review player keeps the full-resolution files.
 class ScrubPreview : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -14,6 +14,7 @@
 #include "review/CoalescedSeek.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -56,6 +57,7 @@ class TestClipDetailState : public QObject {
     std::unique_ptr<PresentationLibrary> m_library;
     QString m_single;       // 6 s
     QStringList m_chapters; // 10 s each
+    QStringList m_proxies;  // of the chapters, at 15 fps, so that their frames tell them apart
     QString m_unreadable;
 
     Clip *clipOf(Shape shape, double trimIn, double trimOut, const QList<MarkerSpec> &markers = {})
@@ -108,6 +110,15 @@ private Q_SLOTS:
             QVERIFY2(
                 makeGreyVideo(m_chapters.last(), 10.0, 30, true, QStringLiteral("libx264"), &error),
                 qPrintable(error));
+        }
+        for (int i = 1; i <= 2; ++i) {
+            // ffmpeg writes no ".LRV" by name: the camera's extension is given afterwards.
+            const QString made = m_footage.filePath(QStringLiteral("proxy%1.mp4").arg(i));
+            QVERIFY2(makeGreyVideo(made, 10.0, 15, true, QStringLiteral("libx264"), &error),
+                     qPrintable(error));
+            m_proxies << m_footage.filePath(QStringLiteral("GL0%1").arg(i) +
+                                            QStringLiteral("0001.LRV"));
+            QVERIFY(QFile::rename(made, m_proxies.last()));
         }
         m_unreadable = m_footage.filePath(QStringLiteral("unreadable.mp4"));
         QFile garbage(m_unreadable);
@@ -505,6 +516,52 @@ private Q_SLOTS:
         // The review player then plays the new range.
         QTRY_COMPARE(detail->reloadCount(), 1);
         QTRY_COMPARE(detail->currentClipTime(), sec(11));
+    }
+
+    // The frame under a dragged handle comes from the proxies where every chapter has one on
+    // disk, at the same clip times; otherwise from the full-resolution files. The review
+    // player plays the full-resolution files either way.
+    void aDragShowsTheProxysFrame_data()
+    {
+        QTest::addColumn<QStringList>("proxies");
+        QTest::addColumn<int>("fps");
+        const QString missing = m_footage.filePath(QStringLiteral("GL030001.LRV"));
+        QTest::newRow("no proxies") << QStringList{QString(), QString()} << 30;
+        QTest::newRow("a proxy for every chapter") << m_proxies << 15;
+        QTest::newRow("a proxy missing on disk") << QStringList{m_proxies[0], missing} << 30;
+        QTest::newRow("a chapter without one") << QStringList{m_proxies[0], QString()} << 30;
+    }
+    void aDragShowsTheProxysFrame()
+    {
+        QFETCH(QStringList, proxies);
+        QFETCH(int, fps);
+        Clip *clip = clipOf(Shape::Composition, 5, 12);
+        for (Segment *segment : clip->segments())
+            segment->setProxyPath(proxies[int(segment->chapterIndex() - 1)]);
+        auto detail = detailFor(clip, Shape::Composition, media::VideoOutput::Render);
+        detail->start();
+        QTRY_VERIFY(detail->canPlay());
+        const QString first = QFileInfo(m_chapters[0]).fileName();
+        const QString second = QFileInfo(m_chapters[1]).fileName();
+        QCOMPARE(detail->debug()->sourceText(),
+                 QStringLiteral("Full resolution: ") + first + QStringLiteral(", ") + second);
+        ScrubPreview *preview = detail->preview();
+        ClipTimelineState *timeline = detail->timeline();
+        timeline->setWidth(400); // 20 points a second
+        timeline->press(100);
+        QTRY_VERIFY(preview->player());
+        media::SoftwareRenderer renderer(preview->player());
+        FrameLog frames;
+        frames.attach(&renderer, preview->player());
+
+        timeline->drag(100, 60);
+        QTRY_VERIFY(preview->isShowing());
+        QTRY_COMPARE(frames.last(), indexAfterSeek(3, fps));
+        timeline->drag(100, 220);
+        QTRY_COMPARE(frames.last(), indexAfterSeek(1, fps)); // 1 s into the second chapter
+        timeline->endDrag();
+        QTRY_COMPARE(detail->reloadCount(), 1);
+        QTRY_COMPARE(detail->debug()->sourceText(), QStringLiteral("Full resolution: ") + second);
     }
 
     // The height is the user's, shared by every clip and kept for the next start.
