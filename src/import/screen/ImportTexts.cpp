@@ -14,6 +14,14 @@ QString fileSize(qint64 bytes, const QLocale &locale)
     return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
+QString daySize(qint64 footageBytes, qint64 proxyBytes, const QLocale &locale)
+{
+    if (proxyBytes <= 0)
+        return fileSize(footageBytes, locale);
+    return fileSize(footageBytes, locale) + QStringLiteral(" + ") + fileSize(proxyBytes, locale) +
+           QStringLiteral(" proxies");
+}
+
 QString importButtonText(const QDate &day, const QLocale &locale)
 {
     return QStringLiteral("Import ") + ui::abbreviatedDate(day, locale);

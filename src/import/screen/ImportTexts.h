@@ -13,6 +13,10 @@ QString completeDate(const QDate &day, const QLocale &locale = QLocale());
 // A byte count in decimal units as the locale writes numbers ("1.3 GB", "1,3 GB").
 QString fileSize(qint64 bytes, const QLocale &locale = QLocale());
 
+// A day's footage size with its proxies' apart ("4.2 GB + 310 MB proxies"); the footage's
+// alone when the day has no proxies.
+QString daySize(qint64 footageBytes, qint64 proxyBytes, const QLocale &locale = QLocale());
+
 // "Import " and the day as an abbreviated date.
 QString importButtonText(const QDate &day, const QLocale &locale = QLocale());
 

@@ -67,7 +67,9 @@ void RecordingDayListModel::rebuild()
         for (const QDateTime &day : days.days) {
             const auto size = days.sizes.constFind(day);
             rows.append({day, importscreen::completeDate(day.toLocalTime().date()),
-                         size == days.sizes.cend() ? QString() : importscreen::fileSize(*size)});
+                         size == days.sizes.cend()
+                             ? QString()
+                             : importscreen::daySize(*size, days.proxySizes.value(day))});
         }
     }
     const bool countChanges = rows.size() != m_rows.size();

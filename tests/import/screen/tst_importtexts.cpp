@@ -30,6 +30,14 @@ private Q_SLOTS:
                 << fileSize(1500, l) << (en ? "1.5 kB" : "1,5 kB");
             QTest::newRow(QByteArray(n + QByteArray("gigabytes, decimal")).constData())
                 << fileSize(1'340'000'000, l) << (en ? "1.3 GB" : "1,3 GB");
+            QTest::newRow(QByteArray(n + QByteArray("day with proxies")).constData())
+                << daySize(4'210'000'000, 310'000'000, l)
+                << (en ? "4.2 GB + 310.0 MB proxies" : "4,2 GB + 310,0 MB proxies");
+            QTest::newRow(QByteArray(n + QByteArray("day with small proxies")).constData())
+                << daySize(999, 1500, l)
+                << (en ? "999 bytes + 1.5 kB proxies" : "999 Bytes + 1,5 kB proxies");
+            QTest::newRow(QByteArray(n + QByteArray("day without proxies")).constData())
+                << daySize(1'340'000'000, 0, l) << (en ? "1.3 GB" : "1,3 GB");
             QTest::newRow(QByteArray(n + QByteArray("button")).constData())
                 << importButtonText(day, l) << (en ? "Import 14 Mar 2025" : "Import 14 März 2025");
             QTest::newRow(QByteArray(n + QByteArray("one clip")).constData())
