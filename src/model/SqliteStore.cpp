@@ -453,23 +453,39 @@ bool SqliteStore::reserveStoredIds(ModelContext &context, QString *error)
     // Objects made here number on from every stored row, loaded or not, so no row read later
     // meets one of them under its identifier.
     for (int i = 0; i < 4; ++i) {
-        sqlite::Statement &max = m_statements->maxId[i];
-        max.reset();
-        if (max.step() != SQLITE_ROW) {
-            *error = sqlite::errorMessage(m_db.get());
-            max.reset();
+        qint64 next = 0;
+        if (!firstFreeId(i, &next, error))
             return false;
-        }
-        qint64 next = max.int64(0) + 1;
-        max.reset();
-        sqlite::Statement &read = m_statements->readCounter;
-        read.reset();
-        read.bind(1, counterKey(kKinds[i]));
-        if (read.step() == SQLITE_ROW)
-            next = std::max(next, read.int64(0));
-        read.reset();
         context.m_nextId[i] = std::max(context.m_nextId[i], next);
     }
+    return true;
+}
+
+bool SqliteStore::firstFreeId(int kindIndex, qint64 *next, QString *error)
+{
+    sqlite::Statement &max = m_statements->maxId[kindIndex];
+    max.reset();
+    if (max.step() != SQLITE_ROW) {
+        *error = sqlite::errorMessage(m_db.get());
+        max.reset();
+        return false;
+    }
+    *next = max.int64(0) + 1;
+    max.reset();
+    // The counter outlives deleted rows: an identifier is never given out twice, even to a
+    // process that never saw the row that had it.
+    sqlite::Statement &read = m_statements->readCounter;
+    read.reset();
+    read.bind(1, counterKey(kKinds[kindIndex]));
+    const int rc = read.step();
+    if (rc == SQLITE_ROW)
+        *next = std::max(*next, read.int64(0));
+    else if (rc != SQLITE_DONE) {
+        *error = sqlite::errorMessage(m_db.get());
+        read.reset();
+        return false;
+    }
+    read.reset();
     return true;
 }
 
@@ -569,30 +585,9 @@ bool SqliteStore::assignIds(ChangeSet &changes, QString *error)
         if (batch.isEmpty())
             continue;
         // Read inside the write transaction, so no other process can hand out the same ones.
-        sqlite::Statement &max = m_statements->maxId[i];
-        max.reset();
-        if (max.step() != SQLITE_ROW) {
-            *error = sqlite::errorMessage(m_db.get());
-            max.reset();
+        qint64 next = 0;
+        if (!firstFreeId(i, &next, error))
             return false;
-        }
-        qint64 next = max.int64(0) + 1;
-        max.reset();
-        // The counter outlives deleted rows: an identifier is never given out twice, even to
-        // a process that never saw the row that had it.
-        const QString key = counterKey(kKinds[i]);
-        sqlite::Statement &read = m_statements->readCounter;
-        read.reset();
-        read.bind(1, key);
-        const int rc = read.step();
-        if (rc == SQLITE_ROW)
-            next = std::max(next, read.int64(0));
-        else if (rc != SQLITE_DONE) {
-            *error = sqlite::errorMessage(m_db.get());
-            read.reset();
-            return false;
-        }
-        read.reset();
 
         // In memory order, so objects keep their order among themselves.
         std::sort(batch.begin(), batch.end(), [](const Entity *a, const Entity *b) {
@@ -607,7 +602,7 @@ bool SqliteStore::assignIds(ChangeSet &changes, QString *error)
         }
         sqlite::Statement &write = m_statements->writeCounter;
         write.reset();
-        write.bind(1, key);
+        write.bind(1, counterKey(kKinds[i]));
         write.bind(2, next);
         if (!write.run(error))
             return false;
