@@ -1,4 +1,5 @@
 #include "GreyFrames.h"
+#include "PlayerWaits.h"
 #include "PresentationLibrary.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
@@ -31,16 +32,6 @@ MediaTime sec(double s)
 }
 
 enum class Shape { SingleFile, Composition, Queue };
-
-bool seekAndWait(media::Player &player, const MediaTime &time)
-{
-    bool done = false, finished = false;
-    player.seek(time, [&](bool f) {
-        done = true;
-        finished = f;
-    });
-    return QTest::qWaitFor([&] { return done; }, 10000) && finished;
-}
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "PlayerWaits.h"
 #include "PresentationFixtures.h"
 #include "QueueShapeBuilder.h"
 
@@ -37,18 +38,6 @@ bool finish(QCoro::Task<> task, int timeoutMs = 5000)
     bool done = false;
     task.then([&] { done = true; });
     return QTest::qWaitFor([&] { return done; }, timeoutMs);
-}
-
-// Seeks and waits until the frame there is shown.
-bool seekAndWait(media::Player *player, const MediaTime &time, int timeoutMs = 5000)
-{
-    bool done = false;
-    bool finished = false;
-    player->seek(time, [&](bool f) {
-        done = true;
-        finished = f;
-    });
-    return QTest::qWaitFor([&] { return done; }, timeoutMs) && finished;
 }
 
 // Holds builds back until the test lets each clip's build finish.
@@ -115,7 +104,7 @@ class TestPresentationController : public QObject {
         bool pausedAt(double seconds)
         {
             controller->seek(0);
-            return controller->player() && seekAndWait(controller->player(), sec(seconds));
+            return controller->player() && seekAndWait(*controller->player(), sec(seconds), 5000);
         }
     };
 
@@ -315,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(finish(rig->playOrPause()));
         QCOMPARE(player->rate(), 0.0);
         QVERIFY(!rig->isPlaying());
-        QVERIFY(seekAndWait(player, sec(5)));
+        QVERIFY(seekAndWait(*player, sec(5), 5000));
         // Backwards at exactly -1; the next press pauses.
         QVERIFY(finish(rig->playOrPauseBackward()));
         QCOMPARE(player->rate(), -1.0);
@@ -597,7 +586,7 @@ private Q_SLOTS:
         // Marker jumps do nothing in this shape.
         QVERIFY(finish(rig->playOrPause()));
         media::Player *player = rig->player();
-        QVERIFY(seekAndWait(player, sec(0.8)));
+        QVERIFY(seekAndWait(*player, sec(0.8), 5000));
         QVERIFY(finish(rig->nextMarker()));
         QVERIFY(finish(rig->previousMarker()));
         QCOMPARE(player->currentTime(), sec(0.8));

@@ -1,3 +1,4 @@
+#include "PlayerWaits.h"
 #include "PresentationLibrary.h"
 #include "PrivateDisplay.h"
 #include "ReviewScreenFixtures.h"
@@ -30,16 +31,6 @@ namespace {
 MediaTime sec(double s)
 {
     return MediaTime::fromSeconds(s);
-}
-
-bool seekAndWait(media::Player &player, const MediaTime &time)
-{
-    bool done = false, finished = false;
-    player.seek(time, [&](bool f) {
-        done = true;
-        finished = f;
-    });
-    return QTest::qWaitFor([&] { return done; }, 10000) && finished;
 }
 
 } // namespace
