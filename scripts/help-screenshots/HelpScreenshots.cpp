@@ -79,10 +79,15 @@ QQuickItem *find(QQuickItem *item, const std::function<bool(QQuickItem *)> &want
     return nullptr;
 }
 
-// The review timeline by its name, else by its type, else the clip's column.
+// The review timeline of the clip screen in front by its name, else by its type. A screen
+// made ahead for the next clip lies behind it, with a timeline of its own.
 QQuickItem *reviewTimeline(QQuickWindow *window)
 {
-    QQuickItem *root = window->contentItem();
+    QQuickItem *root = find(window->contentItem(), [](QQuickItem *i) {
+        return i->objectName() == QLatin1String("clipDetail");
+    });
+    if (!root)
+        return nullptr;
     if (QQuickItem *named = find(
             root, [](QQuickItem *i) { return i->objectName() == QLatin1String("reviewTimeline"); }))
         return named;

@@ -171,6 +171,14 @@ media::Player *ClipDetailState::secondSlotPlayer() const
     return m_slots[1] ? m_slots[1]->player() : nullptr;
 }
 
+void ClipDetailState::setIsFrameShown(bool shown)
+{
+    if (m_isFrameShown == shown)
+        return;
+    m_isFrameShown = shown;
+    Q_EMIT isFrameShownChanged();
+}
+
 void ClipDetailState::setIsLoading(bool loading)
 {
     if (m_isLoading == loading)
@@ -242,6 +250,7 @@ QCoro::Task<> ClipDetailState::loadClip()
     cancelReload();
     m_failed = false;
     setIsLoading(true);
+    setIsFrameShown(false);
     clearPlayback();
     QPointer<ClipDetailState> self(this);
     const QPointer<Clip> clip = m_clip;
@@ -258,7 +267,10 @@ QCoro::Task<> ClipDetailState::loadClip()
         auto item = std::make_shared<const ClipPlaybackItem>(std::move(*built));
         ClipPlayback *playback = makePlayback();
         m_slots[m_front] = playback;
-        playback->setItem(item, clip);
+        playback->setItem(item, clip, [self, serial](bool shown) {
+            if (self && shown && serial == self->m_loadSerial)
+                self->setIsFrameShown(true);
+        });
         m_transport->setPlayback(playback);
         loadFrameDuration(item);
         Q_EMIT videoSlotsChanged();
@@ -329,6 +341,7 @@ void ClipDetailState::handleFailure(ClipPlayback *playback, const QString &messa
     m_failed = true;
     cancelReload();
     clearPlayback();
+    setIsFrameShown(false);
     Q_EMIT playbackChanged();
 }
 

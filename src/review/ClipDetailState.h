@@ -53,6 +53,8 @@ class ClipDetailState : public QObject, public QQmlParserStatus {
     // Loaded, with an item whose footage plays.
     Q_PROPERTY(bool canPlay READ canPlay NOTIFY playbackChanged)
     Q_PROPERTY(bool hasTimeline READ hasTimeline NOTIFY hasTimelineChanged)
+    // The first load's frame at the in point is on screen.
+    Q_PROPERTY(bool isFrameShown READ isFrameShown NOTIFY isFrameShownChanged)
     // The player on screen; null while loading, after a failure and without an item.
     Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged)
     // Each player is drawn by a view of its own for its whole life: a new one is readied in
@@ -107,6 +109,7 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool canPlay() const;
     bool hasTimeline() const;
+    bool isFrameShown() const { return m_isFrameShown; }
     media::Player *player() const;
     ClipPlayback *playback() const { return m_slots[m_front]; }
     ClipPlaybackItemPtr playbackItem() const;
@@ -154,6 +157,7 @@ Q_SIGNALS:
     void isLoadingChanged();
     void playbackChanged();
     void hasTimelineChanged();
+    void isFrameShownChanged();
     void playerChanged();
     void videoSlotsChanged();
     void playerHeightChanged();
@@ -173,6 +177,7 @@ private:
     void clearPlayback();
     void handleFailure(ClipPlayback *playback, const QString &message);
     void setIsLoading(bool loading);
+    void setIsFrameShown(bool shown);
     void storePlayerHeight(double height);
 
     Options m_options;
@@ -183,6 +188,7 @@ private:
     bool m_started = false;
     bool m_isLoading = true;
     bool m_failed = false;
+    bool m_isFrameShown = false;
     quint64 m_loadSerial = 0;
     quint64 m_reloadSerial = 0;
     QTimer m_reloadTask;

@@ -10,13 +10,28 @@ import Tarnwick.Ui
 // The review screen of one clip: the player with its controls, the timeline, the divider that
 // sets the player's height, and under it the clip's title and student, its trim and its
 // markers. Made for one clip; selecting another clip makes a new screen.
+//
+// A screen made ahead for the clip that comes next is inactive: it loads and shows its frame at
+// the in point behind the one in front, and takes no input until it becomes the active one.
 Item {
     id: root
     required property Clip clip
     required property url libraryRoot
     required property PlaybackSettings playbackSettings
+    property bool active: true
 
     readonly property ClipDetailState detail: detailState
+    // In front, loaded, its frame shown and paused: a screen for the next clip may be made.
+    readonly property bool settled: active && detailState.isFrameShown
+                                    && !detailState.transport.isPlaying
+
+    enabled: active
+
+    // Opaque, so that a screen made ahead behind this one never shows through.
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.window
+    }
 
     ClipDetailState {
         id: detailState
@@ -29,25 +44,30 @@ Item {
     // Undo and redo from anywhere in the window; a text field sends its own keys the same way.
     Shortcut {
         sequences: ["Ctrl+Z"]
+        enabled: root.active
         onActivated: detailState.editor.undo()
     }
     Shortcut {
         sequences: ["Ctrl+Shift+Z"]
+        enabled: root.active
         onActivated: detailState.editor.redo()
     }
     // One frame back and forward while no text field takes the keys.
     Shortcut {
         sequence: ","
+        enabled: root.active
         onActivated: detailState.transport.stepFrame(-1)
     }
     Shortcut {
         sequence: "."
+        enabled: root.active
         onActivated: detailState.transport.stepFrame(1)
     }
     // The playback debug overlay; text fields take no Ctrl+Shift letters, so it works while
     // typing and leaves the focus where it is.
     Shortcut {
         sequence: "Ctrl+Shift+D"
+        enabled: root.active
         onActivated: detailState.debug.toggle()
     }
 

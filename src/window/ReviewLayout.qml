@@ -59,18 +59,28 @@ SplitView {
             title: "No Clip Selected"
             symbol: "video"
         }
-        // A new screen for every clip selected: nothing of one clip's screen carries over.
+        // A new screen for every clip selected: nothing of one clip's screen carries over. The
+        // clip after it gets its screen ahead, behind this one, once this one has settled.
         Repeater {
-            model: root.state.selectedClip ? [root.state.selectedClip] : []
+            model: ClipScreenModel {
+                id: screens
+                selectedClip: root.state.selectedClip
+                clips: root.state.clips
+            }
 
             delegate: ClipDetailView {
-                required property Clip modelData
-                objectName: "clipDetail"
+                id: screen
+                required property bool isCurrent
+                // The tests and the help screenshots find the screen in front by this name.
+                objectName: isCurrent ? "clipDetail" : "clipDetailAhead"
                 width: parent ? parent.width : 0
                 height: parent ? parent.height : 0
-                clip: modelData
+                z: isCurrent ? 1 : 0
+                active: isCurrent
                 libraryRoot: root.services.libraryURL
                 playbackSettings: root.services.playbackSettings
+                onSettledChanged: screens.reportSettled(screen.clip, screen.settled)
+                Component.onCompleted: screens.reportSettled(screen.clip, screen.settled)
             }
         }
     }

@@ -53,7 +53,14 @@ class TestReviewFlow : public QObject {
 
     QUrl libraryUrl() const { return QUrl::fromLocalFile(m_libraryDir.path()); }
     QQuickItem *root() const { return m_window->contentItem(); }
-    QQuickItem *named(const char *name) const { return findNamed(root(), QLatin1String(name)); }
+    // In the clip screen in front when there is one: the next clip's screen, made ahead, lies
+    // behind it with the same items.
+    QQuickItem *named(const char *name) const
+    {
+        QQuickItem *front = findNamed(root(), QStringLiteral("clipDetail"));
+        QQuickItem *inFront = front ? findNamed(front, QLatin1String(name)) : nullptr;
+        return inFront ? inFront : findNamed(root(), QLatin1String(name));
+    }
     ClipDetailState *detail() const
     {
         QQuickItem *view = named("clipDetail");
