@@ -6,6 +6,7 @@
 #include "MediaBench.h"
 #include "QuietPlayback.h"
 #include "ReviewScreenFixtures.h"
+#include "TestServices.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "media/Player.h"
 #include "media/view/SoftwareRenderer.h"
@@ -18,6 +19,8 @@
 #include "review/ClipDetailState.h"
 #include "review/ClipTimelineState.h"
 #include "review/CoalescedSeek.h"
+#include "window/ContentViewState.h"
+#include "window/MainWindow.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -213,6 +216,58 @@ void measureSelection(const char *what, Clip *clip, const QUrl &root)
         kLabelWidth, "under 150 ms");
 }
 
+// Selecting a clip in the main window to the first frame drawn after its picture is up: the clip
+// after the one in front, whose screen was made ahead, and a clip without one.
+void measureWindowSelection(ModelContext &context, Project *project, const QList<Clip *> &clips,
+                            const QUrl &root)
+{
+    const auto services = test::makeTestServices(&context, root);
+    const auto engine = makeEngine();
+    QQuickWindow *window = showMainWindow(*engine, services.get());
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return;
+    auto *state = window->property("state").value<ContentViewState *>();
+    state->setSelectedProject(project);
+    const auto detailNamed = [window](const char *name) -> ClipDetailState * {
+        QQuickItem *screen = test::findNamed(window->contentItem(), QLatin1String(name));
+        return screen ? screen->property("detail").value<ClipDetailState *>() : nullptr;
+    };
+    bool swapped = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    // From selecting `clip` to the frame drawn after its screen shows its picture.
+    const auto select = [&](Clip *clip) -> double {
+        QElapsedTimer timer;
+        timer.start();
+        state->setSelectedClip(clip);
+        if (!waitFor([&] {
+                ClipDetailState *front = detailNamed("clipDetail");
+                return front && front->clip() == clip && front->isFrameShown();
+            }))
+            return -1;
+        swapped = false;
+        if (!waitFor([&] { return swapped; }))
+            return -1;
+        return timer.nsecsElapsed() / 1e6;
+    };
+    Figures ahead;
+    Figures fresh;
+    for (int run = 0; run < kRuns; ++run) {
+        if (select(clips[0]) < 0 || !waitFor([&] {
+                ClipDetailState *next = detailNamed("clipDetailAhead");
+                return next && next->clip() == clips[1] && next->isFrameShown();
+            })) {
+            std::fprintf(stderr, "the next clip's screen was not made ahead\n");
+            return;
+        }
+        ahead.add(select(clips[1]));
+        // Not the next one of clip 2: made when selected.
+        fresh.add(select(clips[3]));
+    }
+    fresh.print("select in the window, screen made when selected", kLabelWidth, "under 150 ms");
+    ahead.print("select in the window the next clip, screen made ahead", kLabelWidth,
+                "under 150 ms");
+}
+
 // The pointer drags the in handle across the clip at 60 positions a second; each frame
 // rendered is timed from when the pointer reached the position it shows. With the coalesced
 // seeks of the screen, and, for comparison, with every position sought at once.
@@ -390,6 +445,17 @@ int main(int argc, char **argv)
     Clip *uhdClip = makeClip(context, project, {uhd}, 0.5, 0, 4);
     Clip *proxyClip = makeClip(context, project, {uhd}, 0.5, 0, 4);
     proxyClip->segments().first()->setProxyPath(proxy);
+    // A session of four one-file clips for selecting in the main window.
+    auto *windowProject = new Project(QDateTime(QDate(2026, 6, 2), QTime(9, 0), Qt::UTC),
+                                      QStringLiteral("2026-06-02"));
+    context.insert(windowProject);
+    QList<Clip *> windowClips;
+    for (int i = 0; i < 4; ++i) {
+        windowClips << makeClip(context, windowProject, {single}, 3.5 + i, 16, 20);
+        windowClips.last()->setOrder(i);
+        windowClips.last()->setTitle(QStringLiteral("Clip %1").arg(i + 1));
+        windowClips.last()->setStudentName(QStringLiteral("Ana"));
+    }
     if (!context.save())
         return 1;
     const QUrl root = QUrl::fromLocalFile(dir.path());
@@ -399,6 +465,7 @@ int main(int argc, char **argv)
                 kRenderSize.width(), kRenderSize.height());
     measureSelection("single file", singleClip, root);
     measureSelection("three-chapter composition", chapterClip, root);
+    measureWindowSelection(context, windowProject, windowClips, root);
     measureScrubbing(scrubClip, root, true, "");
     measureScrubbing(scrubClip, root, false, "");
     measureScrubbing(uhdClip, root, true, ", 4K HEVC");
