@@ -1,9 +1,13 @@
 // Poster frames for a session of 100 clips of 1080p30 footage (x264, 1 s GOP, in points
 // inside the GOP): how soon the rows on show get theirs when the session is chosen, with the
 // user's cache empty and then filled, the longest the main thread stalls meanwhile, and how
-// long all 100 take on the poster threads.
+// long all 100 take on the poster threads. With --thumbnails every clip starts at its first
+// frame and has the camera's thumbnail (a 160×120 JPEG ".THM") beside its chapter, so the
+// posters are the thumbnails. Either way, the 100 without a window are also timed at in point
+// zero, decoded and from thumbnails.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/posters/bench_posters [--runs R]
+//       [--thumbnails]
 
 #include "MediaBench.h"
 #include "TestServices.h"
@@ -33,6 +37,11 @@ using namespace tarnwick;
 namespace {
 
 constexpr int kClips = 100;
+
+MediaTime insideTheGop(int clip)
+{
+    return MediaTime::make(450 + 150 * (clip % 8), 600);
+}
 
 QList<media::PosterView *> postersOnShow(QQuickItem *item)
 {
@@ -126,6 +135,53 @@ double median(QList<double> v)
     return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
+// The camera's thumbnail of the footage's first frame.
+bool makeThumbnail(const QString &footage, const QString &path)
+{
+    const QString jpeg = path + QStringLiteral(".jpg");
+    QString output;
+    const int rc = test::runProgram(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+         QStringLiteral("-y"), QStringLiteral("-i"), footage, QStringLiteral("-frames:v"),
+         QStringLiteral("1"), QStringLiteral("-vf"), QStringLiteral("scale=160:120"), jpeg},
+        &output);
+    if (rc != 0) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(output));
+        return false;
+    }
+    QFile::remove(path);
+    return QFile::rename(jpeg, path);
+}
+
+// A file under another name: a hard link, or a copy where links cannot be made.
+void linkOrCopy(const QString &from, const QString &to)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        QFile::copy(from, to);
+}
+
+// Every clip's poster on the poster threads at once, without a window; milliseconds.
+double loadAll(ModelContext *ctx, const QString &root, const QString &cache,
+               const std::function<MediaTime(Clip *)> &at)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QList<QFuture<media::PosterResult>> futures;
+    for (Entity *e : ctx->objects(Entity::Kind::Clip)) {
+        auto *clip = static_cast<Clip *>(e);
+        media::PosterRequest request;
+        request.chapters = {clip->segments().first()->resolvedPath(root)};
+        request.at = at(clip);
+        request.cacheFolder = cache;
+        request.box = media::PosterView::kBox;
+        futures << media::loadPoster(request);
+    }
+    for (auto &f : futures)
+        f.waitForFinished();
+    return clock.nsecsElapsed() / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -134,15 +190,21 @@ int main(int argc, char **argv)
     prepareApplication(app);
     bench::setUpPlayback();
     int runs = 5;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--runs")
+    bool thumbnails = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--runs" && i + 1 < argc)
             runs = std::max(1, atoi(argv[i + 1]));
+        thumbnails |= QByteArray(argv[i]) == "--thumbnails";
+    }
 
     // One footage file made once and kept under the build folder; each clip has a name of its
     // own (a hard link), so each poster is a cache entry of its own.
     const QString footage = QStringLiteral(TW_BINARY_DIR "/bench-posters/footage-1080p.mp4");
     QDir().mkpath(QFileInfo(footage).path());
     if (!QFile::exists(footage) && !bench::makeFootage(footage, 4.0))
+        return 1;
+    const QString thumbnail = QStringLiteral(TW_BINARY_DIR "/bench-posters/footage-1080p.THM");
+    if (!QFile::exists(thumbnail) && !makeThumbnail(footage, thumbnail))
         return 1;
 
     QTemporaryDir dir;
@@ -158,14 +220,14 @@ int main(int argc, char **argv)
     for (int i = 0; i < kClips; ++i) {
         const QString name = QString("2025-03-14/GX%1.MP4").arg(i, 6, 10, QChar('0'));
         const QString path = root + '/' + name;
-        if (::link(QFile::encodeName(footage).constData(), QFile::encodeName(path).constData()) !=
-            0)
-            QFile::copy(footage, path);
+        linkOrCopy(footage, path);
+        if (thumbnails)
+            linkOrCopy(thumbnail, path.chopped(4) + ".THM");
         auto *clip = new Clip(QString("Clip %1").arg(i), "Ana", i);
         clip->setProject(session);
         ctx->insert(clip);
         // Inside the GOP: up to 29 frames to decode before the one shown.
-        clip->setTrimIn(MediaTime::make(450 + 150 * (i % 8), 600));
+        clip->setTrimIn(thumbnails ? MediaTime::zero() : insideTheGop(i));
         clip->setTrimOut(MediaTime::make(4, 1));
         auto *segment = new Segment(name, {}, {}, 1, "avc1", 48000, 2);
         segment->setClip(clip);
@@ -187,7 +249,10 @@ int main(int argc, char **argv)
         warmAll << warm.allMs;
         warmStall << warm.stallMs;
     }
-    std::printf("rows on show: %d of %d clips, median of %d runs\n", visible, kClips, runs);
+    std::printf("rows on show: %d of %d clips, %s, median of %d runs\n", visible, kClips,
+                thumbnails ? "in points at zero with the camera's thumbnails"
+                           : "in points inside the GOP",
+                runs);
     std::printf("cold cache: first poster %.0f ms, all rows on show %.0f ms, longest main-thread "
                 "stall %.1f ms\n",
                 median(coldFirst), median(coldAll), median(coldStall));
@@ -195,23 +260,28 @@ int main(int argc, char **argv)
                 "stall %.1f ms\n",
                 median(warmFirst), median(warmAll), median(warmStall));
 
-    // All 100 on the poster threads at once, without a window.
-    QElapsedTimer clock;
-    clock.start();
-    QList<QFuture<media::PosterResult>> futures;
-    const QString cache = dir.filePath("cache-all/posters");
-    for (Entity *e : ctx->objects(Entity::Kind::Clip)) {
-        auto *clip = static_cast<Clip *>(e);
-        media::PosterRequest request;
-        request.chapters = {clip->segments().first()->resolvedPath(root)};
-        request.at = clip->trimIn();
-        request.cacheFolder = cache;
-        request.box = media::PosterView::kBox;
-        futures << media::loadPoster(request);
+    // All 100 on the poster threads at once, without a window: inside the GOP, then at the
+    // first frame decoded, then at the first frame with a thumbnail beside every chapter.
+    QList<double> gop, start, fromThumbnails;
+    for (int run = 0; run < runs; ++run) {
+        const QString cache = dir.filePath(QString("cache-all-%1/").arg(run));
+        for (int i = 0; i < kClips; ++i)
+            QFile::remove(root + QString("/2025-03-14/GX%1.THM").arg(i, 6, 10, QChar('0')));
+        gop << loadAll(ctx, root, cache + "gop", [](Clip *c) { return insideTheGop(c->order()); });
+        start << loadAll(ctx, root, cache + "start", [](Clip *) { return MediaTime::zero(); });
+        for (int i = 0; i < kClips; ++i)
+            linkOrCopy(thumbnail, root + QString("/2025-03-14/GX%1.THM").arg(i, 6, 10, QChar('0')));
+        const media::PosterStatistics before = media::posterStatistics();
+        fromThumbnails << loadAll(ctx, root, cache + "thumbnails",
+                                  [](Clip *) { return MediaTime::zero(); });
+        if (media::posterStatistics().fromThumbnail - before.fromThumbnail != kClips)
+            std::fprintf(stderr, "not every poster came from its thumbnail\n");
     }
-    for (auto &f : futures)
-        f.waitForFinished();
-    std::printf("all %d posters decoded and cached: %.0f ms (%d threads)\n", kClips,
-                clock.nsecsElapsed() / 1e6, media::posterThreadCount());
+    std::printf("all %d posters, no window (%d threads), median of %d runs:\n", kClips,
+                media::posterThreadCount(), runs);
+    std::printf("  inside the GOP, decoded and cached: %.0f ms\n", median(gop));
+    std::printf("  at the first frame, decoded and cached: %.0f ms\n", median(start));
+    std::printf("  at the first frame, from the camera's thumbnails: %.0f ms\n",
+                median(fromThumbnails));
     return 0;
 }

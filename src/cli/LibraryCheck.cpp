@@ -406,12 +406,22 @@ void Checker::checkSessionFolders()
             folders[name] = true;
 
     QSet<QString> named;
+    // The camera's thumbnails lie beside the copied chapters under their base names, any case.
+    QSet<QString> thumbnailBases;
     for (const SegmentRow &row : m_segments)
         if (row.isCopied) {
-            named.insert(QDir::cleanPath(row.filePath));
+            const QString path = QDir::cleanPath(row.filePath);
+            named.insert(path);
             if (!row.proxyPath.isEmpty())
                 named.insert(QDir::cleanPath(row.proxyPath));
+            const qsizetype dot = path.lastIndexOf(u'.');
+            if (dot > path.lastIndexOf(u'/'))
+                thumbnailBases.insert(path.left(dot).toUpper());
         }
+    const auto isThumbnail = [&thumbnailBases](const QString &path) {
+        return path.endsWith(QStringLiteral(".THM"), Qt::CaseInsensitive) &&
+               thumbnailBases.contains(path.chopped(4).toUpper());
+    };
 
     for (const auto &[name, unused] : folders) {
         const QString folder = QDir(m_root).filePath(name);
@@ -426,7 +436,8 @@ void Checker::checkSessionFolders()
             if (!file.relative.contains('/') &&
                 isTemporaryFileName(QFile::decodeName(file.relative)))
                 temporary.append({entry, QFile::encodeName(folder) + '/' + file.relative});
-            else if (!isKeptByQt(relative) || !named.contains(QFile::decodeName(relative)))
+            else if (!isKeptByQt(relative) || (!named.contains(QFile::decodeName(relative)) &&
+                                               !isThumbnail(QFile::decodeName(relative))))
                 m_orphans.append(entry);
         }
         // Only files no running copy holds go; the report tells which did.

@@ -185,6 +185,16 @@ QString MediaImporter::copiedFilePath(const QString &folderName, const ChapterFi
     return folderName + QLatin1Char('/') + libraryFileName(chapter.url);
 }
 
+QString MediaImporter::thumbnailFileName(const ChapterFile &chapter)
+{
+    const QString chapterName = libraryFileName(chapter.url);
+    const QString thumbnailName = libraryFileName(chapter.thumbnailUrl);
+    const qsizetype chapterDot = chapterName.lastIndexOf(QLatin1Char('.'));
+    const qsizetype thumbnailDot = thumbnailName.lastIndexOf(QLatin1Char('.'));
+    return chapterName.left(chapterDot < 0 ? chapterName.size() : chapterDot) +
+           (thumbnailDot < 0 ? QStringLiteral(".THM") : thumbnailName.mid(thumbnailDot));
+}
+
 QString MediaImporter::referencedFilePath(const ChapterFile &chapter)
 {
     return QFileInfo(chapter.path()).absoluteFilePath();
@@ -281,12 +291,13 @@ QCoro::Task<ImportResult> MediaImporter::start(QUrl sourceFolder, QDateTime day,
 
 QCoro::Task<std::optional<ImportResult>>
 MediaImporter::copyInto(Run &run, QUrl source, qint64 scannedSize, QString sessionFolder,
-                        QString folderName, std::function<void(double)> progress)
+                        QString folderName, std::function<void(double)> progress, QString fileName)
 {
     const auto gone = [] {
         return ImportResult{false, QString::fromLocal8Bit(std::strerror(ECANCELED)), false, 0};
     };
-    const QString fileName = libraryFileName(source);
+    if (fileName.isEmpty())
+        fileName = libraryFileName(source);
     const QString destination = QDir(sessionFolder).filePath(fileName);
     DurableCopyResult copy;
     if (run.copiedFiles.contains(destination)) {
@@ -417,8 +428,9 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
         const auto hasProxy = [&](const ChapterFile &chapter) {
             return run.importsProxies && !chapter.proxyUrl.isEmpty();
         };
+        // Thumbnails are tiny: they come whenever the card has them, proxies or not.
         qint64 groupBytes = 0;
-        QList<qint64> chapterBytes, proxyBytes;
+        QList<qint64> chapterBytes, proxyBytes, thumbnailBytes;
         for (const ChapterFile &chapter : group.chapters) {
             chapterBytes.append(
                 run.copyFiles ? std::max<qint64>(0, QFileInfo(chapter.path()).size()) : 0);
@@ -426,7 +438,11 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
                 run.copyFiles && hasProxy(chapter)
                     ? std::max<qint64>(0, QFileInfo(chapter.proxyUrl.toLocalFile()).size())
                     : 0);
-            groupBytes += chapterBytes.last() + proxyBytes.last();
+            thumbnailBytes.append(
+                run.copyFiles && !chapter.thumbnailUrl.isEmpty()
+                    ? std::max<qint64>(0, QFileInfo(chapter.thumbnailUrl.toLocalFile()).size())
+                    : 0);
+            groupBytes += chapterBytes.last() + proxyBytes.last() + thumbnailBytes.last();
         }
         qint64 bytesBefore = 0;
         const double base = double(i) / double(n);
@@ -461,6 +477,15 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
                         co_return *failed;
                     bytesBefore += proxyBytes.at(c);
                     proxyPath = name + QLatin1Char('/') + libraryFileName(chapter.proxyUrl);
+                }
+                // No row records it: the posters find it beside the chapter's copy.
+                if (!chapter.thumbnailUrl.isEmpty()) {
+                    auto thumbnailCopy = copyInto(
+                        run, chapter.thumbnailUrl, thumbnailBytes.at(c), sessionFolder, name,
+                        reporter(bytesBefore, thumbnailBytes.at(c)), thumbnailFileName(chapter));
+                    if (const std::optional<ImportResult> failed = co_await thumbnailCopy)
+                        co_return *failed;
+                    bytesBefore += thumbnailBytes.at(c);
                 }
             } else {
                 const QByteArray source = nativePathOf(chapter.url);

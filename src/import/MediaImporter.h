@@ -103,11 +103,16 @@ private:
     QCoro::Task<ImportResult> start(QUrl sourceFolder, QDateTime day, ModelContext *context,
                                     QUrl libraryRoot, bool copyFiles, bool save);
     QCoro::Task<ImportResult> runImport(Run &run);
-    // Copies one file into the session folder, reporting the fraction done; none when it is
-    // there afterwards, else the failure to end the import with.
+    // Copies one file into the session folder (under its own name when fileName is empty),
+    // reporting the fraction done; none when it is there afterwards, else the failure to end
+    // the import with.
     QCoro::Task<std::optional<ImportResult>> copyInto(Run &run, QUrl source, qint64 scannedSize,
                                                       QString sessionFolder, QString folderName,
-                                                      std::function<void(double)> progress);
+                                                      std::function<void(double)> progress,
+                                                      QString fileName = {});
+    // The name a chapter's thumbnail takes beside its copy: the chapter's base name and the
+    // thumbnail's extension as the camera wrote it.
+    static QString thumbnailFileName(const ChapterFile &chapter);
     void setProgress(double progress);
     void setImporting(bool importing);
     void setLastImportedClipCount(qint64 count);

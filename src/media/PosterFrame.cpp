@@ -225,4 +225,20 @@ Loaded<PosterPixels> decodePosterFrame(const QStringList &chapters, const MediaT
     return decodeAt(located.path, located.offset, box);
 }
 
+bool isWithinFirstFrame(const QStringList &chapters, const MediaTime &at)
+{
+    if (chapters.isEmpty() || !at.isNumeric())
+        return false;
+    if (at <= MediaTime::zero())
+        return true;
+    const Loaded<AssetHeader> header = Asset::readHeader(chapters.first());
+    if (!header.ok())
+        return false;
+    for (const AssetTrack &track : header.value->tracks) {
+        if (track.mediaType == MediaType::Video)
+            return track.nominalFrameDuration.isNumeric() && at < track.nominalFrameDuration;
+    }
+    return false;
+}
+
 } // namespace tarnwick::media

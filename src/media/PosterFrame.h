@@ -22,4 +22,9 @@ struct PosterPixels {
 Loaded<PosterPixels> decodePosterFrame(const QStringList &chapters, const MediaTime &at,
                                        const QSize &box);
 
+// Whether `at` lies within the first frame of the first chapter, the one the camera's
+// thumbnail shows. Reads that chapter's header unless `at` is zero or before: not on the main
+// thread.
+bool isWithinFirstFrame(const QStringList &chapters, const MediaTime &at);
+
 } // namespace tarnwick::media

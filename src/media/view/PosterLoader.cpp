@@ -3,6 +3,7 @@
 #include "media/MediaLog.h"
 #include "media/PosterFrame.h"
 #include "media/view/PosterCache.h"
+#include "media/view/PosterThumbnail.h"
 
 #include <QPromise>
 #include <QThread>
@@ -15,6 +16,7 @@ namespace {
 
 std::atomic<quint64> decodedCount{0};
 std::atomic<quint64> cachedCount{0};
+std::atomic<quint64> thumbnailCount{0};
 
 // Decoding is processor work, apart from the other pools.
 QThreadPool *posterPool()
@@ -39,6 +41,19 @@ PosterResult make(const PosterRequest &request)
     if (key.isEmpty()) {
         result.outcome = PosterResult::Outcome::Missing;
         return result;
+    }
+    if (const QString thumbnail = thumbnailBeside(request.chapters.first());
+        !thumbnail.isEmpty() && isWithinFirstFrame(request.chapters, request.at)) {
+        QString error;
+        result.image = readThumbnail(thumbnail, request.box, &error);
+        if (!result.image.isNull()) {
+            thumbnailCount.fetch_add(1, std::memory_order_relaxed);
+            result.outcome = PosterResult::Outcome::Ready;
+            result.fromThumbnail = true;
+            return result;
+        }
+        // Decoding the footage gives the same picture.
+        logMediaLine(QtInfoMsg, request.chapters.first(), error);
     }
     const PosterCache cache(request.cacheFolder);
     result.image = cache.read(key);
@@ -92,7 +107,8 @@ QFuture<PosterResult> loadPoster(PosterRequest request)
 PosterStatistics posterStatistics()
 {
     return {decodedCount.load(std::memory_order_relaxed),
-            cachedCount.load(std::memory_order_relaxed)};
+            cachedCount.load(std::memory_order_relaxed),
+            thumbnailCount.load(std::memory_order_relaxed)};
 }
 
 } // namespace tarnwick::media
