@@ -1,3 +1,4 @@
+#include "ImportCase.h"
 #include "ImportTestGroups.h"
 #include "ScratchFiles.h"
 
@@ -22,19 +23,8 @@ using namespace tarnwick::test;
 
 // The camera's proxies brought in with the footage: copied beside it, recorded on the
 // segments, counted in the progress and removed with the rest when an import fails.
-class TestProxyImport : public QObject {
+class TestProxyImport : public QObject, protected ImportCase {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    int m_case = 0;
-    QString m_card;
-    QString m_library;
-    QList<GoProClipGroup> m_groups;
-    std::unique_ptr<ModelContainer> m_container;
-
-    ModelContext *context() { return m_container->mainContext(); }
-    QString session() { return QDir(m_library).filePath(QStringLiteral("2025-03-14")); }
-    QString cardFile(const QString &name) { return m_card + QStringLiteral("/100GOPRO/") + name; }
 
     // A chapter of random bytes, with a proxy of proxyBytes when that is above zero.
     ChapterFile chapter(const QString &name, qint64 index, qint64 clip, int minute,
@@ -52,21 +42,6 @@ class TestProxyImport : public QObject {
             c.proxyFileSize = proxyBytes;
         }
         return c;
-    }
-
-    ImportResult import(MediaImporter &importer, bool copy)
-    {
-        return QCoro::waitFor(importer.importAndSave(QUrl::fromLocalFile(m_card),
-                                                     localTime(2025, 3, 14, 0, 0, 0), context(),
-                                                     QUrl::fromLocalFile(m_library), copy));
-    }
-
-    void reopenStore()
-    {
-        m_container.reset();
-        StoreOpenError error;
-        m_container = ModelContainer::open(ProjectStore::storePath(m_library), &error);
-        QVERIFY2(m_container, qPrintable(error.message()));
     }
 
     // Each segment's file name and proxy ("-" for none), by clip and chapter.
@@ -92,16 +67,7 @@ class TestProxyImport : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(m_dir.isValid());
-        const QString base = m_dir.filePath(QString::number(++m_case));
-        m_card = base + QStringLiteral("/card");
-        m_library = base + QStringLiteral("/library");
-        m_groups.clear();
-        QDir().mkpath(m_card + QStringLiteral("/100GOPRO"));
-        reopenStore();
-    }
+    void init() { startCase(QStringLiteral("100GOPRO")); }
     void cleanup() { m_container.reset(); }
 
     void bringsProxiesAlong_data()
@@ -142,7 +108,7 @@ private Q_SLOTS:
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.importedClipCount, 2);
         for (QString &row : expected)
-            row = row.arg(m_card + QStringLiteral("/100GOPRO"));
+            row = row.arg(m_cardFolder);
 
         QCOMPARE(QDir(session()).entryList(QDir::Files | QDir::Hidden), sessionFiles);
         if (copy && proxies)

@@ -1,5 +1,6 @@
 #include "CameraThumbnail.h"
 #include "FootageTree.h"
+#include "ImportCase.h"
 #include "ImportTestGroups.h"
 #include "ScratchFiles.h"
 
@@ -26,23 +27,10 @@ using namespace tarnwick::test;
 // The camera's thumbnails come with the footage: copied beside each chapter's copy (or used
 // where they are), counted in the progress, removed with the rest when an import fails, and
 // shown as the clips' posters.
-class TestThumbnailImport : public QObject {
+class TestThumbnailImport : public QObject, protected ImportCase {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_case = 0;
-    QString m_card;
-    QString m_library;
     QString m_thumbnail; // a real JPEG, copied to the card under the chapters' names
-    QList<GoProClipGroup> m_groups;
-    std::unique_ptr<ModelContainer> m_container;
-
-    ModelContext *context() { return m_container->mainContext(); }
-    QString session() { return QDir(m_library).filePath(QStringLiteral("2025-03-14")); }
-    QString cardFile(const QString &name)
-    {
-        return m_card + QStringLiteral("/DCIM/100GOPRO/") + name;
-    }
 
     // A chapter of random bytes with a thumbnail of random bytes beside it.
     ChapterFile chapter(const QString &name, qint64 index, qint64 clip, int minute,
@@ -57,21 +45,6 @@ class TestThumbnailImport : public QObject {
         writeRandomFile(thumbnail, thumbnailBytes, quint32(qHash(thumbnail)));
         c.thumbnailUrl = QUrl::fromLocalFile(thumbnail);
         return c;
-    }
-
-    ImportResult import(MediaImporter &importer, bool copy)
-    {
-        return QCoro::waitFor(importer.importAndSave(QUrl::fromLocalFile(m_card),
-                                                     localTime(2025, 3, 14, 0, 0, 0), context(),
-                                                     QUrl::fromLocalFile(m_library), copy));
-    }
-
-    void reopenStore()
-    {
-        m_container.reset();
-        StoreOpenError error;
-        m_container = ModelContainer::open(ProjectStore::storePath(m_library), &error);
-        QVERIFY2(m_container, qPrintable(error.message()));
     }
 
     QList<Clip *> clips()
@@ -108,15 +81,7 @@ private Q_SLOTS:
         QVERIFY2(makeThumbnail(m_thumbnail, &error), qPrintable(error));
     }
 
-    void init()
-    {
-        const QString base = m_dir.filePath(QString::number(++m_case));
-        m_card = base + QStringLiteral("/card");
-        m_library = base + QStringLiteral("/library");
-        m_groups.clear();
-        QDir().mkpath(m_card + QStringLiteral("/DCIM/100GOPRO"));
-        reopenStore();
-    }
+    void init() { startCase(QStringLiteral("DCIM/100GOPRO")); }
     void cleanup() { m_container.reset(); }
 
     // A real card through the real grouping: two clips, the first of two chapters, each
