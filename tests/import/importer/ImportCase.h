@@ -4,6 +4,7 @@
 // the importer run over them. Test classes derive from it next to QObject.
 
 #include "ImportTestGroups.h"
+#include "ScratchFiles.h"
 
 #include "import/MediaImporter.h"
 #include "model/ModelContainer.h"
@@ -50,6 +51,16 @@ protected:
         return QCoro::waitFor(importer.importAndSave(QUrl::fromLocalFile(m_card),
                                                      localTime(2025, 3, 14, 0, 0, 0), context(),
                                                      QUrl::fromLocalFile(m_library), copy));
+    }
+
+    // A failed import left the session folder empty, and no segment in the store or the file.
+    void verifyRolledBack()
+    {
+        QCOMPARE(QDir(session()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(temporaryFilesIn(session()), QStringList());
+        QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
+        reopenStore();
+        QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
     }
 
     void reopenStore()

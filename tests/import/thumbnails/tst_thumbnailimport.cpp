@@ -183,11 +183,7 @@ private Q_SLOTS:
         const ImportResult r = import(importer, true);
         QVERIFY(!r.ok);
         QVERIFY2(r.error.contains(removed), qPrintable(r.error));
-        QCOMPARE(QDir(session()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        QCOMPARE(temporaryFilesIn(session()), QStringList());
-        QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
-        reopenStore();
-        QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
+        verifyRolledBack();
     }
 };
 
