@@ -30,8 +30,22 @@ ApplicationWindow {
         services: window.services
     }
 
+    // Not over the debrief: nothing is edited there.
+    StoreProblemBanner {
+        id: storeProblem
+        objectName: "storeProblem"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        visible: shown && viewState.appPhase !== Phases.Present
+        context: window.services.context
+    }
+
     ContentView {
-        anchors.fill: parent
+        anchors.top: storeProblem.visible ? storeProblem.bottom : parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         services: window.services
         state: viewState
     }

@@ -1,0 +1,95 @@
+#include "WindowFixture.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <sqlite3.h>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+// The window tells when the library cannot be written, until a save succeeds, and when a
+// session cannot be read, until dismissed.
+class TestStoreProblems : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowFixture> m_fixture;
+    WindowFixture &f() { return *m_fixture; }
+
+    QQuickItem *named(const char *name) { return findNamed(f().scene(), QLatin1String(name)); }
+    bool showing(const char *name)
+    {
+        QQuickItem *item = named(name);
+        return item && item->isVisible() && effectiveOpacity(item) > 0;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        WindowFixture::cacheHome();
+        prepareApplication(*qGuiApp);
+    }
+    void init() { m_fixture = std::make_unique<WindowFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    // Another process holds the library's write lock longer than a save waits for it: the
+    // edit stays pending, the window says so, and the line goes with the save that follows.
+    void saveFailureShowsUntilSaved()
+    {
+        QVERIFY(f().openStore());
+        Project *session = f().addSession(QDate(2025, 3, 14));
+        Clip *clip = f().addClip(session, "Ascent", "Ana", 0);
+        QVERIFY(f().context()->save());
+        QVERIFY(f().show());
+        QVERIFY(!showing("saveProblem"));
+
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(f().storePath().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        clip->setTitle("Ascent and descent");
+        QTRY_VERIFY_WITH_TIMEOUT(showing("saveProblem"), 60000);
+        QVERIFY2(named("saveProblem")->property("text").toString().contains("locked"),
+                 qPrintable(named("saveProblem")->property("text").toString()));
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QTRY_VERIFY_WITH_TIMEOUT(!showing("saveProblem"), 60000);
+        QVERIFY(!f().context()->hasChanges());
+
+        f().closeAll();
+        QVERIFY(f().openStore());
+        QCOMPARE(f().context()->projects().first()->clips().first()->title(),
+                 QString("Ascent and descent"));
+    }
+
+    // A session whose rows cannot be read shows no clips and the reason, until dismissed.
+    void unreadableSessionSaysWhy()
+    {
+        QVERIFY(f().openStore());
+        Project *session = f().addSession(QDate(2025, 3, 14));
+        f().addClip(session, "Ascent", "Ana", 0);
+        QVERIFY(f().context()->save());
+        f().closeAll();
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(f().storePath().toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(db, "UPDATE Clip SET trimInSeconds = 'soon'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+
+        QVERIFY(f().openStore());
+        QVERIFY(f().show());
+        f().state()->setSelectedProject(f().context()->projects().first());
+        QTRY_VERIFY(showing("loadProblem"));
+        const QString text = named("loadProblem")->property("text").toString();
+        QVERIFY2(text.contains("trimInSeconds"), qPrintable(text));
+        QQuickItem *dismiss = findButton(f().scene(), "Dismiss");
+        QVERIFY(dismiss);
+        // At the banner's right end once its row is laid out.
+        QTRY_VERIFY(dismiss->mapToScene(QPointF(dismiss->width(), 0)).x() >
+                    f().window()->width() - 40);
+        clickItem(f().window(), dismiss);
+        QTRY_VERIFY(!showing("loadProblem"));
+    }
+};
+
+QTEST_MAIN(TestStoreProblems)
+#include "tst_storeproblems.moc"
