@@ -97,7 +97,8 @@ void ClipPlayback::setItem(ClipPlaybackItemPtr item, const Clip *clip,
     load(std::move(plays), std::nullopt, notes, std::move(completion));
 }
 
-void ClipPlayback::setProxyItem(const ClipPlaybackItemPtr &forItem, ClipPlaybackItemPtr proxy)
+void ClipPlayback::setProxyItem(const ClipPlaybackItemPtr &forItem, ClipPlaybackItemPtr proxy,
+                                bool atOnce)
 {
     if (!forItem || forItem != m_footageItem || !proxy || m_proxyItem)
         return;
@@ -106,7 +107,7 @@ void ClipPlayback::setProxyItem(const ClipPlaybackItemPtr &forItem, ClipPlayback
         return;
     }
     m_proxyItem = std::move(proxy);
-    if (m_showsProxy)
+    if (m_showsProxy || atOnce)
         switchToProxy(-1);
     else
         considerProxy();

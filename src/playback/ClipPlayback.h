@@ -62,7 +62,9 @@ public:
     void clear() { setItem(nullptr, nullptr); }
     // The proxies' item for `forItem` (a footage item given to setItem), built later; dropped
     // when another item plays by now.
-    void setProxyItem(const ClipPlaybackItemPtr &forItem, ClipPlaybackItemPtr proxy);
+    // `atOnce` plays them now: the clip played its proxies in another playback before.
+    void setProxyItem(const ClipPlaybackItemPtr &forItem, ClipPlaybackItemPtr proxy,
+                      bool atOnce = false);
 
     // The item that plays: the footage's, or its proxies' once playback switched to them.
     ClipPlaybackItemPtr item() const { return m_item; }

@@ -70,6 +70,15 @@ Rectangle {
             color: Theme.stage
             visible: !root.controller.isVideoReady
         }
+        ProxyIndicator {
+            objectName: "proxyIndicator"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: Theme.spacingLarge
+            z: 3
+            shown: root.controller.state === PresentationState.Playing
+                   && root.controller.isShowingProxy
+        }
         NoteOverlayView {
             anchors.fill: parent
             z: 3
