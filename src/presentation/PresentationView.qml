@@ -72,9 +72,11 @@ Rectangle {
         }
         ProxyIndicator {
             objectName: "proxyIndicator"
-            anchors.top: parent.top
+            // Clear of the header's buttons and of the controls while they show.
             anchors.right: parent.right
-            anchors.margins: Theme.spacingLarge
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: Theme.spacingLarge
+            anchors.bottomMargin: Theme.spacingLarge + root.controlsClearance
             z: 3
             shown: root.controller.state === PresentationState.Playing
                    && root.controller.isShowingProxy
