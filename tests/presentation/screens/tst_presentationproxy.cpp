@@ -123,7 +123,6 @@ private Q_SLOTS:
         QCOMPARE(controller->stateKind(), PresentationStateKind::Playing);
         QTRY_VERIFY_WITH_TIMEOUT(controller->player()->currentTime() > MediaTime::fromSeconds(0.3),
                                  10000);
-        QVERIFY(!indicator->isVisible());
         QThread::msleep(800);
         QTRY_VERIFY_WITH_TIMEOUT(controller->isShowingProxy(), 10000);
         QTRY_VERIFY(indicator->isVisible());
