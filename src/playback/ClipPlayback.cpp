@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarnwick {
 
@@ -94,7 +95,12 @@ void ClipPlayback::setItem(ClipPlaybackItemPtr item, const Clip *clip,
     const QList<NoteEntry> notes =
         clip && plays ? pairNoteEntries(markersInTrimRange(*clip), plays->markerPlayerTimes)
                       : QList<NoteEntry>{};
-    load(std::move(plays), std::nullopt, notes, std::move(completion));
+    // Held apart so that a move to the proxies before the first frame hands it on.
+    m_startCompletion = std::make_shared<media::Player::SeekCompletion>(std::move(completion));
+    load(std::move(plays), std::nullopt, notes, [pending = m_startCompletion](bool finished) {
+        if (media::Player::SeekCompletion run = std::exchange(*pending, {}))
+            run(finished);
+    });
 }
 
 void ClipPlayback::setProxyItem(const ClipPlaybackItemPtr &forItem, ClipPlaybackItemPtr proxy,
@@ -270,7 +276,11 @@ void ClipPlayback::switchToProxy(int drops)
         note.time = note.time + from - to;
     const double progress = m_progress;
     setShowsProxy(true);
-    load(m_proxyItem, at.isNumeric() ? std::optional<MediaTime>(at) : std::nullopt, notes, {});
+    // The start's completion waits for the proxies' frame.
+    media::Player::SeekCompletion started =
+        m_startCompletion ? std::exchange(*m_startCompletion, {}) : media::Player::SeekCompletion{};
+    load(m_proxyItem, at.isNumeric() ? std::optional<MediaTime>(at) : std::nullopt, notes,
+         std::move(started));
     setProgress(progress);
     if (playing)
         m_player->play();

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace tarnwick {
@@ -178,6 +179,7 @@ private:
     ClipPlaybackItemPtr m_proxyItem;
     QPointer<const Clip> m_clip;
     bool m_showsProxy = false;
+    std::shared_ptr<media::Player::SeekCompletion> m_startCompletion;
     // The footage's first seconds of playback, watched for drops.
     struct Watch {
         bool began = false;

@@ -253,6 +253,33 @@ private Q_SLOTS:
         QCOMPARE(playback.item(), otherItem);
     }
 
+    // A rebuild readied on a new player, after the clip moved to its proxies on the one on
+    // screen: it starts on them, and its start waits for their first frame.
+    void startsOnTheProxiesAtOnce()
+    {
+        Clip *clip = addClip(Shape::Composition, true);
+        const ClipPlaybackItemPtr item = build(clip);
+        const ClipPlaybackItemPtr proxy = buildProxy(clip);
+        QVERIFY(item && proxy);
+        ClipPlayback playback(options());
+        QList<bool> starts;
+        playback.setItem(item, clip, [&](bool finished) { starts << finished; });
+        media::SoftwareRenderer renderer(playback.player());
+        playback.setProxyItem(item, proxy, true);
+        QVERIFY(playback.isShowingProxy());
+        QCOMPARE(playback.item(), proxy);
+        QTRY_COMPARE_WITH_TIMEOUT(starts, QList<bool>{true}, 10000);
+        QCOMPARE(playback.player()->currentItem(), proxy->item);
+        QVERIFY(playback.player()->hasFrame());
+        QCOMPARE(playback.clipTime(), clip->trimIn());
+        QVERIFY(!playback.isPlaying());
+        // Offered again, or for an item that no longer plays: nothing changes.
+        playback.setProxyItem(item, buildProxy(clip), true);
+        playback.setProxyItem(build(clip), buildProxy(clip), true);
+        QCOMPARE(playback.item(), proxy);
+        QCOMPARE(starts.size(), 1);
+    }
+
     void staysOnTheFootage_data()
     {
         QTest::addColumn<Shape>("shape");
