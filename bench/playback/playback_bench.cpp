@@ -1,7 +1,10 @@
 // Start-up and seek figures of clip playback on 1080p footage, decoded in software:
 // buildItem to the first rendered frame for a single-file clip and for a three-chapter
-// composition, and exact-seek latency to random times.
+// composition, and exact-seek latency to random times. Then the frames dropped while a clip
+// plays 10 s of 3840x2160 60 fps HEVC: its footage alone, its proxy alone, and the footage
+// with its proxy to switch to. Run it on a slice of the machine: taskset -c 0,1.
 
+#include "HevcFootage.h"
 #include "MediaBench.h"
 #include "QuietPlayback.h"
 #include "media/Player.h"
@@ -9,10 +12,13 @@
 #include "model/Clip.h"
 #include "model/Segment.h"
 #include "playback/ClipCompositionBuilder.h"
+#include "playback/ClipPlayback.h"
+#include "playback/ProxyFootage.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -105,6 +111,74 @@ void measureSeeks(const char *what, Clip *clip)
         kLabelWidth);
 }
 
+enum class Play { Footage, Proxy, FootageWithProxy };
+
+// One play of the whole 4K clip through a clip playback drawn in memory, as the screens play
+// it; the figures of the footage up to a switch and of the proxy after it.
+int hevcFigures(Clip *clip, Play play)
+{
+    auto builder = std::make_shared<ClipCompositionBuilder>(QString{});
+    const auto built = QCoro::waitFor(builder->buildItem(clip, clip->markers()));
+    const ClipPlaybackItemPtr proxy =
+        play == Play::Footage ? nullptr
+                              : QCoro::waitFor(proxyfootage::buildProxyItem(builder, clip));
+    if (!built || (play != Play::Footage && !proxy)) {
+        std::fprintf(stderr, "the 4K clip or its proxy did not build\n");
+        return 1;
+    }
+    const auto footage = std::make_shared<const ClipPlaybackItem>(*built);
+    ClipPlayback::Options options;
+    options.playbackSettings = tarnwick::test::quietPlayback();
+    options.videoOutput = media::VideoOutput::Render;
+    ClipPlayback playback(options);
+    bool ready = false;
+    const auto started = [&](bool) { ready = true; };
+    if (play == Play::Proxy)
+        playback.setItem(proxy, clip, started);
+    else
+        playback.setItem(footage, clip, started,
+                         play == Play::FootageWithProxy ? proxy : ClipPlaybackItemPtr{});
+    media::SoftwareRenderer renderer(playback.player(), kRenderSize);
+    if (!waitFor([&] { return ready; }, 30000)) {
+        std::fprintf(stderr, "the 4K clip did not load\n");
+        return 1;
+    }
+    media::PlaybackHealth beforeSwitch;
+    double switchedAt = -1;
+    QObject::connect(&playback, &ClipPlayback::isShowingProxyChanged, &playback, [&] {
+        beforeSwitch = playback.player()->playbackHealth();
+        switchedAt = playback.clipSeconds();
+    });
+    bool ended = false;
+    QObject::connect(&playback, &ClipPlayback::playedToEnd, &playback, [&] { ended = true; });
+    QElapsedTimer clock;
+    clock.start();
+    playback.play();
+    if (!waitFor([&] { return ended; }, int(kHevcSeconds * 1000) + 60000)) {
+        std::fprintf(stderr, "the 4K clip did not end\n");
+        return 1;
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    const media::PlaybackHealth health = playback.player()->playbackHealth();
+    const int total = int(kHevcSeconds * 60);
+    const char *label = play == Play::Footage ? "  footage, no proxy"
+                        : play == Play::Proxy ? "  its proxy only (640x360 H.264)"
+                                              : "  footage with its proxy to switch to";
+    if (switchedAt < 0) {
+        std::printf("%-*s %4d of %d frames dropped (decoder %d, output %d); played in %.1f s\n",
+                    kLabelWidth, label, health.droppedFrames(), total, health.decoderDroppedFrames,
+                    health.outputDroppedFrames, seconds);
+        return 0;
+    }
+    std::printf("%-*s switched at %.2f s: %d dropped before (decoder %d, output %d), %d after "
+                "(decoder %d, output %d); played in %.1f s\n",
+                kLabelWidth, label, switchedAt, beforeSwitch.droppedFrames(),
+                beforeSwitch.decoderDroppedFrames, beforeSwitch.outputDroppedFrames,
+                health.droppedFrames(), health.decoderDroppedFrames, health.outputDroppedFrames,
+                seconds);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -133,5 +207,20 @@ int main(int argc, char **argv)
     measureStart("three-chapter composition (trim 3.5-16 s)", chapterClip);
     measureSeeks("single file", singleClip);
     measureSeeks("three-chapter composition", chapterClip);
+
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("ClipCompositionBuilder.info=false\ntarnwick.media.info=false"));
+    const QString hevc = QStringLiteral(TW_BENCH_FOOTAGE_DIR "/4k60-hevc-60mbps-10s.mp4");
+    const QString lowRes = QStringLiteral(TW_BENCH_FOOTAGE_DIR "/4k60-hevc-60mbps-10s-proxy.mp4");
+    if (!makeHevcFootage(hevc) || !makeProxy(hevc, lowRes))
+        return 1;
+    Clip *hevcClip = makeClip(&owner, {hevc}, 0, 0, kHevcSeconds);
+    hevcClip->segments().first()->setProxyPath(lowRes);
+    std::printf("\n3840x2160 60 fps HEVC (x265, 60 Mbit/s), 10 s through a clip playback, "
+                "drawn in memory at %dx%d:\n\n",
+                kRenderSize.width(), kRenderSize.height());
+    for (Play play : {Play::Footage, Play::Proxy, Play::FootageWithProxy})
+        if (const int rc = hevcFigures(hevcClip, play))
+            return rc;
     return 0;
 }

@@ -2,10 +2,13 @@
 
 #include "media/QueuePlayer.h"
 #include "model/Clip.h"
+#include "playback/ClipCompositionBuilder.h"
 #include "playback/PlaybackFade.h"
+#include "playback/ProxySwitchRule.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarnwick {
 
@@ -21,12 +24,35 @@ MediaTime neverTriggered()
     return MediaTime::make(-kTimescale, kTimescale);
 }
 
-QList<media::PlayerItemPtr> chapterItems(const ClipPlaybackItem &item)
+// From the chapter that holds clip time `from` on (a queue player seeks only within the
+// chapter it plays); all of them without it.
+QList<media::PlayerItemPtr> chapterItems(const ClipPlaybackItem &item,
+                                         const std::optional<MediaTime> &from)
 {
+    qsizetype first = 0;
+    if (from)
+        for (qsizetype i = 1; i < item.chapters.size(); ++i)
+            if (item.chapters[i].startOffset <= from->seconds())
+                first = i;
     QList<media::PlayerItemPtr> items;
-    for (const ClipPlaybackItem::Chapter &chapter : item.chapters)
-        items.append(chapter.item);
+    for (qsizetype i = first; i < item.chapters.size(); ++i)
+        items.append(item.chapters[i].item);
     return items;
+}
+
+// Where the frame of an item's marker times starts on the clip's timeline: the composition
+// starts at the in point, the other shapes keep clip time.
+MediaTime notesOffset(const ClipPlaybackItem &item, const MediaTime &trimIn)
+{
+    return !item.isQueue() && item.item && item.item->isComposition() ? trimIn : MediaTime::zero();
+}
+
+// The two items play in the same kind of player: a switch keeps the one on screen.
+bool sameShape(const ClipPlaybackItem &a, const ClipPlaybackItem &b)
+{
+    return a.item && b.item && a.isQueue() == b.isQueue() &&
+           a.chapters.size() == b.chapters.size() &&
+           a.item->isComposition() == b.item->isComposition();
 }
 
 void fail(const media::Player::SeekCompletion &completion)
@@ -50,13 +76,55 @@ ClipPlayback::~ClipPlayback()
 // ---- the item and its player
 
 void ClipPlayback::setItem(ClipPlaybackItemPtr item, const Clip *clip,
-                           media::Player::SeekCompletion completion)
+                           media::Player::SeekCompletion completion, ClipPlaybackItemPtr proxy)
+{
+    const bool sameClip = item && clip && clip == m_clip.data();
+    m_clip = item ? clip : nullptr;
+    m_footageItem = item;
+    m_proxyItem = nullptr;
+    m_trimIn = clip && clip->trimIn().isNumeric() ? clip->trimIn() : MediaTime::zero();
+    m_watch = {};
+    const bool staysOnProxy = sameClip && m_showsProxy;
+    if (!staysOnProxy)
+        setShowsProxy(false);
+    setIsPlaying(false);
+    if (proxy && sameShape(*m_footageItem, *proxy))
+        m_proxyItem = std::move(proxy);
+    // A clip rebuilt while its proxies played goes on with them.
+    ClipPlaybackItemPtr plays = staysOnProxy && m_proxyItem ? m_proxyItem : std::move(item);
+    const QList<NoteEntry> notes =
+        clip && plays ? pairNoteEntries(markersInTrimRange(*clip), plays->markerPlayerTimes)
+                      : QList<NoteEntry>{};
+    // Held apart so that a move to the proxies before the first frame hands it on.
+    m_startCompletion = std::make_shared<media::Player::SeekCompletion>(std::move(completion));
+    load(std::move(plays), std::nullopt, notes, [pending = m_startCompletion](bool finished) {
+        if (media::Player::SeekCompletion run = std::exchange(*pending, {}))
+            run(finished);
+    });
+}
+
+void ClipPlayback::setProxyItem(const ClipPlaybackItemPtr &forItem, ClipPlaybackItemPtr proxy,
+                                bool atOnce)
+{
+    if (!forItem || forItem != m_footageItem || !proxy || m_proxyItem)
+        return;
+    if (!sameShape(*m_footageItem, *proxy)) {
+        qCInfo(lcClipCompositionBuilder) << "proxies not used: their item is of another shape";
+        return;
+    }
+    m_proxyItem = std::move(proxy);
+    if (m_showsProxy || atOnce)
+        switchToProxy(-1);
+    else
+        considerProxy();
+}
+
+void ClipPlayback::load(ClipPlaybackItemPtr item, const std::optional<MediaTime> &at,
+                        QList<NoteEntry> notes, media::Player::SeekCompletion completion)
 {
     stopObserving();
     m_item = std::move(item);
-    m_trimIn = clip && clip->trimIn().isNumeric() ? clip->trimIn() : MediaTime::zero();
     m_lastTriggered = neverTriggered();
-    setIsPlaying(false);
 
     media::Player *retired = nullptr;
     bool newPlayer = false;
@@ -69,7 +137,7 @@ void ClipPlayback::setItem(ClipPlaybackItemPtr item, const Clip *clip,
     } else if (auto *queue = qobject_cast<media::QueuePlayer *>(m_player);
                queue && m_item->isQueue()) {
         queue->pause();
-        queue->replaceAllItems(chapterItems(*m_item));
+        queue->replaceAllItems(chapterItems(*m_item, at));
     } else {
         retired = m_player;
         m_player = makePlayer(*m_item);
@@ -82,12 +150,15 @@ void ClipPlayback::setItem(ClipPlaybackItemPtr item, const Clip *clip,
         retired->deleteLater();
     }
 
-    setNoteEntries(clip && m_item
-                       ? pairNoteEntries(markersInTrimRange(*clip), m_item->markerPlayerTimes)
-                       : QList<NoteEntry>{});
-    setProgress(0);
+    setNoteEntries(m_item ? std::move(notes) : QList<NoteEntry>{});
+    if (!at)
+        setProgress(0);
     if (m_player) {
-        m_player->seek(m_item->seekTo, std::move(completion));
+        const std::optional<MediaTime> target =
+            at ? m_item->playerTime(*m_player, *at, m_trimIn) : std::nullopt;
+        m_player->seek(target ? *target : m_item->seekTo, std::move(completion));
+        if (at && m_item->isQueue())
+            m_lastTriggered = *at - kNoteRetrigger;
         observe();
     } else {
         fail(completion);
@@ -103,7 +174,7 @@ media::Player *ClipPlayback::makePlayer(const ClipPlaybackItem &item)
     if (!item.isQueue())
         return new media::Player(m_options.playbackSettings, item.item, m_options.videoOutput,
                                  this);
-    return new media::QueuePlayer(m_options.playbackSettings, chapterItems(item),
+    return new media::QueuePlayer(m_options.playbackSettings, chapterItems(item, std::nullopt),
                                   m_options.videoOutput, this);
 }
 
@@ -133,6 +204,90 @@ void ClipPlayback::setIsPlaying(bool playing)
     Q_EMIT isPlayingChanged();
 }
 
+// ---- the proxies
+
+void ClipPlayback::setShowsProxy(bool shows)
+{
+    if (m_showsProxy == shows)
+        return;
+    m_showsProxy = shows;
+    Q_EMIT isShowingProxyChanged();
+}
+
+void ClipPlayback::startWatch()
+{
+    if (m_watch.began || !m_player || m_item != m_footageItem)
+        return;
+    m_watch.began = true;
+    m_watch.health = m_player->playbackHealth();
+    m_watch.lastTime = clipTime();
+}
+
+// Adds what played forwards since the last look; seeks start a new look from their target.
+void ClipPlayback::followPlayedTime()
+{
+    if (!m_watch.began || !canPlay())
+        return;
+    const MediaTime now = clipTime();
+    if (!now.isNumeric())
+        return;
+    if (m_watch.lastTime.isNumeric() && m_player->rate() > 0 && now > m_watch.lastTime)
+        m_watch.played += (now - m_watch.lastTime).seconds();
+    m_watch.lastTime = now;
+}
+
+void ClipPlayback::lookFromHere()
+{
+    if (m_watch.began)
+        m_watch.lastTime = clipTime();
+}
+
+double ClipPlayback::secondsPlayed() const
+{
+    return m_watch.played;
+}
+
+void ClipPlayback::considerProxy()
+{
+    if (!m_watch.began || !canPlay() || m_item != m_footageItem || m_player->rate() <= 0)
+        return;
+    followPlayedTime();
+    const media::PlaybackHealth now = m_player->playbackHealth();
+    if (ProxySwitchRule::shouldSwitch(m_watch.health, now, m_watch.played, hasProxy(),
+                                      m_showsProxy))
+        switchToProxy(ProxySwitchRule::dropsSince(m_watch.health, now));
+}
+
+void ClipPlayback::switchToProxy(int drops)
+{
+    if (!m_proxyItem || !canPlay())
+        return;
+    const MediaTime at = clipTime();
+    const bool playing = m_isPlaying && m_player->rate() > 0;
+    if (drops >= 0)
+        qCInfo(lcClipCompositionBuilder).noquote()
+            << "clip" << (m_clip ? m_clip->persistentId() : 0) << "plays its proxies from"
+            << at.seconds() << "s: the footage dropped" << drops << "frames as it began";
+    // The notes stay where they are on the clip's timeline.
+    const MediaTime from = notesOffset(*m_item, m_trimIn);
+    const MediaTime to = notesOffset(*m_proxyItem, m_trimIn);
+    QList<NoteEntry> notes = m_notes;
+    for (NoteEntry &note : notes)
+        note.time = note.time + from - to;
+    const double progress = m_progress;
+    setShowsProxy(true);
+    // The start's completion waits for the proxies' frame.
+    media::Player::SeekCompletion started =
+        m_startCompletion ? std::exchange(*m_startCompletion, {}) : media::Player::SeekCompletion{};
+    load(m_proxyItem, at.isNumeric() ? std::optional<MediaTime>(at) : std::nullopt, notes,
+         std::move(started));
+    setProgress(progress);
+    if (playing)
+        m_player->play();
+    else
+        setIsPlaying(false);
+}
+
 // ---- observing the player
 
 void ClipPlayback::observe()
@@ -149,6 +304,8 @@ void ClipPlayback::observe()
     const bool queue = m_item->isQueue();
     m_playerConnections << connect(player, &media::Player::currentItemChanged, this,
                                    &ClipPlayback::clipTimeChanged);
+    m_playerConnections << connect(player, &media::Player::playbackHealthChanged, this,
+                                   &ClipPlayback::considerProxy);
     // A seek's completion can report the position before the player has caught up with it,
     // and paused players do not tick: follow every later change of a paused position too.
     m_playerConnections << connect(player, &media::Player::currentTimeChanged, this,
@@ -239,6 +396,7 @@ void ClipPlayback::handleProgressTick()
     if (!canPlay())
         return;
     ProgressTick tick;
+    followPlayedTime();
     if (!progressTick(m_item->elapsedSeconds(*m_player), duration(), &tick))
         return;
     if (m_options.fadeAudio && m_player->volume() != tick.volume)
@@ -289,6 +447,7 @@ void ClipPlayback::play()
         return;
     m_player->play();
     setIsPlaying(true);
+    startWatch();
 }
 
 void ClipPlayback::pause()
@@ -333,6 +492,7 @@ void ClipPlayback::seekToClipTime(const MediaTime &time, media::Player::SeekComp
     if (!target)
         return fail(completion);
     m_player->seek(*target, std::move(completion));
+    lookFromHere();
     if (m_item->isQueue())
         m_lastTriggered = time - kNoteRetrigger;
 }
@@ -348,6 +508,7 @@ void ClipPlayback::seekToFraction(double fraction)
     if (!target)
         return;
     m_player->seek(*target);
+    lookFromHere();
     if (m_item->isQueue())
         m_lastTriggered = *target + m_item->chapterOffset(current) - kNoteRetrigger;
 }
@@ -357,6 +518,7 @@ void ClipPlayback::seekToStart(media::Player::SeekCompletion completion)
     if (!canPlay())
         return fail(completion);
     m_player->seek(m_item->seekTo, std::move(completion));
+    lookFromHere();
 }
 
 MediaTime ClipPlayback::timeFromStart() const
@@ -376,6 +538,7 @@ void ClipPlayback::skip(const MediaTime &delta)
             target = bound;
     }
     m_player->seek(target);
+    lookFromHere();
     if (back && m_item->isQueue())
         m_lastTriggered = target + m_item->chapterOffset(m_player->currentItem()) - kNoteRetrigger;
 }
@@ -387,6 +550,7 @@ bool ClipPlayback::seekToNextNote()
     const std::optional<MediaTime> target = nextMarkerTime(m_notes, m_player->currentTime());
     if (target)
         m_player->seek(*target);
+    lookFromHere();
     return target.has_value();
 }
 
@@ -397,6 +561,7 @@ bool ClipPlayback::seekToPreviousNote()
     const std::optional<MediaTime> target = previousMarkerTime(m_notes, m_player->currentTime());
     if (target)
         m_player->seek(*target);
+    lookFromHere();
     return target.has_value();
 }
 

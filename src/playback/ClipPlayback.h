@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
+#include <optional>
 
 namespace tarnwick {
 
@@ -25,6 +27,10 @@ class PlaybackSettings;
 //
 // One object can play several items in turn (a rebuild after a trim edit, the next clip): an
 // item of the shape of the one before keeps the player and only replaces what it plays.
+//
+// Given the item of the clip's proxies too, it plays those for the rest of the clip when the
+// footage drops frames as playback begins (ProxySwitchRule), from the same clip time. The
+// footage's item stays the clip's: rebuilt for a trim, the clip plays its new proxy item.
 class ClipPlayback : public QObject {
     Q_OBJECT
     Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged)
@@ -34,6 +40,7 @@ class ClipPlayback : public QObject {
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
     Q_PROPERTY(QList<double> noteFractions READ noteFractions NOTIFY notesChanged)
+    Q_PROPERTY(bool isShowingProxy READ isShowingProxy NOTIFY isShowingProxyChanged)
 
 public:
     struct Options {
@@ -50,11 +57,25 @@ public:
     // Plays `item` from now on, paused at the start of its range; `completion` runs when
     // the frame there is shown. `clip` is the clip it was built from: its in point and its
     // notes (those the build selected). Null lets go of the player.
+    // `proxy`, when given, is the item of the clip's proxies with the same trim and markers.
     void setItem(ClipPlaybackItemPtr item, const Clip *clip,
-                 media::Player::SeekCompletion completion = {});
+                 media::Player::SeekCompletion completion = {}, ClipPlaybackItemPtr proxy = {});
     void clear() { setItem(nullptr, nullptr); }
+    // The proxies' item for `forItem` (a footage item given to setItem), built later; dropped
+    // when another item plays by now.
+    // `atOnce` plays them now: the clip played its proxies in another playback before.
+    void setProxyItem(const ClipPlaybackItemPtr &forItem, ClipPlaybackItemPtr proxy,
+                      bool atOnce = false);
 
+    // The item that plays: the footage's, or its proxies' once playback switched to them.
     ClipPlaybackItemPtr item() const { return m_item; }
+    // The footage's item, as given to setItem.
+    ClipPlaybackItemPtr footageItem() const { return m_footageItem; }
+    bool hasProxy() const { return m_proxyItem != nullptr; }
+    // The proxies play in place of the footage, until another clip's item is given.
+    bool isShowingProxy() const { return m_showsProxy; }
+    // Seconds this item has played forwards since it first played; 0 before.
+    double secondsPlayed() const;
     // Null without an item. A view may hold it until it has seen playerChanged.
     media::Player *player() const { return m_player; }
     MediaTime trimIn() const { return m_trimIn; }
@@ -120,6 +141,7 @@ Q_SIGNALS:
     void progressChanged();
     void isPlayingChanged();
     void notesChanged();
+    void isShowingProxyChanged();
     // Playback reached a note (also one already on screen); `index` is into noteEntries.
     void noteCrossed(int index, const QString &text);
     // The range played to its end; the last frame stays.
@@ -129,6 +151,17 @@ Q_SIGNALS:
 
 private:
     media::Player *makePlayer(const ClipPlaybackItem &item);
+    // Puts `item` in a player; at `at` (clip time) when given, else paused at its start.
+    void load(ClipPlaybackItemPtr item, const std::optional<MediaTime> &at, QList<NoteEntry> notes,
+              media::Player::SeekCompletion completion);
+    void startWatch();
+    void followPlayedTime();
+    // A seek moved the position: what lies between was not played.
+    void lookFromHere();
+    void considerProxy();
+    // `drops` seen on the footage; negative for a rebuilt clip that stays on its proxies.
+    void switchToProxy(int drops);
+    void setShowsProxy(bool shows);
     void observe();
     void stopObserving();
     void registerNoteObserver();
@@ -142,6 +175,18 @@ private:
 
     Options m_options;
     ClipPlaybackItemPtr m_item;
+    ClipPlaybackItemPtr m_footageItem;
+    ClipPlaybackItemPtr m_proxyItem;
+    QPointer<const Clip> m_clip;
+    bool m_showsProxy = false;
+    std::shared_ptr<media::Player::SeekCompletion> m_startCompletion;
+    // The footage's first seconds of playback, watched for drops.
+    struct Watch {
+        bool began = false;
+        media::PlaybackHealth health; // when playback began
+        double played = 0;
+        MediaTime lastTime; // clip time of the last look; invalid after a seek
+    } m_watch;
     MediaTime m_trimIn = MediaTime::zero();
     QPointer<media::Player> m_player;
     double m_progress = 0;

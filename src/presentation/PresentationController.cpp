@@ -4,6 +4,7 @@
 #include "model/Clip.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "playback/ClipPlayback.h"
+#include "playback/ProxyFootage.h"
 #include "playback/SeekAwaiter.h"
 
 #include <algorithm>
@@ -49,6 +50,8 @@ PresentationController::PresentationController(const QList<Clip *> &clips, const
     m_noteDismissTask.setSingleShot(true);
     m_noteDismissTask.setInterval(kNoteShownMs);
     connect(&m_noteDismissTask, &QTimer::timeout, this, [this] { setCurrentNoteText({}); });
+    connect(this, &PresentationController::playerChanged, this,
+            &PresentationController::isShowingProxyChanged);
     setClips(clips);
     setLibraryRoot(libraryRoot);
 }
@@ -556,7 +559,9 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
                    [this](int, const QString &text) { showNote(text); })
         // Teardown disconnects: a playback left behind by a newer command advances nothing.
         << connect(playback, &ClipPlayback::playedToEnd, this, [this] { advance(); })
-        << connect(playback, &ClipPlayback::failed, this, [this] { handlePlaybackFailed(); });
+        << connect(playback, &ClipPlayback::failed, this, [this] { handlePlaybackFailed(); })
+        << connect(playback, &ClipPlayback::isShowingProxyChanged, this,
+                   &PresentationController::isShowingProxyChanged);
 
     setPlaybackDuration(item->duration.seconds());
     setPlaybackProgress(playback->progress());
@@ -666,10 +671,29 @@ ClipPlayback *PresentationController::load(int slot, Clip *clip, const ClipPlayb
     stage.lastUsed = ++m_slotUses;
     stage.showsItem = false;
     stage.playback->setItem(item, clip);
+    offerProxy(stage.playback, clip, item);
     watchFrames(slot);
     if (made)
         Q_EMIT stagePlayersChanged();
     return stage.playback;
+}
+
+bool PresentationController::isShowingProxy() const
+{
+    return m_playback && m_playback->isShowingProxy();
+}
+
+// The clip's proxies, for its playback to move to when the footage drops frames as it begins;
+// the footage plays wherever the machine keeps up.
+void PresentationController::offerProxy(ClipPlayback *playback, Clip *clip,
+                                        const ClipPlaybackItemPtr &item)
+{
+    [](QPointer<ClipPlayback> playback, QCoro::Task<ClipPlaybackItemPtr> building,
+       ClipPlaybackItemPtr item) -> QCoro::Task<> {
+        const ClipPlaybackItemPtr proxy = co_await building;
+        if (playback && proxy)
+            playback->setProxyItem(item, proxy);
+    }(playback, proxyfootage::buildProxyItem(m_builder, clip), item);
 }
 
 // Once its item's first frame is up the slot shows the item, through any later move to the

@@ -64,6 +64,8 @@ class PresentationController : public tarnwick::PresentationCommands {
     Q_PROPERTY(
         tarnwick::media::Player *prerolledPlayer READ prerolledPlayer NOTIFY prerolledPlayerChanged)
     Q_PROPERTY(bool isVideoReady READ isVideoReady NOTIFY isVideoReadyChanged)
+    // The clip that plays shows its proxies: its footage dropped frames as it began.
+    Q_PROPERTY(bool isShowingProxy READ isShowingProxy NOTIFY isShowingProxyChanged)
 
 public:
     // A build of one clip's item; null when the clip cannot be played.
@@ -124,6 +126,7 @@ public:
     // Whether `player` shows a frame of its clip; until then a screen shows the stage rather
     // than whatever the player showed before.
     bool isVideoReady() const { return m_videoReady; }
+    bool isShowingProxy() const;
     // True while a title card (or the clip of the end card) is being built for the latest
     // request; the state still shows what came before.
     bool isBuilding() const;
@@ -179,6 +182,7 @@ Q_SIGNALS:
     void stagePlayersChanged();
     void prerolledPlayerChanged();
     void isVideoReadyChanged();
+    void isShowingProxyChanged();
     // Each time a note is shown, also when it is the text already on screen.
     void noteShown(const QString &text);
     // The presentation was stopped; the screen takes itself down.
@@ -197,6 +201,7 @@ private:
     void handlePrerollFailed();
     int slotFor(const ClipPlaybackItem &item) const;
     ClipPlayback *load(int slot, Clip *clip, const ClipPlaybackItemPtr &item);
+    void offerProxy(ClipPlayback *playback, Clip *clip, const ClipPlaybackItemPtr &item);
     void watchFrames(int slot);
     int slotOf(const ClipPlayback *playback) const;
     void updateVideoReady();

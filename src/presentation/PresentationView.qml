@@ -70,6 +70,17 @@ Rectangle {
             color: Theme.stage
             visible: !root.controller.isVideoReady
         }
+        ProxyIndicator {
+            objectName: "proxyIndicator"
+            // Clear of the header's buttons and of the controls while they show.
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: Theme.spacingLarge
+            anchors.bottomMargin: Theme.spacingLarge + root.controlsClearance
+            z: 3
+            shown: root.controller.state === PresentationState.Playing
+                   && root.controller.isShowingProxy
+        }
         NoteOverlayView {
             anchors.fill: parent
             z: 3

@@ -8,6 +8,7 @@
 #include "model/Segment.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "playback/ClipPlayback.h"
+#include "playback/ProxyFootage.h"
 #include "review/ClipTimelineState.h"
 #include "review/ReviewLog.h"
 #include "review/TrimRules.h"
@@ -67,6 +68,7 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
 {
     connect(this, &ClipDetailState::playerChanged, m_debug,
             [this] { m_debug->setPlayer(player()); });
+    connect(this, &ClipDetailState::playbackChanged, this, &ClipDetailState::isShowingProxyChanged);
     m_reloadTask.setSingleShot(true);
     m_reloadTask.setInterval(kTrimReloadDelayMs);
     connect(&m_reloadTask, &QTimer::timeout, this, [this] { silentReload(m_reloadSerial); });
@@ -271,6 +273,7 @@ QCoro::Task<> ClipDetailState::loadClip()
             if (self && shown && serial == self->m_loadSerial)
                 self->setIsFrameShown(true);
         });
+        offerProxy(playback, item, false);
         m_transport->setPlayback(playback);
         loadFrameDuration(item);
         Q_EMIT videoSlotsChanged();
@@ -303,7 +306,34 @@ ClipPlayback *ClipDetailState::makePlayback()
     auto *playback = new ClipPlayback(options, this);
     connect(playback, &ClipPlayback::failed, this,
             [this, playback](const QString &message) { handleFailure(playback, message); });
+    followProxy(playback);
     return playback;
+}
+
+// ---- the proxies
+
+bool ClipDetailState::isShowingProxy() const
+{
+    const ClipPlayback *front = m_slots[m_front];
+    return front && front->isShowingProxy();
+}
+
+void ClipDetailState::followProxy(ClipPlayback *playback)
+{
+    connect(playback, &ClipPlayback::isShowingProxyChanged, this, [this, playback] {
+        if (playback == m_slots[m_front])
+            Q_EMIT isShowingProxyChanged();
+    });
+}
+
+// The clip's proxies, for its playback to move to when the footage drops frames as it begins.
+QCoro::Task<> ClipDetailState::offerProxy(QPointer<ClipPlayback> playback, ClipPlaybackItemPtr item,
+                                          bool atOnce)
+{
+    auto building = proxyfootage::buildProxyItem(m_builder, m_clip);
+    const ClipPlaybackItemPtr proxy = co_await building;
+    if (playback && proxy)
+        playback->setProxyItem(item, proxy, atOnce);
 }
 
 void ClipDetailState::retire(ClipPlayback *playback)
@@ -377,6 +407,7 @@ QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
     const bool onQueuePlayer = current && qobject_cast<media::QueuePlayer *>(current->player());
     if (!item->isQueue() && current && current->player() && !onQueuePlayer) {
         current->setItem(item, clip);
+        offerProxy(current, item, false);
         ++m_reloadCount;
         Q_EMIT reloadCountChanged();
         Q_EMIT playbackChanged();
@@ -392,6 +423,7 @@ QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
         if (self)
             self->promote(incoming);
     });
+    offerProxy(incoming, item, current && current->isShowingProxy());
 }
 
 void ClipDetailState::promote(ClipPlayback *incoming)

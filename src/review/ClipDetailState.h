@@ -77,6 +77,8 @@ class ClipDetailState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(tarnwick::ReviewTransport *transport READ transport CONSTANT)
     Q_PROPERTY(tarnwick::ScrubPreview *preview READ preview CONSTANT)
     Q_PROPERTY(tarnwick::PlaybackDebugState *debug READ debug CONSTANT)
+    // The clip's proxies play in place of its footage, which dropped frames as it began.
+    Q_PROPERTY(bool isShowingProxy READ isShowingProxy NOTIFY isShowingProxyChanged)
     // Silent rebuilds whose item took over, since the screen was made.
     Q_PROPERTY(int reloadCount READ reloadCount NOTIFY reloadCountChanged)
 
@@ -118,6 +120,7 @@ public:
     int frontSlot() const { return m_front; }
     int reloadCount() const { return m_reloadCount; }
     bool isReloadPending() const { return m_reloadTask.isActive(); }
+    bool isShowingProxy() const;
 
     double playerHeight() const { return m_playerHeight; }
     double stackHeight() const { return m_stackHeight; }
@@ -162,6 +165,7 @@ Q_SIGNALS:
     void videoSlotsChanged();
     void playerHeightChanged();
     void reloadCountChanged();
+    void isShowingProxyChanged();
     // A silent rebuild started building (for measurements and tests).
     void reloadStarted();
 
@@ -172,6 +176,9 @@ private:
     void cancelReload();
     QCoro::Task<> loadFrameDuration(ClipPlaybackItemPtr item);
     ClipPlayback *makePlayback();
+    void followProxy(ClipPlayback *playback);
+    QCoro::Task<> offerProxy(QPointer<ClipPlayback> playback, ClipPlaybackItemPtr item,
+                             bool atOnce);
     void retire(ClipPlayback *playback);
     void promote(ClipPlayback *incoming);
     void clearPlayback();

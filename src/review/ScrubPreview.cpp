@@ -1,56 +1,11 @@
 #include "review/ScrubPreview.h"
 
 #include "model/Clip.h"
-#include "model/Segment.h"
 #include "playback/ClipCompositionBuilder.h"
+#include "playback/ProxyFootage.h"
 #include "review/ReviewLog.h"
 
-#include <QFileInfo>
-
 namespace tarnwick {
-
-namespace {
-
-// Whether every segment has a proxy on disk: scrubbing then decodes the small copies, which
-// the camera records over the same times. A clip with one chapter short of its proxy scrubs
-// the full-resolution files, so that a drag never jumps between the two.
-bool proxiesForAll(const QList<Segment *> &segments, const QString &libraryRoot)
-{
-    bool any = false;
-    for (const Segment *segment : segments) {
-        if (!segment)
-            continue;
-        const QString proxy = segment->resolvedProxyPath(libraryRoot);
-        if (proxy.isEmpty() || !QFileInfo(proxy).isFile())
-            return false;
-        any = true;
-    }
-    return any;
-}
-
-// A copy of the clip's footage without its trim, which nothing stores: the builder then makes
-// an item over the whole clip, of the proxies where they all exist.
-std::unique_ptr<Clip> untrimmedCopy(const Clip &clip, const QString &libraryRoot)
-{
-    auto copy = std::make_unique<Clip>(QString(), QString(), 0);
-    const QList<Segment *> segments = clip.segments();
-    const bool proxies = proxiesForAll(segments, libraryRoot);
-    for (const Segment *segment : segments) {
-        if (!segment)
-            continue;
-        auto *chapter = new Segment(
-            proxies ? segment->proxyPath() : segment->filePath(), segment->recordingStart(),
-            segment->recordingEnd(), segment->chapterIndex(), segment->videoCodecType(),
-            segment->audioSampleRate(), segment->audioChannelCount(), copy.get());
-        chapter->setIsCopied(segment->isCopied());
-        chapter->setClip(copy.get());
-    }
-    copy->setTrimIn(MediaTime::zero());
-    copy->setTrimOut(MediaTime::zero());
-    return copy;
-}
-
-} // namespace
 
 ScrubPreview::ScrubPreview(Clip *clip, std::shared_ptr<ClipCompositionBuilder> builder,
                            Options options, QObject *parent)
@@ -92,7 +47,7 @@ QCoro::Task<> ScrubPreview::build()
     m_building = true;
     QPointer<ScrubPreview> self(this);
     const std::unique_ptr<Clip> copy =
-        untrimmedCopy(*m_clip, m_builder->libraryRoot().toLocalFile());
+        proxyfootage::untrimmedCopy(*m_clip, m_builder->libraryRoot().toLocalFile());
     auto building = m_builder->buildItem(copy.get(), {});
     std::optional<ClipPlaybackItem> built = co_await building;
     if (!self)

@@ -5,6 +5,8 @@
 #include "appsetup/QmlEngineSetup.h"
 
 #include "media/Player.h"
+#include "model/Segment.h"
+#include "playback/ClipPlayback.h"
 #include "review/ClipTimelineState.h"
 #include "review/ReviewRules.h"
 
@@ -13,6 +15,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -425,6 +428,57 @@ private Q_SLOTS:
         pressKey(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(!overlay->isVisible());
         QCOMPARE(clip->title(), QStringLiteral("Abc"));
+    }
+
+    // Frames dropped as the clip begins (the window held up) move playback to the proxies:
+    // "Proxy" shows over the video, without taking the focus, and the debug overlay names the
+    // proxy that plays.
+    void theProxyIndicatorShowsWhenPlaybackSwitches()
+    {
+        Clip *clip = singleClip(0, 8);
+        const QString proxy = m_footage.filePath(QStringLiteral("single-proxy.mp4"));
+        if (!QFile::exists(proxy)) {
+            QString error;
+            QVERIFY2(
+                !makeScreenFootage(m_footage.path(), QStringLiteral("single-proxy.mp4"), 8, &error)
+                     .isEmpty(),
+                qPrintable(error));
+        }
+        clip->segments().first()->setProxyPath(proxy);
+        auto screen = open(clip);
+        QVERIFY(screen && ready(*screen));
+        QQuickWindow *window = screen->window();
+        ClipDetailState *detail = screen->detail();
+        QQuickItem *indicator = screen->named("proxyIndicator");
+        QVERIFY(indicator);
+        QVERIFY(!indicator->isVisible());
+        QQuickItem *focused = window->activeFocusItem();
+
+        // The proxies' item is built beside the footage's.
+        QTRY_VERIFY(detail->playback()->hasProxy());
+        detail->playback()->play();
+        QTRY_VERIFY_WITH_TIMEOUT(detail->currentClipTime() > sec(0.3), 10000);
+        QThread::msleep(800);
+        QTRY_VERIFY_WITH_TIMEOUT(detail->isShowingProxy(), 10000);
+        QTRY_VERIFY(indicator->isVisible());
+        QVERIFY(shownTexts(indicator).contains(QStringLiteral("Proxy")));
+        QCOMPARE(window->activeFocusItem(), focused);
+        QVERIFY(detail->transport()->isPlaying());
+
+        pressKey(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QQuickItem *overlay = screen->named("debugOverlay");
+        QTRY_VERIFY(overlay->isVisible());
+        QTRY_VERIFY2(shownTexts(overlay).contains(QStringLiteral("Proxy: single-proxy.mp4")),
+                     qPrintable(shownTexts(overlay).join(QLatin1Char('|'))));
+        saveScreenshot(window, QStringLiteral("review-proxy.png"));
+
+        // The trim is the footage's, and a trim edit's rebuild stays on the proxies.
+        const int reloads = detail->reloadCount();
+        clip->setTrimIn(sec(0.5));
+        QTRY_VERIFY_WITH_TIMEOUT(detail->reloadCount() > reloads, 10000);
+        QTRY_VERIFY(detail->playback()->item() != detail->playback()->footageItem());
+        QVERIFY(indicator->isVisible());
+        QCOMPARE(clip->segments().first()->filePath(), m_single);
     }
 
     // The divider sets the player's height for every clip, within what fits.
