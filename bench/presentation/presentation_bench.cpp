@@ -4,6 +4,7 @@
 // while the presentation plays 10 s of 3840x2160 60 fps HEVC. Run it on a slice of the machine
 // (`taskset -c 0,1`) to see what a laptop's two cores do.
 
+#include "HevcFootage.h"
 #include "MediaBench.h"
 #include "QuietPlayback.h"
 #include "media/Player.h"
@@ -35,7 +36,6 @@ const QSize kRenderSize(480, 270);
 constexpr int kLabelWidth = 52;
 // How long a presenter looks at a card before pressing Space.
 constexpr int kReadingMs = 300;
-constexpr double kHevcSeconds = 10;
 
 Clip *makeClip(QObject *owner, const QString &path, int index, double trimIn, double trimOut,
                int recordedSeconds)
@@ -55,55 +55,6 @@ Clip *makeClip(QObject *owner, const QString &path, int index, double trimIn, do
 double msSince(const QElapsedTimer &clock, qint64 startNs)
 {
     return (clock.nsecsElapsed() - startNs) / 1e6;
-}
-
-// 3840x2160 at 60 fps in HEVC at 60 Mbit/s (x265, 1 s GOP, AAC), as current action cameras
-// record; grain over the test pattern keeps the bit rate up, as a camera's sensor noise does.
-// Made once and kept beside the benchmark.
-bool makeHevcFootage(const QString &path)
-{
-    if (QFile::exists(path))
-        return true;
-    std::printf("Making the 4K60 HEVC fixture once (x265, a minute or more)...\n");
-    std::fflush(stdout);
-    QDir().mkpath(QFileInfo(path).path());
-    const QString partial = path + QStringLiteral(".partial.mp4");
-    QString output;
-    const int rc = test::runProgram(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-hide_banner"),
-         QStringLiteral("-loglevel"),
-         QStringLiteral("error"),
-         QStringLiteral("-y"),
-         QStringLiteral("-f"),
-         QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("testsrc2=s=3840x2160:r=60:d=%1,noise=alls=20:allf=t+u").arg(kHevcSeconds),
-         QStringLiteral("-f"),
-         QStringLiteral("lavfi"),
-         QStringLiteral("-i"),
-         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(kHevcSeconds),
-         QStringLiteral("-c:v"),
-         QStringLiteral("libx265"),
-         QStringLiteral("-preset"),
-         QStringLiteral("ultrafast"),
-         QStringLiteral("-x265-params"),
-         QStringLiteral("log-level=error:bitrate=60000:vbv-maxrate=60000:vbv-bufsize=120000"),
-         QStringLiteral("-g"),
-         QStringLiteral("60"),
-         QStringLiteral("-pix_fmt"),
-         QStringLiteral("yuv420p"),
-         QStringLiteral("-tag:v"),
-         QStringLiteral("hvc1"),
-         QStringLiteral("-c:a"),
-         QStringLiteral("aac"),
-         partial},
-        &output, 30 * 60 * 1000);
-    if (rc != 0) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(output));
-        return false;
-    }
-    return QFile::rename(partial, path);
 }
 
 // A presentation whose stage players get a renderer as soon as they are on the stage, as the

@@ -1,7 +1,7 @@
 #pragma once
 
-// The 4K60 HEVC clip of the presentation benchmark (the same file, made by whichever runs first)
-// and its camera-style proxy.
+// The 4K60 HEVC clip of the playback and presentation benchmarks (the same file, made once by
+// whichever runs first) and its camera-style proxy.
 
 #include "MediaFixtures.h"
 
