@@ -84,14 +84,16 @@ void ClipPlayback::setItem(ClipPlaybackItemPtr item, const Clip *clip,
     m_proxyItem = nullptr;
     m_trimIn = clip && clip->trimIn().isNumeric() ? clip->trimIn() : MediaTime::zero();
     m_watch = {};
-    const bool staysOnProxy = sameClip && m_showsProxy;
-    if (!staysOnProxy)
-        setShowsProxy(false);
+    const bool staysOnProxy = sameClip && (m_showsProxy || m_awaitsProxy);
     setIsPlaying(false);
     if (proxy && sameShape(*m_footageItem, *proxy))
         m_proxyItem = std::move(proxy);
-    // A clip rebuilt while its proxies played goes on with them.
-    ClipPlaybackItemPtr plays = staysOnProxy && m_proxyItem ? m_proxyItem : std::move(item);
+    // A clip rebuilt while its proxies played goes on with them; given later, they take over
+    // when they come, and until then the footage plays and is said to.
+    const bool onProxy = staysOnProxy && m_proxyItem;
+    m_awaitsProxy = staysOnProxy && !m_proxyItem;
+    setShowsProxy(onProxy);
+    ClipPlaybackItemPtr plays = onProxy ? m_proxyItem : std::move(item);
     const QList<NoteEntry> notes =
         clip && plays ? pairNoteEntries(markersInTrimRange(*clip), plays->markerPlayerTimes)
                       : QList<NoteEntry>{};
@@ -113,7 +115,7 @@ void ClipPlayback::setProxyItem(const ClipPlaybackItemPtr &forItem, ClipPlayback
         return;
     }
     m_proxyItem = std::move(proxy);
-    if (m_showsProxy || atOnce)
+    if (std::exchange(m_awaitsProxy, false) || atOnce)
         switchToProxy(-1);
     else
         considerProxy();

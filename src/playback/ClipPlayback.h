@@ -179,6 +179,8 @@ private:
     ClipPlaybackItemPtr m_proxyItem;
     QPointer<const Clip> m_clip;
     bool m_showsProxy = false;
+    // Rebuilt while its proxies played, and given them without: they play once given.
+    bool m_awaitsProxy = false;
     std::shared_ptr<media::Player::SeekCompletion> m_startCompletion;
     // The footage's first seconds of playback, watched for drops.
     struct Watch {

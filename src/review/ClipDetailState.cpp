@@ -403,11 +403,21 @@ QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
     if (!self || serial != m_reloadSerial || !built || !clip || m_failed || m_isLoading)
         co_return;
     auto item = std::make_shared<const ClipPlaybackItem>(std::move(*built));
-    ClipPlayback *current = m_slots[m_front];
+    QPointer<ClipPlayback> current = m_slots[m_front];
     const bool onQueuePlayer = current && qobject_cast<media::QueuePlayer *>(current->player());
     if (!item->isQueue() && current && current->player() && !onQueuePlayer) {
-        current->setItem(item, clip);
-        offerProxy(current, item, false);
+        ClipPlaybackItemPtr proxy;
+        if (current->isShowingProxy()) {
+            // Built first, so that the footage never shows between the proxies.
+            auto buildingProxy = proxyfootage::buildProxyItem(builder, clip);
+            proxy = co_await buildingProxy;
+            if (!self || serial != m_reloadSerial || !clip || m_failed || m_isLoading || !current ||
+                current != m_slots[m_front] || !current->player())
+                co_return;
+        }
+        current->setItem(item, clip, {}, proxy);
+        if (!proxy)
+            offerProxy(current, item, false);
         ++m_reloadCount;
         Q_EMIT reloadCountChanged();
         Q_EMIT playbackChanged();

@@ -236,20 +236,25 @@ private Q_SLOTS:
         QCOMPARE(playback.item(), rebuiltProxy);
         QCOMPARE(playback.footageItem(), rebuilt);
         QCOMPARE(showing.count(), 1);
-        // The proxy of a rebuild may come after it.
+        // The proxy of a rebuild may come after it, or never (its file gone): meanwhile the
+        // footage plays, and is said to.
         const ClipPlaybackItemPtr later = build(clip);
         QVERIFY(waitForStart(playback, later, clip, nullptr));
-        QVERIFY(playback.isShowingProxy());
+        QVERIFY(!playback.isShowingProxy());
+        QCOMPARE(playback.item(), later);
+        QCOMPARE(showing.count(), 2);
         playback.setProxyItem(later, buildProxy(clip));
+        QVERIFY(playback.isShowingProxy());
         QVERIFY(playback.item() != later);
         QCOMPARE(player->currentItem(), playback.item()->item);
+        QCOMPARE(showing.count(), 3);
 
         // Another clip starts on its footage.
         Clip *other = addClip(shape, true);
         const ClipPlaybackItemPtr otherItem = build(other);
         QVERIFY(waitForStart(playback, otherItem, other, buildProxy(other)));
         QVERIFY(!playback.isShowingProxy());
-        QCOMPARE(showing.count(), 2);
+        QCOMPARE(showing.count(), 4);
         QCOMPARE(playback.item(), otherItem);
     }
 
