@@ -51,26 +51,13 @@ Rectangle {
     }
 
     // The clip plays its proxies: its footage dropped frames as it began. Draws only.
-    Rectangle {
+    ProxyIndicator {
         objectName: "proxyIndicator"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: Theme.spacingMedium
         z: 4
-        visible: root.detail.isShowingProxy
-        width: proxyLabel.implicitWidth + 2 * Theme.spacingSmall
-        height: proxyLabel.implicitHeight + 2 * Theme.spacingTight
-        radius: 3
-        color: "#80000000"
-
-        Label {
-            id: proxyLabel
-            anchors.centerIn: parent
-            text: qsTr("Proxy")
-            color: "white"
-            opacity: 0.85
-            font: Theme.caption2Font
-        }
+        shown: root.detail.isShowingProxy
     }
 
     HoverHandler {
