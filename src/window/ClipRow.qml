@@ -57,20 +57,22 @@ Item {
                 chapters: facts.chapterPaths
                 time: facts.inPoint
             }
+            // Missing footage, or footage whose frame cannot be decoded.
             ColumnLayout {
+                readonly property bool missing: poster.status === PosterFrame.Missing
                 anchors.centerIn: parent
                 width: parent.width - 2 * Theme.spacingTight
-                visible: poster.status === PosterFrame.Missing
+                visible: missing || poster.status === PosterFrame.Failed
                 spacing: 0
                 SymbolIcon {
                     Layout.alignment: Qt.AlignHCenter
-                    symbol: "exclamationmark.triangle"
+                    symbol: parent.missing ? "exclamationmark.triangle" : "photo"
                     size: 16
                 }
                 Label {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Footage missing"
+                    text: parent.missing ? "Footage missing" : "No preview"
                     font: Theme.caption2Font
                     wrapMode: Text.Wrap
                 }

@@ -113,9 +113,12 @@ private Q_SLOTS:
         ready->setTrimOut(MediaTime::make(65, 1));
         Clip *spaces = f().addClip(m_session, "   ", "Ben", 2, {copyIntoLibrary("GX010043.MP4")});
         spaces->setWatchState(false);
+        // A file that is there but holds no video.
+        QVERIFY(writeRandomFile(f().root() + "/2025-03-14/GX010044.MP4", 4096, 7));
+        f().addClip(m_session, "Ascent", "Ben", 3, {"2025-03-14/GX010044.MP4"});
         showSession();
 
-        QTRY_COMPARE(rows().size(), 3);
+        QTRY_COMPARE(rows().size(), 4);
         const QList<QQuickItem *> r = rows();
         QVERIFY(itemWithText(r[0], "Untitled"));
         QVERIFY(itemWithText(r[0], "No student"));
@@ -144,6 +147,9 @@ private Q_SLOTS:
         QTRY_VERIFY(itemWithText(r[1], "Footage missing"));
         QVERIFY(!itemWithText(r[0], "Footage missing"));
         QVERIFY(!itemWithText(r[2], "Footage missing"));
+        QTRY_VERIFY(itemWithText(r[3], "No preview"));
+        QVERIFY(!itemWithText(r[3], "Footage missing"));
+        QVERIFY(!itemWithText(r[0], "No preview"));
         auto *poster = qobject_cast<media::PosterView *>(findNamed(r[0], "poster"));
         QVERIFY(poster);
         QTRY_COMPARE(poster->status(), media::PosterView::Status::Ready);
