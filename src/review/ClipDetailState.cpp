@@ -31,6 +31,22 @@ double storedPlayerHeight()
     return ok && std::isfinite(height) ? height : review::kDefaultPlayerHeight;
 }
 
+// Tells every clip screen of the process that the stored height changed: a screen made ahead
+// for the next clip follows a divider dragged on the one in front.
+class PlayerHeightBroadcast : public QObject {
+    Q_OBJECT
+
+public:
+    static PlayerHeightBroadcast &instance()
+    {
+        static PlayerHeightBroadcast broadcast;
+        return broadcast;
+    }
+
+Q_SIGNALS:
+    void stored(double height);
+};
+
 // The file whose header tells the footage's frame rate: the first chapter's.
 std::shared_ptr<media::Asset> frameRateSource(const ClipPlaybackItem &item, const Clip &clip,
                                               const QUrl &libraryRoot)
@@ -66,6 +82,13 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
       m_preview(new ScrubPreview(this)), m_transport(new ReviewTransport(this)),
       m_timeline(new ClipTimelineState(this)), m_debug(new PlaybackDebugState(this))
 {
+    connect(&PlayerHeightBroadcast::instance(), &PlayerHeightBroadcast::stored, this,
+            [this](double height) {
+                if (height == m_playerHeight)
+                    return;
+                m_playerHeight = height;
+                Q_EMIT playerHeightChanged();
+            });
     connect(this, &ClipDetailState::playerChanged, m_debug,
             [this] { m_debug->setPlayer(player()); });
     connect(this, &ClipDetailState::playbackChanged, this, &ClipDetailState::isShowingProxyChanged);
@@ -225,6 +248,7 @@ void ClipDetailState::storePlayerHeight(double height)
     // Every clip and the next start read it.
     settings.sync();
     Q_EMIT playerHeightChanged();
+    Q_EMIT PlayerHeightBroadcast::instance().stored(height);
 }
 
 // ---- loading
@@ -496,3 +520,5 @@ void ClipDetailState::seekToMarker(Marker *marker)
 }
 
 } // namespace tarnwick
+
+#include "ClipDetailState.moc"

@@ -140,6 +140,30 @@ private Q_SLOTS:
         QVERIFY(screens() <= 2);
     }
 
+    // A divider dragged in front sizes the player of the screen made ahead as well: the height
+    // is one for every clip.
+    void theScreenAheadFollowsTheDivider()
+    {
+        f().state()->setSelectedClip(m_clips[0]);
+        QTRY_VERIFY(ahead() && ahead()->isFrameShown());
+        const double before = front()->playerHeight();
+        QCOMPARE(ahead()->playerHeight(), before);
+        QQuickItem *divider = findNamed(screen("clipDetail"), QStringLiteral("resizeDivider"));
+        QVERIFY(divider);
+        const QPoint from = centreInWindow(divider);
+        QTest::mousePress(f().window(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 8; ++i)
+            QTest::mouseMove(f().window(), from + QPoint(0, 10 * i));
+        QTest::mouseRelease(f().window(), Qt::LeftButton, {}, from + QPoint(0, 80));
+        QTRY_VERIFY(front()->playerHeight() > before + 40);
+        QCOMPARE(ahead()->playerHeight(), front()->playerHeight());
+
+        f().state()->setSelectedClip(m_clips[1]);
+        QQuickItem *player = findNamed(screen("clipDetail"), QStringLiteral("playerView"));
+        QTRY_COMPARE(player->height(), front()->drawnPlayerHeight());
+        QVERIFY(player->height() > before + 40);
+    }
+
     // The last clip has none after it; a session change takes every screen away.
     void lastClipAndSessionChange()
     {
