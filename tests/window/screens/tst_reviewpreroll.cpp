@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -19,7 +20,8 @@ class TestReviewPreroll : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_media;
-    QString m_grey; // 3 s at 30 fps, frame n grey 4n
+    QTemporaryDir m_settings; // the stored player height stays with the test
+    QString m_grey;           // 3 s at 30 fps, frame n grey 4n
     std::unique_ptr<WindowFixture> m_fixture;
     Project *m_session = nullptr;
     QList<Clip *> m_clips;
@@ -74,6 +76,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         WindowFixture::cacheHome();
+        QVERIFY(m_settings.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
         m_grey = m_media.filePath("grey.mp4");
         QString error;
@@ -149,19 +153,23 @@ private Q_SLOTS:
         const double before = front()->playerHeight();
         QCOMPARE(ahead()->playerHeight(), before);
         QQuickItem *divider = findNamed(screen("clipDetail"), QStringLiteral("resizeDivider"));
-        QVERIFY(divider);
+        QQuickItem *shown = findNamed(screen("clipDetail"), QStringLiteral("playerView"));
+        QVERIFY(divider && shown);
+        // Laid out: the divider lies under the player, which has its height.
+        QTRY_VERIFY(shown->height() == front()->drawnPlayerHeight() &&
+                    divider->mapToScene({0, 0}).y() > shown->mapToScene({0, shown->height()}).y());
         const QPoint from = centreInWindow(divider);
         QTest::mousePress(f().window(), Qt::LeftButton, {}, from);
         for (int i = 1; i <= 8; ++i)
-            QTest::mouseMove(f().window(), from + QPoint(0, 10 * i));
-        QTest::mouseRelease(f().window(), Qt::LeftButton, {}, from + QPoint(0, 80));
-        QTRY_VERIFY(front()->playerHeight() > before + 40);
+            QTest::mouseMove(f().window(), from + QPoint(0, -10 * i));
+        QTest::mouseRelease(f().window(), Qt::LeftButton, {}, from + QPoint(0, -80));
+        QTRY_VERIFY(front()->playerHeight() < before - 40);
         QCOMPARE(ahead()->playerHeight(), front()->playerHeight());
 
         f().state()->setSelectedClip(m_clips[1]);
         QQuickItem *player = findNamed(screen("clipDetail"), QStringLiteral("playerView"));
         QTRY_COMPARE(player->height(), front()->drawnPlayerHeight());
-        QVERIFY(player->height() > before + 40);
+        QVERIFY(player->height() < before - 40);
     }
 
     // The last clip has none after it; a session change takes every screen away.
