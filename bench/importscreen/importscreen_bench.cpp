@@ -14,6 +14,7 @@
 
 #include "ChapterTree.h"
 #include "ExfatCard.h"
+#include "MediaBench.h"
 #include "MediaFixtures.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "import/MediaImporter.h"
@@ -158,17 +159,8 @@ public:
     QList<QUrl> mountedVolumes() const override { return {}; }
 };
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 600000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+// A scan or an import of the whole tree may take minutes on a cold cache.
+constexpr int kScanTimeoutMs = 600000;
 
 double median(QList<double> v)
 {
@@ -299,7 +291,7 @@ int main(int argc, char **argv)
     // The first run warms the cache unless every run is cold; it is not counted warm.
     for (int r = 0; r < o.runs + (o.cold ? 0 : 1); ++r) {
         screen->setSelectedFolderURL(QUrl::fromLocalFile(empty));
-        if (!waitFor([&] { return !screen->scanner()->isScanning(); }))
+        if (!waitFor([&] { return !screen->scanner()->isScanning(); }, kScanTimeoutMs))
             fail(QStringLiteral("the empty folder's scan did not end"));
         if (o.cold)
             dropCaches();
@@ -311,7 +303,7 @@ int main(int argc, char **argv)
         app.mark = app.clock.nsecsElapsed();
         screen->setSelectedFolderURL(tree);
         const qint64 callEnded = stalls.now();
-        if (!waitFor([&] { return screen->days()->count() > 0; }))
+        if (!waitFor([&] { return screen->days()->count() > 0; }, kScanTimeoutMs))
             fail(QStringLiteral("no days listed"));
         const qint64 listedOnMeter = stalls.now();
         armedAt.store(clock.nsecsElapsed());
@@ -347,7 +339,7 @@ int main(int argc, char **argv)
 
     if (!importSource.isEmpty()) {
         screen->setSelectedFolderURL(QUrl::fromLocalFile(importSource));
-        if (!waitFor([&] { return screen->days()->count() > 0; }))
+        if (!waitFor([&] { return screen->days()->count() > 0; }, kScanTimeoutMs))
             fail(QStringLiteral("the import source lists no day"));
         qint64 bytes = 0;
         for (const QFileInfo &f : QDir(importSource + "/100GOPRO").entryInfoList(QDir::Files))
@@ -367,9 +359,11 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         screen->runImport();
-        if (!waitFor([&] {
-                return screen->showImportDoneAlert() || !services.importer()->error().isEmpty();
-            }))
+        if (!waitFor(
+                [&] {
+                    return screen->showImportDoneAlert() || !services.importer()->error().isEmpty();
+                },
+                kScanTimeoutMs))
             fail(QStringLiteral("the import did not end"));
         const double seconds = timer.nsecsElapsed() / 1e9;
         const double stall = stalls.stopMs();

@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSaveFile>
+#include <optional>
 
 #include <memory>
 
@@ -41,6 +42,34 @@ struct Transfer {
     bool overLimit = false;
     QString writeError;
 };
+
+// What arrived since the last read; none once the transfer has passed its limit (it is
+// aborted then).
+std::optional<QByteArray> nextChunk(QNetworkReply *reply, Transfer &transfer,
+                                    const FetchLimits &limits)
+{
+    QByteArray chunk = reply->readAll();
+    transfer.received += chunk.size();
+    if (transfer.received > limits.maxBytes) {
+        transfer.overLimit = true;
+        reply->abort();
+        return std::nullopt;
+    }
+    return chunk;
+}
+
+// Aborts a transfer whose announced length is over its limit before its body comes.
+void refuseAnnouncedOverLimit(QNetworkReply *reply, std::shared_ptr<Transfer> transfer,
+                              const FetchLimits &limits)
+{
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, limits] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limits.maxBytes) {
+            transfer->overLimit = true;
+            reply->abort();
+        }
+    });
+}
 
 QString finishedError(const Transfer &transfer, const FetchLimits &limits)
 {
@@ -93,22 +122,10 @@ QCoro::Task<FetchResult> fetchBody(QNetworkAccessManager *network, QUrl url, Fet
     QNetworkReply *reply = network->get(makeRequest(url, limits));
     transfer->reply = reply;
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer, body, limits] {
-        const QByteArray chunk = reply->readAll();
-        transfer->received += chunk.size();
-        if (transfer->received > limits.maxBytes) {
-            transfer->overLimit = true;
-            reply->abort();
-            return;
-        }
-        body->append(chunk);
+        if (const std::optional<QByteArray> chunk = nextChunk(reply, *transfer, limits))
+            body->append(*chunk);
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, limits] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limits.maxBytes) {
-            transfer->overLimit = true;
-            reply->abort();
-        }
-    });
+    refuseAnnouncedOverLimit(reply, transfer, limits);
     co_await reply;
     if (transfer->reply && transfer->reply->isOpen() && !transfer->overLimit) {
         body->append(transfer->reply->readAll());
@@ -141,27 +158,17 @@ QCoro::Task<FetchResult> fetchToFile(QNetworkAccessManager *network, QUrl url, Q
     const auto drain = [reply, transfer, file, limits] {
         if (transfer->overLimit || !transfer->writeError.isEmpty())
             return;
-        const QByteArray chunk = reply->readAll();
-        transfer->received += chunk.size();
-        if (transfer->received > limits.maxBytes) {
-            transfer->overLimit = true;
-            reply->abort();
+        const std::optional<QByteArray> chunk = nextChunk(reply, *transfer, limits);
+        if (!chunk)
             return;
-        }
-        if (file->write(chunk) != chunk.size()) {
+        if (file->write(*chunk) != chunk->size()) {
             transfer->writeError =
                 QStringLiteral("The update could not be saved: %1").arg(file->errorString());
             reply->abort();
         }
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, limits] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limits.maxBytes) {
-            transfer->overLimit = true;
-            reply->abort();
-        }
-    });
+    refuseAnnouncedOverLimit(reply, transfer, limits);
     if (progress)
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [progress](qint64 received, qint64 total) {
