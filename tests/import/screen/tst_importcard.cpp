@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(card);
         QVERIFY(openWindow());
         // Inserted before the window: seen at once.
-        QCOMPARE(m_w.monitor()->detectedCardURL(), QUrl::fromLocalFile(card->mountPoint()));
+        QCOMPARE(m_w.monitor()->selectedCardURL(), QUrl::fromLocalFile(card->mountPoint()));
         card->unmount();
         QTRY_VERIFY_WITH_TIMEOUT(!m_w.button("GoPro card"), 30000);
         QString error;
