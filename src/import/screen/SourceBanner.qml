@@ -88,7 +88,7 @@ ColumnLayout {
                 text: "Eject"
                 tint: Theme.windowText
                 ToolTip.visible: hovered
-                ToolTip.text: "Eject card"
+                ToolTip.text: root.choosesCard ? "Eject " + root.cardName : "Eject card"
                 onClicked: root.ejectClicked()
             }
         }
