@@ -1,5 +1,7 @@
 #include "import/VolumeMonitor.h"
 
+#include "import/ImportLogging.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -8,9 +10,9 @@ namespace tarnwick {
 namespace {
 
 // Volume locations compare as cleaned absolute paths, so "/media/x/" and "/media/x" match.
-QUrl normalised(const QUrl &url)
+QString normalised(const QUrl &url)
 {
-    return QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile()));
+    return QDir::cleanPath(url.toLocalFile());
 }
 
 } // namespace
@@ -34,7 +36,7 @@ VolumeMonitor::VolumeMonitor(std::unique_ptr<VolumeEventSource> source, QObject 
     const QList<QUrl> volumes = m_source->mountedVolumes();
     for (const QUrl &volume : volumes) {
         if (volume.isLocalFile() && isCameraCard(volume))
-            setDetectedCardURL(normalised(volume));
+            m_cards.insert(normalised(volume));
     }
 }
 
@@ -42,6 +44,37 @@ VolumeMonitor::~VolumeMonitor()
 {
     disconnect(m_mountObserver);
     disconnect(m_unmountObserver);
+}
+
+QList<QUrl> VolumeMonitor::cardURLs() const
+{
+    QList<QUrl> urls;
+    for (const QString &root : m_cards.roots())
+        urls.append(QUrl::fromLocalFile(root));
+    return urls;
+}
+
+QUrl VolumeMonitor::selectedCardURL() const
+{
+    const QString root = m_cards.selected();
+    return root.isEmpty() ? QUrl() : QUrl::fromLocalFile(root);
+}
+
+void VolumeMonitor::setSelectedCardURL(const QUrl &url)
+{
+    if (url.isLocalFile())
+        announce(m_cards.choose(normalised(url)));
+}
+
+int VolumeMonitor::selectedCardIndex() const
+{
+    return int(m_cards.roots().indexOf(m_cards.selected()));
+}
+
+void VolumeMonitor::setSelectedCardIndex(int row)
+{
+    if (row >= 0 && row < m_cards.roots().size())
+        announce(m_cards.choose(m_cards.roots().at(row)));
 }
 
 bool VolumeMonitor::isCameraCard(const QUrl &volumeRoot)
@@ -52,26 +85,32 @@ bool VolumeMonitor::isCameraCard(const QUrl &volumeRoot)
 
 void VolumeMonitor::handleVolumeMount(const QUrl &volumeRoot)
 {
-    if (!volumeRoot.isLocalFile())
+    if (!volumeRoot.isLocalFile() || !isCameraCard(volumeRoot))
         return;
-    if (isCameraCard(volumeRoot))
-        setDetectedCardURL(normalised(volumeRoot));
+    const MountedCards::Change change = m_cards.insert(normalised(volumeRoot));
+    if (change.cards)
+        qCInfo(lcImport) << "card in:" << normalised(volumeRoot);
+    announce(change);
 }
 
 void VolumeMonitor::handleVolumeUnmount(const QUrl &volumeRoot)
 {
     if (!volumeRoot.isLocalFile())
         return;
-    if (!m_detectedCardURL.isEmpty() && normalised(volumeRoot) == m_detectedCardURL)
-        setDetectedCardURL(QUrl());
+    const MountedCards::Change change = m_cards.remove(normalised(volumeRoot));
+    if (change.cards)
+        qCInfo(lcImport) << "card out:" << normalised(volumeRoot);
+    announce(change);
 }
 
-void VolumeMonitor::setDetectedCardURL(const QUrl &url)
+void VolumeMonitor::announce(MountedCards::Change change)
 {
-    if (m_detectedCardURL == url)
-        return;
-    m_detectedCardURL = url;
-    Q_EMIT detectedCardURLChanged();
+    if (change.cards)
+        Q_EMIT cardsChanged();
+    if (change.selection)
+        Q_EMIT selectedCardChanged();
+    if (change.cards || change.selection)
+        Q_EMIT selectedCardIndexChanged();
 }
 
 } // namespace tarnwick

@@ -14,7 +14,7 @@ ToolBar {
 
     readonly property bool importing: root.state.appPhase === Phases.Import
     readonly property bool reviewing: root.state.appPhase === Phases.Review
-    readonly property bool hasCard: String(root.services.volumeMonitor.detectedCardURL) !== ""
+    readonly property bool hasCard: root.services.volumeMonitor.hasCard
 
     visible: root.state.appPhase !== Phases.Present
 

@@ -43,6 +43,10 @@ Page {
             visible: !root.cardSource || viewState.hasCard
             cardSource: root.cardSource
             cardName: viewState.cardName
+            cardNames: viewState.cardNames
+            selectedCardIndex: viewState.selectedCardIndex
+            canChooseCard: !root.importer.isImporting
+            onCardChosen: row => viewState.selectedCardIndex = row
             folderName: viewState.folderName
             onEjectClicked: viewState.eject()
             onPickFolderClicked: folderDialog.open()

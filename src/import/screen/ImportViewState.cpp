@@ -29,11 +29,16 @@ void ImportViewState::setVolumeMonitor(VolumeMonitor *monitor)
 {
     if (m_volumeMonitor == monitor)
         return;
-    disconnect(m_cardWatch);
+    for (const QMetaObject::Connection &watch : std::as_const(m_cardWatch))
+        disconnect(watch);
+    m_cardWatch.clear();
     m_volumeMonitor = monitor;
-    if (monitor)
-        m_cardWatch = connect(monitor, &VolumeMonitor::detectedCardURLChanged, this,
-                              &ImportViewState::sourceLocationMayHaveChanged);
+    if (monitor) {
+        m_cardWatch = {connect(monitor, &VolumeMonitor::cardsChanged, this,
+                               &ImportViewState::sourceLocationMayHaveChanged),
+                       connect(monitor, &VolumeMonitor::selectedCardChanged, this,
+                               &ImportViewState::sourceLocationMayHaveChanged)};
+    }
     Q_EMIT volumeMonitorChanged();
     sourceLocationMayHaveChanged();
 }
@@ -115,7 +120,7 @@ bool ImportViewState::hasSelection() const
 
 QUrl ImportViewState::cardURL() const
 {
-    return m_volumeMonitor ? m_volumeMonitor->detectedCardURL() : QUrl();
+    return m_volumeMonitor ? m_volumeMonitor->selectedCardURL() : QUrl();
 }
 
 QUrl ImportViewState::currentScanURL() const
@@ -139,8 +144,23 @@ bool ImportViewState::hasCard() const
 
 QString ImportViewState::cardName() const
 {
-    const QUrl card = cardURL();
-    return card.isEmpty() ? QString() : QDir(card.toLocalFile()).dirName();
+    return cardNames().value(selectedCardIndex());
+}
+
+QStringList ImportViewState::cardNames() const
+{
+    return m_volumeMonitor ? m_volumeMonitor->cardNames() : QStringList();
+}
+
+int ImportViewState::selectedCardIndex() const
+{
+    return m_volumeMonitor ? m_volumeMonitor->selectedCardIndex() : -1;
+}
+
+void ImportViewState::setSelectedCardIndex(int row)
+{
+    if (m_volumeMonitor)
+        m_volumeMonitor->setSelectedCardIndex(row);
 }
 
 QString ImportViewState::folderName() const

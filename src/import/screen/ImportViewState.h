@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,7 +28,8 @@ class VolumeEjector;
 // window and outlive the screen; everything else here goes with the screen.
 //
 // A scan runs when the screen is complete and again whenever the source's identity
-// (`scanKey`) changes: another source, another folder, a card inserted or removed.
+// (`scanKey`) changes: another source, another folder, another card chosen, the chosen card
+// inserted or removed.
 class ImportViewState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -60,8 +62,12 @@ class ImportViewState : public QObject, public QQmlParserStatus {
     // Whether there is a source location to import from.
     Q_PROPERTY(bool canImport READ canImport NOTIFY sourceLocationChanged)
     Q_PROPERTY(bool hasCard READ hasCard NOTIFY sourceLocationChanged)
-    // The card's volume name, the chosen folder's name; empty without one.
+    // The chosen card's volume name, the chosen folder's name; empty without one.
     Q_PROPERTY(QString cardName READ cardName NOTIFY sourceLocationChanged)
+    // Every card that is in, and the chosen one's row among them; setting it chooses a card.
+    Q_PROPERTY(QStringList cardNames READ cardNames NOTIFY sourceLocationChanged)
+    Q_PROPERTY(int selectedCardIndex READ selectedCardIndex WRITE setSelectedCardIndex NOTIFY
+                   sourceLocationChanged)
     Q_PROPERTY(QString folderName READ folderName NOTIFY sourceLocationChanged)
     Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY sourceLocationChanged)
     Q_PROPERTY(QString importButtonText READ importButtonText NOTIFY selectionChanged)
@@ -104,6 +110,9 @@ public:
     bool canImport() const { return !currentScanURL().isEmpty(); }
     bool hasCard() const;
     QString cardName() const;
+    QStringList cardNames() const;
+    int selectedCardIndex() const;
+    void setSelectedCardIndex(int row);
     QString folderName() const;
     QString emptyDescription() const;
     QString importButtonText() const;
@@ -150,7 +159,7 @@ private:
     SourceScanner *m_scanner;
     RecordingDayListModel *m_days;
     VolumeEjector *m_ejector;
-    QMetaObject::Connection m_cardWatch;
+    QList<QMetaObject::Connection> m_cardWatch;
     // The identity last scanned; null until the first scan.
     QString m_scannedKey;
     bool m_isComplete = false;

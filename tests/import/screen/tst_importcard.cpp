@@ -30,9 +30,10 @@ class TestImportCard : public QObject {
 
     // A card holding DCIM/100GOPRO with the chapters below staging/<set>, inserted afresh (so
     // that nothing of it is in the page cache).
-    std::unique_ptr<ExfatCard> insertCard(const QString &set, qint64 bytes)
+    std::unique_ptr<ExfatCard> insertCard(const QString &set, qint64 bytes,
+                                          const QString &label = "GOPRO")
     {
-        auto card = std::make_unique<ExfatCard>(m_dir.filePath("cards"), "GOPRO", bytes);
+        auto card = std::make_unique<ExfatCard>(m_dir.filePath("cards"), label, bytes);
         QString error;
         if (!card->create(&error) || !card->mount(&error)) {
             qWarning() << error;
@@ -99,6 +100,9 @@ private Q_SLOTS:
                                {"GX010022.MP4", local(2025, 3, 14, 11, 30)}},
                               &error),
                  qPrintable(error));
+        QVERIFY2(
+            makeChapters(m_staging + "/other", {{"GX010041.MP4", local(2025, 6, 1, 9, 0)}}, &error),
+            qPrintable(error));
         // Chapters large enough that pulling the card is sure to land in the middle of the
         // copies.
         QVERIFY2(makeChapters(m_staging + "/large",
@@ -123,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(card);
         QVERIFY(openWindow());
         // Inserted before the window: seen at once.
-        QCOMPARE(m_w.monitor()->detectedCardURL(), QUrl::fromLocalFile(card->mountPoint()));
+        QCOMPARE(m_w.monitor()->selectedCardURL(), QUrl::fromLocalFile(card->mountPoint()));
         card->unmount();
         QTRY_VERIFY_WITH_TIMEOUT(!m_w.button("GoPro card"), 30000);
         QString error;
@@ -180,6 +184,46 @@ private Q_SLOTS:
         QVERIFY(m_w.clickButton("Done"));
         QTRY_COMPARE(m_w.state->appPhase(), AppPhase::Review);
         QVERIFY(!m_w.button("GoPro card"));
+    }
+
+    // Two cards in two readers: the second one in is offered beside the first, which stays
+    // chosen with its days; the second taken out leaves the first offered and chosen, and
+    // the card button in the toolbar.
+    void secondCardTakenOut()
+    {
+        std::unique_ptr<ExfatCard> first = insertCard("small", 64 << 20);
+        QVERIFY(first);
+        QVERIFY(openWindow());
+        pressTheCardButton();
+        QVERIFY(m_w.texts().contains("GoPro card: GOPRO"));
+        QVERIFY(m_w.texts().contains("Friday, 14 March 2025"));
+        const QUrl firstRoot = QUrl::fromLocalFile(first->mountPoint());
+
+        std::unique_ptr<ExfatCard> second = insertCard("other", 64 << 20, "HERO");
+        QVERIFY(second);
+        QQuickItem *chooser = findNamed(m_w.root(), "cardChooser");
+        QVERIFY(chooser);
+        QTRY_VERIFY_WITH_TIMEOUT(chooser->isVisible(), 30000);
+        QCOMPARE(m_w.screen()->cardNames(), (QStringList{"GOPRO", "HERO"}));
+        QCOMPARE(chooser->property("displayText").toString(), QString("GOPRO"));
+        QCOMPARE(m_w.monitor()->selectedCardURL(), firstRoot);
+        QVERIFY(m_w.texts().contains("Friday, 14 March 2025"));
+        QVERIFY(!m_w.texts().contains("Sunday, 1 June 2025"));
+        saveScreenshot(m_w.window, "import-exfat-two-cards.png");
+
+        QVERIFY(second->unmount());
+        QTRY_VERIFY_WITH_TIMEOUT(!chooser->isVisible(), 30000);
+        QCOMPARE(m_w.monitor()->cardURLs(), QList<QUrl>{firstRoot});
+        QCOMPARE(m_w.monitor()->selectedCardURL(), firstRoot);
+        QVERIFY(m_w.texts().contains("GoPro card: GOPRO"));
+        QVERIFY(m_w.texts().contains("Friday, 14 March 2025"));
+        QVERIFY(!m_w.texts().contains("Connect a GoPro card to import footage."));
+        QVERIFY(importButton());
+        saveScreenshot(m_w.window, "import-exfat-second-card-out.png");
+
+        QVERIFY(m_w.clickButton("Done"));
+        QTRY_COMPARE(m_w.state->appPhase(), AppPhase::Review);
+        QVERIFY(m_w.button("GoPro card"));
     }
 
     // The card pulled out during the copies: the system's reason in the error line, nothing of

@@ -26,6 +26,7 @@ class TestImportScreen : public QObject {
 
     QTemporaryDir m_dir;
     QString m_card;  // a volume holding DCIM: two days of GoPro chapters
+    QString m_hero;  // another such volume: one day
     QString m_trip;  // a folder of camera-less files, one day
     QString m_empty; // a folder without footage
     ImportWindow m_w;
@@ -144,6 +145,7 @@ private Q_SLOTS:
         qputenv("TZ", "Europe/Berlin");
         prepareApplication(*qGuiApp);
         m_card = m_dir.filePath("volumes/GOPRO");
+        m_hero = m_dir.filePath("volumes/HERO");
         m_trip = m_dir.filePath("folders/trip");
         m_empty = m_dir.filePath("folders/empty");
         QString error;
@@ -154,6 +156,11 @@ private Q_SLOTS:
                                {"GX010002.MP4", local(2025, 3, 14, 11, 0)},
                                {"GX010003.MP4", local(2025, 3, 14, 12, 0)},
                                {"GX010004.MP4", local(2025, 3, 12, 9, 0)}},
+                              &error),
+                 qPrintable(error));
+        QVERIFY2(makeChapters(m_hero + "/DCIM/100GOPRO/",
+                              {{"GX010007.MP4", local(2025, 6, 1, 9, 0)},
+                               {"GX010008.MP4", local(2025, 6, 3, 9, 0)}},
                               &error),
                  qPrintable(error));
         QVERIFY2(makeChapters(m_trip,
@@ -360,6 +367,82 @@ private Q_SLOTS:
         m_w.clickButton("Done");
         QTRY_COMPARE(m_w.state->appPhase(), AppPhase::Review);
         QVERIFY(!m_w.button("GoPro card"));
+    }
+
+    // Two cards: the second one in is listed beside the first without taking the screen over;
+    // the banner's chooser switches between them with the mouse; the chosen card taken out
+    // gives the screen back to the other, the other taken out changes nothing; the card
+    // button stays while either is in.
+    void twoCards()
+    {
+        QVERIFY(openWindow(QLocale(QLocale::English, QLocale::UnitedKingdom)));
+        m_volumes->mount(m_card);
+        openImport();
+        waitForListed();
+        QVERIFY(m_w.texts().contains("GoPro card: GOPRO"));
+        QQuickItem *chooser = findNamed(m_w.root(), "cardChooser");
+        QVERIFY(chooser && !chooser->isVisible());
+
+        QSignalSpy rescans(m_w.screen()->scanner(), &SourceScanner::isScanningChanged);
+        m_volumes->mount(m_hero);
+        QTRY_VERIFY(chooser->isVisible());
+        QCOMPARE(m_w.screen()->cardNames(), (QStringList{"GOPRO", "HERO"}));
+        QCOMPARE(chooser->property("displayText").toString(), QString("GOPRO"));
+        QVERIFY(m_w.texts().contains("GoPro card:"));
+        QVERIFY(m_w.texts().contains("Friday, 14 March 2025"));
+        QCOMPARE(m_w.screen()->days()->count(), 2);
+        QCOMPARE(rescans.count(), 0);
+        QCOMPARE(m_w.screen()->currentScanURL(),
+                 SourceScanner::cardScanRoot(QUrl::fromLocalFile(m_card)));
+        saveScreenshot(m_w.window, "import-two-cards.png");
+
+        m_w.click(chooser);
+        QTRY_VERIFY(m_w.button("HERO"));
+        saveScreenshot(m_w.window, "import-card-chooser.png");
+        QVERIFY(m_w.clickButton("HERO"));
+        QTRY_COMPARE(chooser->property("displayText").toString(), QString("HERO"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_w.texts().contains("Sunday, 1 June 2025"), 30000);
+        QCOMPARE(m_w.screen()->days()->count(), 2);
+        // The keys go to the days again, not to the chooser.
+        m_w.press(Qt::Key_Down);
+        QTRY_VERIFY(m_w.button("Import 3 Jun 2025"));
+        QCOMPARE(m_w.monitor()->selectedCardURL(), QUrl::fromLocalFile(m_hero));
+        QVERIFY(!m_w.texts().contains("Friday, 14 March 2025"));
+
+        // The chosen one out: back to the first, its days listed again.
+        m_volumes->unmount(m_hero);
+        QTRY_VERIFY(m_w.texts().contains("GoPro card: GOPRO"));
+        QVERIFY(!chooser->isVisible());
+        waitForListed();
+        QVERIFY(m_w.texts().contains("Friday, 14 March 2025"));
+
+        // The other one in and out: nothing moves.
+        m_volumes->mount(m_hero);
+        QTRY_VERIFY(chooser->isVisible());
+        rescans.clear();
+        m_volumes->unmount(m_hero);
+        QTRY_VERIFY(!chooser->isVisible());
+        QVERIFY(m_w.texts().contains("GoPro card: GOPRO"));
+        QVERIFY(m_w.texts().contains("Friday, 14 March 2025"));
+        QVERIFY(!m_w.texts().contains("Connect a GoPro card to import footage."));
+        QCOMPARE(rescans.count(), 0);
+
+        m_volumes->mount(m_hero);
+        QTRY_VERIFY(chooser->isVisible());
+        QVERIFY(m_w.clickButton("Done"));
+        QTRY_COMPARE(m_w.state->appPhase(), AppPhase::Review);
+        m_volumes->unmount(m_card);
+        QTRY_COMPARE(m_w.monitor()->cardURLs().size(), 1);
+        QVERIFY(m_w.button("GoPro card"));
+        // Opened again: on the card that is left.
+        QVERIFY(m_w.clickButton("GoPro card"));
+        QTRY_VERIFY(m_w.screen());
+        waitForListed();
+        QVERIFY(m_w.texts().contains("GoPro card: HERO"));
+        QVERIFY(m_w.clickButton("Done"));
+        QTRY_COMPARE(m_w.state->appPhase(), AppPhase::Review);
+        m_volumes->unmount(m_hero);
+        QTRY_VERIFY(!m_w.button("GoPro card"));
     }
 
     // The folder source: switching clears the list; the folder chooser; the copy switch;

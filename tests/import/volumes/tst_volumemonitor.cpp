@@ -45,10 +45,17 @@ class TestVolumeMonitor : public QObject {
             QDir().mkpath(root + QStringLiteral("/DCIM"));
         return QUrl::fromLocalFile(root);
     }
-    QString heldName(const VolumeMonitor &m)
+    static QString nameOf(const QUrl &root)
     {
-        return m.detectedCardURL().isEmpty() ? QString()
-                                             : QDir(m.detectedCardURL().toLocalFile()).dirName();
+        return root.isEmpty() ? QString() : QDir(root.toLocalFile()).dirName();
+    }
+    QString heldName(const VolumeMonitor &m) { return nameOf(m.selectedCardURL()); }
+    QStringList cardsIn(const VolumeMonitor &m)
+    {
+        QStringList names;
+        for (const QUrl &card : m.cardURLs())
+            names.append(nameOf(card));
+        return names;
     }
 
 private Q_SLOTS:
@@ -56,41 +63,56 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("mountedAtStart");
         QTest::addColumn<QString>("heldAtStart");
-        // "+name" mounts a volume, "-name" unmounts it; each followed by the card then held.
+        // "+name" mounts a volume, "-name" unmounts it; each followed by the card then chosen.
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QStringList>("held");
-        // Notifications after creation.
+        QTest::addColumn<QStringList>("cardsAtEnd");
+        // Notifications after creation: of the list, of the chosen card.
+        QTest::addColumn<int>("listNotifications");
         QTest::addColumn<int>("notifications");
 
         QTest::newRow("card already inserted")
             << QStringList{QStringLiteral("disk"), QStringLiteral("card1")}
-            << QStringLiteral("card1") << QStringList{} << QStringList{} << 0;
-        QTest::newRow("two at start: the later one, a third switches")
+            << QStringLiteral("card1") << QStringList{} << QStringList{}
+            << QStringList{QStringLiteral("card1")} << 0 << 0;
+        QTest::newRow("two at start: the first one, a third is listed beside it")
             << QStringList{QStringLiteral("card1"), QStringLiteral("card2")}
-            << QStringLiteral("card2") << QStringList{QStringLiteral("+card3")}
-            << QStringList{QStringLiteral("card3")} << 1;
-        QTest::newRow("unmount held while another is mounted")
+            << QStringLiteral("card1") << QStringList{QStringLiteral("+card3")}
+            << QStringList{QStringLiteral("card1")}
+            << QStringList{QStringLiteral("card1"), QStringLiteral("card2"),
+                           QStringLiteral("card3")}
+            << 1 << 0;
+        QTest::newRow("a second card in and out: the first stays chosen")
+            << QStringList{QStringLiteral("card1")} << QStringLiteral("card1")
+            << QStringList{QStringLiteral("+card2"), QStringLiteral("-card2")}
+            << QStringList{QStringLiteral("card1"), QStringLiteral("card1")}
+            << QStringList{QStringLiteral("card1")} << 2 << 0;
+        QTest::newRow("unmount of the chosen card while another is in")
             << QStringList{QStringLiteral("card1"), QStringLiteral("card2")}
-            << QStringLiteral("card2") << QStringList{QStringLiteral("-card2")}
-            << QStringList{QString()} << 1;
+            << QStringLiteral("card1") << QStringList{QStringLiteral("-card1")}
+            << QStringList{QStringLiteral("card2")} << QStringList{QStringLiteral("card2")} << 1
+            << 1;
         QTest::newRow("unmount of another volume")
             << QStringList{QStringLiteral("card1")} << QStringLiteral("card1")
             << QStringList{QStringLiteral("-disk"), QStringLiteral("-card2")}
-            << QStringList{QStringLiteral("card1"), QStringLiteral("card1")} << 0;
+            << QStringList{QStringLiteral("card1"), QStringLiteral("card1")}
+            << QStringList{QStringLiteral("card1")} << 0 << 0;
         QTest::newRow("volume without DCIM")
             << QStringList{} << QString()
             << QStringList{QStringLiteral("+disk"), QStringLiteral("+card1"),
                            QStringLiteral("+disk")}
-            << QStringList{QString(), QStringLiteral("card1"), QStringLiteral("card1")} << 1;
+            << QStringList{QString(), QStringLiteral("card1"), QStringLiteral("card1")}
+            << QStringList{QStringLiteral("card1")} << 1 << 1;
         QTest::newRow("DCIM as a file counts")
             << QStringList{} << QString() << QStringList{QStringLiteral("+cardfile")}
-            << QStringList{QStringLiteral("cardfile")} << 1;
+            << QStringList{QStringLiteral("cardfile")} << QStringList{QStringLiteral("cardfile")}
+            << 1 << 1;
         QTest::newRow("same card mounted twice notifies once")
             << QStringList{} << QString()
             << QStringList{QStringLiteral("+card1"), QStringLiteral("+card1"),
                            QStringLiteral("-card1"), QStringLiteral("-card1")}
             << QStringList{QStringLiteral("card1"), QStringLiteral("card1"), QString(), QString()}
-            << 2;
+            << QStringList{} << 2 << 2;
     }
     void transitions()
     {
@@ -98,6 +120,8 @@ private Q_SLOTS:
         QFETCH(QString, heldAtStart);
         QFETCH(QStringList, events);
         QFETCH(QStringList, held);
+        QFETCH(QStringList, cardsAtEnd);
+        QFETCH(int, listNotifications);
         QFETCH(int, notifications);
 
         auto source = std::make_unique<FakeVolumeSource>();
@@ -106,19 +130,82 @@ private Q_SLOTS:
         FakeVolumeSource *fake = source.get();
         VolumeMonitor m(std::move(source));
         QCOMPARE(heldName(m), heldAtStart);
-        QSignalSpy changes(&m, &VolumeMonitor::detectedCardURLChanged);
+        QSignalSpy listChanges(&m, &VolumeMonitor::cardsChanged);
+        QSignalSpy changes(&m, &VolumeMonitor::selectedCardChanged);
 
         for (qsizetype i = 0; i < events.size(); ++i) {
             const QString name = events.at(i).mid(1);
-            if (events.at(i).startsWith(QLatin1Char('+')))
+            const bool mounting = events.at(i).startsWith(QLatin1Char('+'));
+            if (mounting)
                 fake->mount(volume(name));
             else
                 fake->unmount(volume(name));
-            // Delivered through the event loop, like the system's notifications.
-            QTRY_COMPARE(heldName(m), held.at(i));
+            // Delivered through the event loop, like the system's notifications: a marker
+            // event queued behind it says it has been handled.
+            bool handled = false;
+            QMetaObject::invokeMethod(
+                &m, [&] { handled = true; }, Qt::QueuedConnection);
+            QTRY_VERIFY(handled);
+            QVERIFY2(heldName(m) == held.at(i), qPrintable(events.at(i)));
+            QCOMPARE(m.hasCard(), !held.at(i).isEmpty());
+            QCOMPARE(m.selectedCardIndex() >= 0, !held.at(i).isEmpty());
         }
         QCoreApplication::processEvents();
+        QCOMPARE(cardsIn(m), cardsAtEnd);
+        QCOMPARE(m.cardNames(), cardsAtEnd);
+        QCOMPARE(listChanges.count(), listNotifications);
         QCOMPARE(changes.count(), notifications);
+    }
+
+    // The user's choice holds while its card is in, whatever else comes and goes; the
+    // chosen card's row follows the list.
+    void choosingACard()
+    {
+        auto source = std::make_unique<FakeVolumeSource>();
+        for (const char *name : {"card1", "card2", "card3"})
+            source->volumes.append(volume(QString::fromLatin1(name)));
+        FakeVolumeSource *fake = source.get();
+        VolumeMonitor m(std::move(source));
+        QCOMPARE(m.selectedCardIndex(), 0);
+        QSignalSpy chosen(&m, &VolumeMonitor::selectedCardChanged);
+        QSignalSpy rowMoved(&m, &VolumeMonitor::selectedCardIndexChanged);
+
+        // Rows and roots that are no card change nothing.
+        m.setSelectedCardIndex(-1);
+        m.setSelectedCardIndex(3);
+        m.setSelectedCardURL(volume(QStringLiteral("disk")));
+        m.setSelectedCardURL(QUrl(QStringLiteral("https://example.invalid/card2")));
+        QCOMPARE(chosen.count(), 0);
+        QCOMPARE(heldName(m), QStringLiteral("card1"));
+
+        m.setSelectedCardIndex(2);
+        QCOMPARE(heldName(m), QStringLiteral("card3"));
+        QCOMPARE(chosen.count(), 1);
+        // By location, a trailing slash naming the same card.
+        m.setSelectedCardURL(
+            QUrl::fromLocalFile(volume(QStringLiteral("card2")).toLocalFile() + QLatin1Char('/')));
+        QCOMPARE(heldName(m), QStringLiteral("card2"));
+        QCOMPARE(m.selectedCardIndex(), 1);
+        QCOMPARE(chosen.count(), 2);
+        rowMoved.clear();
+
+        fake->unmount(volume(QStringLiteral("card1")));
+        QTRY_COMPARE(m.cardURLs().size(), 2);
+        QCOMPARE(heldName(m), QStringLiteral("card2"));
+        QCOMPARE(m.selectedCardIndex(), 0);
+        QCOMPARE(rowMoved.count(), 1);
+        QCOMPARE(chosen.count(), 2);
+
+        fake->mount(volume(QStringLiteral("card1")));
+        QTRY_COMPARE(m.cardURLs().size(), 3);
+        QCOMPARE(heldName(m), QStringLiteral("card2"));
+        QCOMPARE(cardsIn(m), (QStringList{QStringLiteral("card2"), QStringLiteral("card3"),
+                                          QStringLiteral("card1")}));
+
+        fake->unmount(volume(QStringLiteral("card2")));
+        QTRY_COMPARE(m.cardURLs().size(), 2);
+        QCOMPARE(heldName(m), QStringLiteral("card3"));
+        QCOMPARE(chosen.count(), 3);
     }
 
     void eventsWithoutAFileLocationAreIgnored()
@@ -175,7 +262,8 @@ private Q_SLOTS:
                                                QStringLiteral("/mnt/usb")}));
     }
 
-    // The real source: a bind mount of a folder holding DCIM, and a tmpfs without it.
+    // The real source: bind mounts of folders holding DCIM, and a tmpfs without it. A second
+    // card in and out again leaves the first one chosen.
     void realMounts()
     {
         if (!canMount())
@@ -183,11 +271,14 @@ private Q_SLOTS:
         const QString cardContent = m_dir.filePath(QStringLiteral("real/content"));
         QVERIFY(QDir().mkpath(cardContent + QStringLiteral("/DCIM/100GOPRO")));
         const QString cardPoint = m_dir.filePath(QStringLiteral("real/card"));
+        const QString secondPoint = m_dir.filePath(QStringLiteral("real/second"));
         const QString plainPoint = m_dir.filePath(QStringLiteral("real/plain"));
         QVERIFY(QDir().mkpath(cardPoint));
+        QVERIFY(QDir().mkpath(secondPoint));
+        const QUrl first = QUrl::fromLocalFile(cardPoint);
 
         VolumeMonitor monitor;
-        QSignalSpy changed(&monitor, &VolumeMonitor::detectedCardURLChanged);
+        QSignalSpy changed(&monitor, &VolumeMonitor::selectedCardChanged);
         {
             ScratchMount plain(QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), plainPoint,
                                QStringLiteral("size=1m"));
@@ -197,18 +288,30 @@ private Q_SLOTS:
                               QStringLiteral("bind"));
             if (!card.isMounted())
                 QSKIP(qPrintable(QStringLiteral("bind mount refused: ") + card.error()));
-            QTRY_COMPARE(monitor.detectedCardURL(), QUrl::fromLocalFile(cardPoint));
+            QTRY_COMPARE(monitor.selectedCardURL(), first);
 
             // Seen at once by a monitor created while the card is in.
             VolumeMonitor later;
-            QCOMPARE(later.detectedCardURL(), QUrl::fromLocalFile(cardPoint));
+            QCOMPARE(later.selectedCardURL(), first);
 
-            plain.unmount();
-            QTest::qWait(200);
-            QCOMPARE(monitor.detectedCardURL(), QUrl::fromLocalFile(cardPoint));
+            {
+                ScratchMount second(QStringLiteral("none"), cardContent, secondPoint,
+                                    QStringLiteral("bind"));
+                QVERIFY2(second.isMounted(), qPrintable(second.error()));
+                QTRY_COMPARE(monitor.cardURLs(),
+                             (QList<QUrl>{first, QUrl::fromLocalFile(secondPoint)}));
+                QCOMPARE(monitor.selectedCardURL(), first);
+                plain.unmount();
+            }
+            // The second card's going is seen after the tmpfs's.
+            QTRY_COMPARE(monitor.cardURLs(), QList<QUrl>{first});
+            QTRY_COMPARE(later.cardURLs(), QList<QUrl>{first});
+            QCOMPARE(monitor.selectedCardURL(), first);
+            QCOMPARE(later.selectedCardURL(), first);
             card.unmount();
-            QTRY_COMPARE(monitor.detectedCardURL(), QUrl());
-            QTRY_COMPARE(later.detectedCardURL(), QUrl());
+            QTRY_COMPARE(monitor.selectedCardURL(), QUrl());
+            QTRY_COMPARE(later.selectedCardURL(), QUrl());
+            QVERIFY(!monitor.hasCard());
         }
         QCOMPARE(changed.count(), 2);
     }
@@ -222,7 +325,7 @@ private Q_SLOTS:
         VolumeMonitor m(std::move(source));
         VolumeEjector ejector;
         QSignalSpy finished(&ejector, &VolumeEjector::ejectFinished);
-        ejector.eject(m.detectedCardURL());
+        ejector.eject(m.selectedCardURL());
         if (finished.isEmpty())
             QVERIFY(finished.wait(30000));
         QCOMPARE(finished.first().at(1).toBool(), false);
