@@ -8,11 +8,13 @@
 #include "media/NumericLocale.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QList>
 #include <QLoggingCategory>
 #include <QString>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -66,15 +68,19 @@ inline bool makeFootage(const QString &path, double seconds, const QString &vide
     return rc == 0;
 }
 
-// Runs the event loop until `done` holds; false when it did not within the time.
+// Runs the event loop until `done` holds; false when it did not within the time. The thread
+// sleeps between events, so the bench takes no core from the work it measures;
+// processEvents with a time limit never blocks and would spin. The slow timer wakes it for
+// conditions that another thread sets without posting an event.
 inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(10);
     while (!done()) {
-        if (timer.elapsed() > timeoutMs)
+        if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
