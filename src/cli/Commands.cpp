@@ -202,10 +202,12 @@ void requireFolder(const QString &folder)
 
 std::unique_ptr<ModelContainer>
 openLibrary(const QString &library,
-            ModelContainer::Loading loading = ModelContainer::Loading::Sessions)
+            ModelContainer::Loading loading = ModelContainer::Loading::Sessions,
+            StoreAccess access = StoreAccess::ReadWrite)
 {
     StoreOpenError error;
-    auto container = ModelContainer::open(ProjectStore::storePath(library), &error, loading);
+    auto container =
+        ModelContainer::open(ProjectStore::storePath(library), &error, loading, access);
     if (!container)
         throw Failure(error.message());
     return container;
@@ -332,10 +334,12 @@ QJsonValue listCommand(const Options &o)
 {
     const QString library = libraryFolder(o);
     QJsonArray sessions;
-    // Listing never creates a library that is not there.
-    if (QFileInfo::exists(ProjectStore::storePath(library))) {
+    // Listing only reads: it creates no library that is not there and changes none that is.
+    const QFileInfo store(ProjectStore::storePath(library));
+    if (store.exists() || store.isSymLink()) {
         // Every session as of one moment of the file, however imports run meanwhile.
-        auto container = openLibrary(library, ModelContainer::Loading::Everything);
+        auto container =
+            openLibrary(library, ModelContainer::Loading::Everything, StoreAccess::ReadOnly);
         sessions = sessionsJson(*container->mainContext());
     }
     return QJsonObject{{QStringLiteral("library"), library},

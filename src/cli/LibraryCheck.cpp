@@ -3,7 +3,10 @@
 #include "import/DurableCopy.h"
 #include "import/NativeNames.h"
 #include "media/Asset.h"
+#include "model/LibraryPaths.h"
 #include "model/ProjectStore.h"
+#include "model/StoreFile.h"
+#include "model/StoreRow.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +18,10 @@
 #include <QUrl>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -31,53 +36,41 @@ namespace {
 // Stored milliseconds become units of 1/600 s truncated: one unit and a millisecond of slack.
 constexpr qint64 kSlackMs = 3;
 
-struct DatabaseCloser {
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-struct StatementCloser {
-    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
-using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
-
 class StoreError {
 public:
     QString text;
 };
 
-QString messageOf(sqlite3 *db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
 // Runs a query, handing each row to the visitor.
-void query(sqlite3 *db, const char *sql, const std::function<void(sqlite3_stmt *)> &row)
+void query(sqlite3 *db, const char *sql, const std::function<void(const sqlite::Statement &)> &row)
 {
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
-        throw StoreError{messageOf(db)};
-    const Statement statement(raw);
+    sqlite::Statement statement(db, sql);
+    if (!statement.isValid())
+        throw StoreError{statement.error()};
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
-        row(raw);
+    while ((rc = statement.step()) == SQLITE_ROW)
+        row(statement);
     if (rc != SQLITE_DONE)
-        throw StoreError{messageOf(db)};
+        throw StoreError{sqlite::errorMessage(db)};
 }
 
-std::optional<qint64> integerAt(sqlite3_stmt *s, int column)
+// A stored value as it is, for the report.
+QJsonValue storedValue(const sqlite::Statement &s, int column)
 {
-    if (sqlite3_column_type(s, column) == SQLITE_NULL)
-        return std::nullopt;
-    return sqlite3_column_int64(s, column);
-}
-
-QString textAt(sqlite3_stmt *s, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)));
+    switch (sqlite3_column_type(s.get(), column)) {
+    case SQLITE_INTEGER:
+        return s.int64(column);
+    case SQLITE_FLOAT:
+        return s.real(column);
+    case SQLITE_TEXT:
+        return s.text(column);
+    }
+    return QJsonValue();
 }
 
 struct SegmentRow {
     qint64 id = 0;
+    bool damaged = false; // a value of another type: only its path is known
     std::optional<qint64> clip;
     QString filePath;
     std::optional<qint64> start;
@@ -91,15 +84,19 @@ struct FileEntry {
     qint64 bytes = 0;
 };
 
-// Regular files below a folder by their bytes, hidden ones included.
-void listFiles(const QByteArray &folder, const QByteArray &relative, QList<FileEntry> *into)
+struct DirCloser {
+    void operator()(DIR *d) const { ::closedir(d); }
+};
+
+// Regular files below an open folder by their bytes, hidden ones included; links are listed as
+// themselves, never followed. Takes the descriptor.
+void listFiles(int folder, const QByteArray &relative, QList<FileEntry> *into)
 {
-    struct DirCloser {
-        void operator()(DIR *d) const { ::closedir(d); }
-    };
-    const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.constData()));
-    if (!dir)
+    const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(folder));
+    if (!dir) {
+        ::close(folder);
         return;
+    }
     QList<QByteArray> names;
     while (const dirent *entry = ::readdir(dir.get())) {
         const QByteArray name(entry->d_name);
@@ -107,16 +104,20 @@ void listFiles(const QByteArray &folder, const QByteArray &relative, QList<FileE
             names.append(name);
     }
     std::sort(names.begin(), names.end());
+    const int fd = ::dirfd(dir.get());
     for (const QByteArray &name : names) {
-        const QByteArray path = folder + '/' + name;
         const QByteArray inner = relative.isEmpty() ? name : relative + '/' + name;
         struct stat status {};
-        if (::lstat(path.constData(), &status) != 0)
+        if (::fstatat(fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (S_ISDIR(status.st_mode))
-            listFiles(path, inner, into);
-        else
+        if (!S_ISDIR(status.st_mode)) {
             into->append({inner, qint64(status.st_size)});
+            continue;
+        }
+        const int sub =
+            ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0)
+            listFiles(sub, inner, into);
     }
 }
 
@@ -132,6 +133,15 @@ public:
     LibraryCheckResult run();
 
 private:
+    // Where a path the store names lands on disk.
+    enum class Where { Inside, Outside, Missing };
+    struct Placement {
+        Where where;
+        QString path; // inside only
+    };
+    Placement place(const QString &stored, int depth) const;
+    bool isBelowRoot(const QString &canonical) const;
+
     void checkIntegrity();
     void readSegments();
     void checkSegmentFiles();
@@ -139,10 +149,15 @@ private:
     void checkSessionFolders();
     void invalid(const char *table, qint64 id, const char *column, const QJsonValue &value,
                  const QString &problem);
+    // A row holding a value of another type than its column's, as the application reads it.
+    void damaged(const char *table, const StoredRow &row, const sqlite::Statement &s);
+    void outside(const QString &path, const char *table, std::optional<qint64> id,
+                 const char *column);
 
     QString m_root;
+    QString m_canonicalRoot;
     bool m_repair;
-    Database m_db;
+    sqlite::Database m_db;
 
     QList<SegmentRow> m_segments;
     QHash<qint64, qint64> m_clipLengthMs; // clip id → its segments' stored length
@@ -153,6 +168,7 @@ private:
     QJsonArray m_invalid;
     QJsonArray m_orphans;
     QJsonArray m_temporary;
+    QJsonArray m_outside;
     int m_removed = 0;
 };
 
@@ -160,29 +176,19 @@ LibraryCheckResult Checker::run()
 {
     LibraryCheckResult result;
     const QString storePath = ProjectStore::storePath(m_root);
-    if (!QFileInfo(storePath).isFile()) {
+    const QFileInfo store(storePath);
+    if (!store.exists() && !store.isSymLink()) {
         result.error = QStringLiteral("There is no library in “%1”: “%2” is missing.")
                            .arg(m_root, QLatin1String(ProjectStore::kStoreFileName));
         return result;
     }
-    // A read-only connection to a write-ahead-logged store creates its -wal and -shm files
-    // when they are not there. They are missing only when no connection holds the store, and
-    // then everything is in the main file: it is read as immutable, which creates nothing.
-    QByteArray uri = QUrl::fromLocalFile(storePath).toEncoded();
-    if (!QFileInfo::exists(storePath + QStringLiteral("-wal")))
-        uri += "?immutable=1";
-    sqlite3 *raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(uri.constData(), &raw,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-    m_db.reset(raw);
-    if (rc != SQLITE_OK) {
-        result.error =
-            QStringLiteral("“%1” could not be opened: %2")
-                .arg(storePath, raw ? messageOf(raw) : QString::fromUtf8(sqlite3_errstr(rc)));
+    QString reason;
+    m_db = openStoreForReading(storePath, &reason);
+    if (!m_db) {
+        result.error = QStringLiteral("“%1” could not be opened: %2").arg(storePath, reason);
         return result;
     }
-    sqlite3_busy_timeout(raw, 5000);
+    m_canonicalRoot = QFileInfo(m_root).canonicalFilePath();
     try {
         checkIntegrity();
         readSegments();
@@ -196,7 +202,7 @@ LibraryCheckResult Checker::run()
 
     const bool storeOk = m_integrity == QJsonArray{QStringLiteral("ok")};
     result.clean = storeOk && m_missing.isEmpty() && m_changed.isEmpty() && m_invalid.isEmpty() &&
-                   m_orphans.isEmpty() && m_temporary.isEmpty();
+                   m_orphans.isEmpty() && m_temporary.isEmpty() && m_outside.isEmpty();
     result.report = QJsonObject{
         {QStringLiteral("library"), m_root},
         {QStringLiteral("clean"), result.clean},
@@ -206,6 +212,7 @@ LibraryCheckResult Checker::run()
         {QStringLiteral("orphanFiles"), m_orphans},
         {QStringLiteral("temporaryFiles"), m_temporary},
         {QStringLiteral("invalidValues"), m_invalid},
+        {QStringLiteral("outsidePaths"), m_outside},
         {QStringLiteral("repaired"), m_repair},
     };
     if (result.clean) {
@@ -225,6 +232,7 @@ LibraryCheckResult Checker::run()
         count(m_orphans, "file no row names", "files no row names");
         count(m_temporary, "temporary file", "temporary files");
         count(m_invalid, "impossible stored value", "impossible stored values");
+        count(m_outside, "path leading outside the library", "paths leading outside the library");
         result.summary = QStringLiteral("check: %1").arg(parts.join(QStringLiteral(", ")));
         if (m_repair)
             result.summary += QStringLiteral("; removed %1 of the temporary files").arg(m_removed);
@@ -235,14 +243,13 @@ LibraryCheckResult Checker::run()
 void Checker::checkIntegrity()
 {
     query(m_db.get(), "PRAGMA integrity_check",
-          [&](sqlite3_stmt *s) { m_integrity.append(textAt(s, 0)); });
+          [&](const sqlite::Statement &s) { m_integrity.append(s.text(0)); });
     // Rows whose owner is gone: foreign keys are not enforced on every connection.
-    query(m_db.get(), "PRAGMA foreign_key_check", [&](sqlite3_stmt *s) {
-        const QString table = textAt(s, 0);
-        const QString parent = textAt(s, 2);
-        invalid(table.toUtf8().constData(), sqlite3_column_int64(s, 1),
-                parent.toLower().toUtf8().constData(), QJsonValue(),
-                QStringLiteral("names a %1 row that does not exist").arg(parent));
+    query(m_db.get(), "PRAGMA foreign_key_check", [&](const sqlite::Statement &s) {
+        const QString table = s.text(0);
+        const QString parent = s.text(2);
+        invalid(table.toUtf8().constData(), s.int64(1), parent.toLower().toUtf8().constData(),
+                QJsonValue(), QStringLiteral("names a %1 row that does not exist").arg(parent));
     });
 }
 
@@ -251,24 +258,44 @@ void Checker::readSegments()
     // Libraries written before proxies have no proxy column; they are checked unchanged.
     bool hasProxies = false;
     query(m_db.get(), "SELECT count(*) FROM pragma_table_info('Segment') WHERE name = 'proxyPath'",
-          [&](sqlite3_stmt *s) { hasProxies = sqlite3_column_int64(s, 0) > 0; });
+          [&](const sqlite::Statement &s) { hasProxies = s.int64(0) > 0; });
     query(m_db.get(),
-          hasProxies ? "SELECT id, clip, filePath, recordingStart, recordingEnd, isCopied, "
+          hasProxies ? "SELECT id, filePath, recordingStart, recordingEnd, chapterIndex, "
+                       "videoCodecType, audioSampleRate, audioChannelCount, isCopied, clip, "
                        "proxyPath FROM Segment ORDER BY id"
-                     : "SELECT id, clip, filePath, recordingStart, recordingEnd, isCopied, '' "
+                     : "SELECT id, filePath, recordingStart, recordingEnd, chapterIndex, "
+                       "videoCodecType, audioSampleRate, audioChannelCount, isCopied, clip, '' "
                        "FROM Segment ORDER BY id",
-          [&](sqlite3_stmt *s) {
+          [&](const sqlite::Statement &s) {
+              StoredRow stored(s, "Segment",
+                               {"id", "filePath", "recordingStart", "recordingEnd", "chapterIndex",
+                                "videoCodecType", "audioSampleRate", "audioChannelCount",
+                                "isCopied", "clip", "proxyPath"});
               SegmentRow row;
-              row.id = sqlite3_column_int64(s, 0);
-              row.clip = integerAt(s, 1);
-              row.filePath = textAt(s, 2);
-              row.start = integerAt(s, 3);
-              row.end = integerAt(s, 4);
-              row.isCopied = sqlite3_column_int64(s, 5) != 0;
-              row.proxyPath = textAt(s, 6);
+              row.id = stored.id();
+              row.filePath = stored.text(1);
+              const QDateTime start = stored.time(2);
+              const QDateTime end = stored.time(3);
+              stored.integer(4);
+              stored.text(5);
+              stored.real(6);
+              stored.integer(7);
+              row.isCopied = stored.boolean(8);
+              row.clip = stored.reference(9);
+              row.proxyPath = stored.text(10);
+              if (start.isValid())
+                  row.start = start.toMSecsSinceEpoch();
+              if (end.isValid())
+                  row.end = end.toMSecsSinceEpoch();
+              if (!stored.isValid()) {
+                  damaged("Segment", stored, s);
+                  row.damaged = true;
+              }
               m_segments.append(row);
           });
     for (const SegmentRow &row : m_segments) {
+        if (row.damaged)
+            continue;
         if (!row.start || !row.end || *row.end < *row.start) {
             invalid("Segment", row.id, "recordingEnd",
                     row.end ? QJsonValue(*row.end) : QJsonValue(),
@@ -283,24 +310,37 @@ void Checker::readSegments()
 void Checker::checkSegmentFiles()
 {
     for (const SegmentRow &row : m_segments) {
+        if (row.damaged)
+            continue;
+        const QJsonValue clip = row.clip ? QJsonValue(*row.clip) : QJsonValue();
+        // A copied file is looked for only inside the library, a referenced one where it was
+        // recorded.
+        const auto placed = [&](const QString &stored) {
+            return row.isCopied ? place(stored, 2)
+                                : Placement{Where::Inside, QDir::cleanPath(stored)};
+        };
         // A proxy is only a faster stand-in: missing, it is reported; its header is not read.
         if (!row.proxyPath.isEmpty()) {
-            const QString proxy =
-                row.isCopied ? QDir(m_root).filePath(row.proxyPath) : row.proxyPath;
-            if (!QFileInfo(proxy).isFile())
-                m_missing.append(QJsonObject{
-                    {QStringLiteral("segment"), row.id},
-                    {QStringLiteral("clip"), row.clip ? QJsonValue(*row.clip) : QJsonValue()},
-                    {QStringLiteral("path"), row.proxyPath},
-                    {QStringLiteral("proxy"), true}});
+            const Placement proxy = placed(row.proxyPath);
+            if (proxy.where == Where::Outside)
+                outside(row.proxyPath, "Segment", row.id, "proxyPath");
+            else if (proxy.path.isEmpty() || !QFileInfo(proxy.path).isFile())
+                m_missing.append(QJsonObject{{QStringLiteral("segment"), row.id},
+                                             {QStringLiteral("clip"), clip},
+                                             {QStringLiteral("path"), row.proxyPath},
+                                             {QStringLiteral("proxy"), true}});
         }
-        const QString path = row.isCopied ? QDir(m_root).filePath(row.filePath) : row.filePath;
-        const QJsonObject named{
-            {QStringLiteral("segment"), row.id},
-            {QStringLiteral("clip"), row.clip ? QJsonValue(*row.clip) : QJsonValue()},
-            {QStringLiteral("path"), row.filePath}};
+        const Placement placement = placed(row.filePath);
+        if (placement.where == Where::Outside) {
+            outside(row.filePath, "Segment", row.id, "filePath");
+            continue;
+        }
+        const QString path = placement.path;
+        const QJsonObject named{{QStringLiteral("segment"), row.id},
+                                {QStringLiteral("clip"), clip},
+                                {QStringLiteral("path"), row.filePath}};
         const QFileInfo info(path);
-        if (!info.isFile()) {
+        if (path.isEmpty() || !info.isFile()) {
             m_missing.append(named);
             continue;
         }
@@ -362,14 +402,27 @@ void Checker::checkClipsAndMarkers()
     };
 
     query(m_db.get(),
-          "SELECT id, trimInSeconds, trimInTimescale, trimOutSeconds, trimOutTimescale FROM Clip "
-          "ORDER BY id",
-          [&](sqlite3_stmt *s) {
-              const qint64 id = sqlite3_column_int64(s, 0);
-              const qint64 in = sqlite3_column_int64(s, 1);
-              const qint64 inScale = sqlite3_column_int64(s, 2);
-              const qint64 out = sqlite3_column_int64(s, 3);
-              const qint64 outScale = sqlite3_column_int64(s, 4);
+          "SELECT id, title, studentName, trimInSeconds, trimInTimescale, trimOutSeconds, "
+          "trimOutTimescale, watchState, \"order\", project FROM Clip ORDER BY id",
+          [&](const sqlite::Statement &s) {
+              StoredRow row(s, "Clip",
+                            {"id", "title", "studentName", "trimInSeconds", "trimInTimescale",
+                             "trimOutSeconds", "trimOutTimescale", "watchState", "order",
+                             "project"});
+              const qint64 id = row.id();
+              row.text(1);
+              row.text(2);
+              const qint64 in = row.integer(3);
+              const qint64 inScale = row.integer(4);
+              const qint64 out = row.integer(5);
+              const qint64 outScale = row.integer(6);
+              row.boolean(7);
+              row.integer(8);
+              row.reference(9);
+              if (!row.isValid()) {
+                  damaged("Clip", row, s);
+                  return;
+              }
               const bool inOk = timescaleOk("Clip", id, "trimInTimescale", inScale);
               const bool outOk = timescaleOk("Clip", id, "trimOutTimescale", outScale);
               if (inOk)
@@ -380,36 +433,50 @@ void Checker::checkClipsAndMarkers()
                   invalid("Clip", id, "trimOutSeconds", out,
                           QStringLiteral("the trim ends before it starts"));
           });
-    query(m_db.get(), "SELECT id, clip, timecodeSeconds, timecodeTimescale FROM Marker ORDER BY id",
-          [&](sqlite3_stmt *s) {
-              const qint64 id = sqlite3_column_int64(s, 0);
-              const std::optional<qint64> clip = integerAt(s, 1);
-              const qint64 units = sqlite3_column_int64(s, 2);
-              const qint64 scale = sqlite3_column_int64(s, 3);
-              if (timescaleOk("Marker", id, "timecodeTimescale", scale))
-                  withinClip("Marker", id, "timecodeSeconds", units, scale, clip);
+    query(m_db.get(),
+          "SELECT id, timecodeSeconds, timecodeTimescale, noteText, clip FROM Marker ORDER BY id",
+          [&](const sqlite::Statement &s) {
+              StoredRow row(s, "Marker",
+                            {"id", "timecodeSeconds", "timecodeTimescale", "noteText", "clip"});
+              const qint64 units = row.integer(1);
+              const qint64 scale = row.integer(2);
+              row.text(3);
+              const std::optional<qint64> clip = row.reference(4);
+              if (!row.isValid()) {
+                  damaged("Marker", row, s);
+                  return;
+              }
+              if (timescaleOk("Marker", row.id(), "timecodeTimescale", scale))
+                  withinClip("Marker", row.id(), "timecodeSeconds", units, scale, clip);
           });
 }
 
 void Checker::checkSessionFolders()
 {
     // The session folders: those the projects name and any other of the form yyyy-MM-dd.
-    std::map<QString, bool> folders;
-    query(m_db.get(), "SELECT libraryPath FROM Project", [&](sqlite3_stmt *s) {
-        const QString name = textAt(s, 0);
-        if (!name.isEmpty())
-            folders[name] = true;
-    });
+    std::map<QString, std::optional<qint64>> folders; // the session naming it, if one does
+    query(m_db.get(), "SELECT id, date, libraryPath, status, isArchived FROM Project ORDER BY id",
+          [&](const sqlite::Statement &s) {
+              StoredRow row(s, "Project", {"id", "date", "libraryPath", "status", "isArchived"});
+              row.time(1);
+              const QString name = row.text(2);
+              row.text(3);
+              row.boolean(4);
+              if (!row.isValid())
+                  damaged("Project", row, s);
+              if (!name.isEmpty())
+                  folders.emplace(name, row.id());
+          });
     static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     for (const QString &name : QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (day.match(name).hasMatch())
-            folders[name] = true;
+            folders.emplace(name, std::nullopt);
 
     QSet<QString> named;
     // The camera's thumbnails lie beside the copied chapters under their base names, any case.
     QSet<QString> thumbnailBases;
     for (const SegmentRow &row : m_segments)
-        if (row.isCopied) {
+        if (row.isCopied && !row.filePath.isEmpty()) {
             const QString path = QDir::cleanPath(row.filePath);
             named.insert(path);
             if (!row.proxyPath.isEmpty())
@@ -423,10 +490,22 @@ void Checker::checkSessionFolders()
                thumbnailBases.contains(path.chopped(4).toUpper());
     };
 
-    for (const auto &[name, unused] : folders) {
-        const QString folder = QDir(m_root).filePath(name);
+    QSet<QString> walked;
+    for (const auto &[name, session] : folders) {
+        const Placement placement = place(name, 1);
+        if (placement.where == Where::Outside) {
+            outside(name, session ? "Project" : nullptr, session, "libraryPath");
+            continue;
+        }
+        const QString folder = placement.path;
+        if (placement.where == Where::Missing || walked.contains(folder))
+            continue;
+        walked.insert(folder);
         QList<FileEntry> files;
-        listFiles(QFile::encodeName(folder), {}, &files);
+        const int fd = ::open(QFile::encodeName(folder).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+            listFiles(fd, {}, &files);
         QList<std::pair<QJsonObject, QByteArray>> temporary; // entry, full path
         for (const FileEntry &file : files) {
             const QByteArray relative = QFile::encodeName(name) + '/' + file.relative;
@@ -461,6 +540,61 @@ void Checker::invalid(const char *table, qint64 id, const char *column, const QJ
                                  {QStringLiteral("column"), QLatin1String(column)},
                                  {QStringLiteral("value"), value},
                                  {QStringLiteral("problem"), problem}});
+}
+
+void Checker::damaged(const char *table, const StoredRow &row, const sqlite::Statement &s)
+{
+    const QByteArray field = row.damagedField().toUtf8();
+    invalid(table, row.id(), field.constData(), storedValue(s, row.damagedColumn()), row.error());
+}
+
+void Checker::outside(const QString &path, const char *table, std::optional<qint64> id,
+                      const char *column)
+{
+    QJsonObject entry{{QStringLiteral("path"), path},
+                      {QStringLiteral("problem"), QStringLiteral("leads outside the library")}};
+    if (table && id) {
+        entry.insert(QStringLiteral("table"), QLatin1String(table));
+        entry.insert(QStringLiteral("id"), *id);
+        entry.insert(QStringLiteral("column"), QLatin1String(column));
+    }
+    m_outside.append(entry);
+}
+
+bool Checker::isBelowRoot(const QString &canonical) const
+{
+    return !m_canonicalRoot.isEmpty() && canonical.startsWith(m_canonicalRoot + QLatin1Char('/'));
+}
+
+Checker::Placement Checker::place(const QString &stored, int depth) const
+{
+    const QString entry = entryInsideLibrary(m_root, stored, depth);
+    if (entry.isEmpty()) {
+        // Refused by the library's rule: the path leads out, or a folder on its way is not
+        // there (a session folder removed by hand).
+        QStringList parts;
+        for (const QString &part : stored.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            if (part != QLatin1String("."))
+                parts << part;
+        if (QDir::isAbsolutePath(stored) || parts.contains(QStringLiteral("..")) ||
+            parts.size() < depth)
+            return {Where::Outside, {}};
+        parts.removeLast();
+        const QString folder = m_canonicalRoot + QLatin1Char('/') + parts.join(QLatin1Char('/'));
+        return {QFileInfo(folder).canonicalFilePath().isEmpty() ? Where::Missing : Where::Outside,
+                {}};
+    }
+    // The rule names a link itself; what is read through it must lie inside as well.
+    struct stat status {};
+    if (::lstat(QFile::encodeName(entry).constData(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        const QString target = QFileInfo(entry).canonicalFilePath();
+        if (target.isEmpty())
+            return {Where::Missing, {}};
+        if (!isBelowRoot(target))
+            return {Where::Outside, {}};
+        return {Where::Inside, target};
+    }
+    return {Where::Inside, entry};
 }
 
 } // namespace

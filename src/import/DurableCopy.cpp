@@ -367,7 +367,8 @@ bool isTemporaryFileName(const QString &name)
 
 int removeStaleTemporaryFiles(const QString &folder)
 {
-    Fd dir(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A link in the folder's place may lead anywhere: nothing is removed through it.
+    Fd dir(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
     if (!dir.isOpen())
         return 0;
     int removed = 0;

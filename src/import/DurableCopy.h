@@ -49,7 +49,8 @@ QString makeTemporaryFileName();
 bool isTemporaryFileName(const QString &name);
 
 // Removes the temporary files in the folder that no running copy holds (each copy keeps an
-// exclusive lock on its own); returns how many were removed.
+// exclusive lock on its own); returns how many were removed. A folder that is a symbolic link
+// is left alone.
 int removeStaleTemporaryFiles(const QString &folder);
 // The same in every folder directly inside the library root; returns how many were removed.
 int removeStaleTemporaryFilesInLibrary(const QString &libraryRoot);

@@ -11,11 +11,12 @@ QString StoreOpenError::message() const
 }
 
 std::unique_ptr<ModelContainer> ModelContainer::open(const QString &storePath,
-                                                     StoreOpenError *error, Loading loading)
+                                                     StoreOpenError *error, Loading loading,
+                                                     StoreAccess access)
 {
     std::unique_ptr<ModelContainer> container(new ModelContainer);
     QString reason;
-    container->m_store = SqliteStore::open(storePath, &reason);
+    container->m_store = SqliteStore::open(storePath, &reason, access);
     if (!container->m_store) {
         *error = {storePath, reason};
         return nullptr;

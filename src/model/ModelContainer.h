@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/StoreFile.h"
+
 #include <QString>
 #include <memory>
 
@@ -21,9 +23,11 @@ public:
     // Everything: every object at once, all from one moment of the file.
     enum class Loading { Sessions, Everything };
 
-    // Opens or creates the store file and the folders above it, and loads what `loading` says.
+    // Opens or creates the store file and the folders above it, and loads what `loading` says;
+    // read-only, it opens the file as it is and creates nothing.
     static std::unique_ptr<ModelContainer> open(const QString &storePath, StoreOpenError *error,
-                                                Loading loading = Loading::Sessions);
+                                                Loading loading = Loading::Sessions,
+                                                StoreAccess access = StoreAccess::ReadWrite);
     ~ModelContainer();
 
     ModelContext *mainContext() const { return m_context.get(); }

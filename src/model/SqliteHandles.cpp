@@ -7,6 +7,8 @@ Statement::Statement(sqlite3 *db, const char *sql)
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK)
         m_stmt.reset(stmt);
+    else
+        m_error = errorMessage(db);
 }
 
 void Statement::bind(int index, const QString &text)

@@ -21,6 +21,9 @@ public:
     Statement &operator=(Statement &&) noexcept = default;
 
     bool isValid() const { return m_stmt != nullptr; }
+    // Why preparing failed, taken at once: a later call on the connection replaces SQLite's
+    // message.
+    QString error() const { return m_error; }
     sqlite3_stmt *get() const { return m_stmt.get(); }
 
     void bind(int index, qint64 value) { sqlite3_bind_int64(get(), index, value); }
@@ -51,6 +54,7 @@ private:
         void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
     };
     std::unique_ptr<sqlite3_stmt, Finalizer> m_stmt;
+    QString m_error;
 };
 
 // The message of the last failed call on the connection.

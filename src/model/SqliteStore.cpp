@@ -188,14 +188,27 @@ bool SqliteStore::exec(const char *sql, QString *error)
     return false;
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const QString &path, QString *reason)
+std::unique_ptr<SqliteStore> SqliteStore::open(const QString &path, QString *reason,
+                                               StoreAccess access)
 {
     std::unique_ptr<SqliteStore> store(new SqliteStore);
     store->m_path = QFileInfo(path).absoluteFilePath();
+    if (access == StoreAccess::ReadOnly) {
+        store->m_readOnly = true;
+        store->m_db = openStoreForReading(store->m_path, reason);
+        if (!store->m_db || !store->prepare(reason))
+            return nullptr;
+        return store;
+    }
 
     const QString folder = QFileInfo(store->m_path).absolutePath();
     if (!QDir().mkpath(folder)) {
         *reason = QStringLiteral("The folder “%1” could not be created.").arg(folder);
+        return nullptr;
+    }
+    // SQLite would follow it, and create a library wherever it points.
+    if (const QString link = storeLinkProblem(store->m_path); !link.isEmpty()) {
+        *reason = link;
         return nullptr;
     }
     if (isForeignWalDatabase(store->m_path)) {
@@ -221,6 +234,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const QString &path, QString *rea
 bool SqliteStore::prepare(QString *reason)
 {
     sqlite3 *db = m_db.get();
+    if (m_readOnly)
+        return checkOwnership(reason) && readOlderVersion(reason) && prepareStatements(reason);
     if (sqlite3_db_readonly(db, "main") == 1) {
         *reason = QStringLiteral("The file can only be read: permission denied.");
         return false;
@@ -382,6 +397,20 @@ bool SqliteStore::migrate(QString *reason)
     return true;
 }
 
+bool SqliteStore::readOlderVersion(QString *reason)
+{
+    if (!isOlderThanThisBuild(m_version))
+        return true;
+    // A 1.0 library has no proxies. Read as it is, without the update that would add the
+    // column, its segments are seen through a view of the connection's own that adds it
+    // empty; the temporary schema is searched first and writes nothing to the file.
+    const std::optional<qint64> proxies = singleNumber(
+        m_db.get(), "SELECT count(*) FROM pragma_table_info('Segment') WHERE name = 'proxyPath'");
+    if (!proxies || *proxies > 0)
+        return true;
+    return exec("CREATE TEMP VIEW Segment AS SELECT *, '' AS proxyPath FROM main.Segment", reason);
+}
+
 bool SqliteStore::prepareStatements(QString *reason)
 {
     sqlite3 *db = m_db.get();
@@ -406,32 +435,39 @@ bool SqliteStore::prepareStatements(QString *reason)
         "proxyPath=?11 WHERE id=?1",
         "UPDATE Marker SET timecodeSeconds=?2, timecodeTimescale=?3, noteText=?4, clip=?5 "
         "WHERE id=?1"};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && !m_readOnly; ++i) {
         // Preparing reads the schema only: a file missing a table is refused unchanged.
         m_statements->insert[i] = sqlite::Statement(db, inserts[i]);
         m_statements->update[i] = sqlite::Statement(db, updates[i]);
         const QByteArray del = QByteArray("DELETE FROM ") + tableName(kKinds[i]) + " WHERE id = ?1";
         m_statements->remove[i] = sqlite::Statement(db, del.constData());
-        if (!m_statements->insert[i].isValid() || !m_statements->update[i].isValid() ||
-            !m_statements->remove[i].isValid()) {
-            *reason = QStringLiteral("The file is not a complete Tarnwick library (%1).")
-                          .arg(sqlite::errorMessage(db));
-            return false;
+        for (const sqlite::Statement *s :
+             {&m_statements->insert[i], &m_statements->update[i], &m_statements->remove[i]}) {
+            if (!s->isValid()) {
+                *reason = QStringLiteral("The file is not a complete Tarnwick library (%1).")
+                              .arg(s->error());
+                return false;
+            }
         }
     }
     m_statements->readCounter = sqlite::Statement(db, "SELECT value FROM Metadata WHERE key = ?1");
-    m_statements->writeCounter =
-        sqlite::Statement(db, "INSERT OR REPLACE INTO Metadata(key, value) VALUES (?1, ?2)");
+    if (!m_readOnly)
+        m_statements->writeCounter =
+            sqlite::Statement(db, "INSERT OR REPLACE INTO Metadata(key, value) VALUES (?1, ?2)");
     for (int i = 0; i < 4; ++i) {
         const QByteArray max = QByteArray("SELECT max(id) FROM ") + tableName(kKinds[i]);
         m_statements->maxId[i] = sqlite::Statement(db, max.constData());
         if (!m_statements->maxId[i].isValid()) {
-            *reason = sqlite::errorMessage(db);
+            *reason = m_statements->maxId[i].error();
             return false;
         }
     }
-    if (!m_statements->readCounter.isValid() || !m_statements->writeCounter.isValid()) {
-        *reason = sqlite::errorMessage(db);
+    if (!m_statements->readCounter.isValid()) {
+        *reason = m_statements->readCounter.error();
+        return false;
+    }
+    if (!m_readOnly && !m_statements->writeCounter.isValid()) {
+        *reason = m_statements->writeCounter.error();
         return false;
     }
     return m_reader.prepare(db, reason);
@@ -615,6 +651,10 @@ bool SqliteStore::write(ChangeSet &changes, QString *error)
     changes.storedIds.clear();
     if (changes.isEmpty())
         return true;
+    if (m_readOnly) {
+        *error = QStringLiteral("The library is open for reading only.");
+        return false;
+    }
     // Another process saving holds the write lock for the length of its save; wait for it.
     if (execRetrying(m_db.get(), "BEGIN IMMEDIATE", error) != SQLITE_OK)
         return false;

@@ -2,6 +2,7 @@
 
 #include "model/Entity.h"
 #include "model/SqliteHandles.h"
+#include "model/StoreFile.h"
 #include "model/StoreReader.h"
 
 #include <QHash>
@@ -36,8 +37,11 @@ struct ChangeSet {
 class SqliteStore {
 public:
     // Opens or creates the file. A file that is not a library, is damaged, was written by a
-    // newer version or cannot be written is refused before anything is written to it.
-    static std::unique_ptr<SqliteStore> open(const QString &path, QString *reason);
+    // newer version, cannot be written or is reached through a symbolic link is refused before
+    // anything is written to it. Read-only, the file is read as it is: an empty file or an
+    // older version is not made into this build's library, and every write fails.
+    static std::unique_ptr<SqliteStore> open(const QString &path, QString *reason,
+                                             StoreAccess access = StoreAccess::ReadWrite);
     ~SqliteStore();
 
     QString path() const { return m_path; }
@@ -64,6 +68,7 @@ private:
     // Brings an older file of the same major version up to this build's, keeping every row.
     bool migrate(QString *reason);
     bool prepareStatements(QString *reason);
+    bool readOlderVersion(QString *reason);
     bool exec(const char *sql, QString *error);
     bool assignIds(ChangeSet &changes, QString *error);
     bool bindAndStep(sqlite::Statement &stmt, Entity *entity, const ChangeSet &changes,
@@ -71,6 +76,7 @@ private:
 
     QString m_path;
     QString m_version;
+    bool m_readOnly = false;
     sqlite::Database m_db;
     struct Statements;
     std::unique_ptr<Statements> m_statements;

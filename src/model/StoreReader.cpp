@@ -211,8 +211,8 @@ bool StoreReader::prepare(sqlite3 *db, QString *reason)
          {&m_clipsOf, &m_segmentsOf, &m_markersOf, &m_sessionsWithSegment, &m_sessionOf[0],
           &m_sessionOf[1], &m_sessionOf[2]}) {
         if (!s->isValid()) {
-            *reason = QStringLiteral("The file is not a complete Tarnwick library (%1).")
-                          .arg(sqlite::errorMessage(db));
+            *reason =
+                QStringLiteral("The file is not a complete Tarnwick library (%1).").arg(s->error());
             return false;
         }
     }

@@ -32,6 +32,14 @@ StoredRow::StoredRow(const sqlite::Statement &statement, const char *table,
     m_id = m_statement.int64(0);
 }
 
+QString StoredRow::damagedField() const
+{
+    if (m_damagedColumn < 0)
+        return {};
+    return QLatin1String(m_damagedColumn < int(m_columns.size()) ? m_columns[m_damagedColumn]
+                                                                 : "?");
+}
+
 int StoredRow::type(int column) const
 {
     return sqlite3_column_type(m_statement.get(), column);
@@ -41,6 +49,7 @@ void StoredRow::fail(int column, const char *expected)
 {
     if (!m_error.isEmpty())
         return;
+    m_damagedColumn = column;
     const char *name = column < int(m_columns.size()) ? m_columns[column] : "?";
     m_error = QStringLiteral("The %1 with id %2 is damaged: its field “%3” holds %4 where %5 "
                              "belongs.")

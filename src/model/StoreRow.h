@@ -22,6 +22,10 @@ public:
     qint64 id() const { return m_id; }
     bool isValid() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
+    // The column of the first value of another type and its name; -1 and empty while there is
+    // none.
+    int damagedColumn() const { return m_damagedColumn; }
+    QString damagedField() const;
 
     qint64 integer(int column);
     // A number; whole numbers are read as they are.
@@ -44,6 +48,7 @@ private:
     const char *m_table;
     std::vector<const char *> m_columns;
     qint64 m_id = 0;
+    int m_damagedColumn = -1;
     QString m_error;
 };
 

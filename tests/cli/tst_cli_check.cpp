@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,9 +23,9 @@ namespace {
 
 const QString kDay = QStringLiteral("2025-03-14");
 const QString kTemporary = QStringLiteral(".0e8f5d2a-1111-4222-8333-123456789abc.tmp");
-const QStringList kLists{QStringLiteral("missingFiles"), QStringLiteral("changedFiles"),
-                         QStringLiteral("orphanFiles"), QStringLiteral("temporaryFiles"),
-                         QStringLiteral("invalidValues")};
+const QStringList kLists{QStringLiteral("missingFiles"),  QStringLiteral("changedFiles"),
+                         QStringLiteral("orphanFiles"),   QStringLiteral("temporaryFiles"),
+                         QStringLiteral("invalidValues"), QStringLiteral("outsidePaths")};
 
 bool execute(const QString &store, const char *sql, QString *error)
 {
@@ -307,6 +310,210 @@ private Q_SLOTS:
         for (const auto &[list, count] : counts)
             if (list != QLatin1String("temporaryFiles"))
                 QCOMPARE(report[list].toArray().size(), count);
+    }
+
+    // Rows and links that lead out of the library, as a hand-edited store or a planted link
+    // has them: each is named, and nothing outside is read, walked or removed.
+    void pathsLeadingOutAreNamedAndNeverFollowed()
+    {
+        const QString library = importedLibrary();
+        QVERIFY(!library.isEmpty());
+        const QString outside = m_dir.filePath(QStringLiteral("outside%1").arg(m_libraries));
+        QVERIFY(QDir().mkpath(outside + QStringLiteral("/nested")));
+        // What check would read, walk or remove there if it followed the store.
+        QVERIFY(QFile::copy(m_card + QStringLiteral("/GX010001.MP4"),
+                            outside + QStringLiteral("/GX010001.MP4")));
+        QVERIFY(writeFile(outside + QLatin1Char('/') + kTemporary, "not ours"));
+        QVERIFY(writeFile(outside + QStringLiteral("/nested/") + kTemporary, "not ours"));
+        QVERIFY(QFile::link(outside, library + QStringLiteral("/linked")));
+        QVERIFY(QFile::link(outside, library + QStringLiteral("/2025-03-15")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/GX010001.MP4"),
+                            session(library) + QStringLiteral("/GX019999.MP4")));
+
+        const QString absolute = outside + QStringLiteral("/GX010001.MP4");
+        const struct {
+            const char *table;
+            int id;
+            const char *column; // nullptr: a folder no row names
+            QString path;
+        } expected[] = {
+            {"Project", 10, "libraryPath", outside},
+            {"Project", 11, "libraryPath", QStringLiteral("../") + QFileInfo(outside).fileName()},
+            {"Project", 12, "libraryPath", QStringLiteral("linked")},
+            {nullptr, 0, nullptr, QStringLiteral("2025-03-15")},
+            {"Segment", 10, "filePath", absolute},
+            {"Segment", 11, "filePath",
+             QStringLiteral("../") + QFileInfo(outside).fileName() +
+                 QStringLiteral("/GX010001.MP4")},
+            {"Segment", 12, "filePath", QStringLiteral("linked/GX010001.MP4")},
+            {"Segment", 13, "filePath", QString(kDay + QStringLiteral("/GX019999.MP4"))},
+            {"Segment", 1, "proxyPath", absolute},
+        };
+        QString sql;
+        for (const auto &e : expected) {
+            if (!e.table)
+                continue;
+            const QString quoted = QString(e.path).replace(QLatin1Char('\''), QStringLiteral("''"));
+            if (QLatin1String(e.table) == QLatin1String("Project"))
+                sql += QStringLiteral("INSERT INTO Project(id, date, libraryPath) VALUES (%1, 0, "
+                                      "'%2');")
+                           .arg(e.id)
+                           .arg(quoted);
+            else if (QLatin1String(e.column) == QLatin1String("proxyPath"))
+                sql += QStringLiteral("UPDATE Segment SET proxyPath = '%1' WHERE id = %2;")
+                           .arg(quoted)
+                           .arg(e.id);
+            else
+                sql += QStringLiteral("INSERT INTO Segment(id, filePath, recordingStart, "
+                                      "recordingEnd, chapterIndex, videoCodecType, "
+                                      "audioSampleRate, audioChannelCount, isCopied, clip) "
+                                      "VALUES (%1, '%2', 0, 2000, 1, 'avc1', 0, 0, 1, 1);")
+                           .arg(e.id)
+                           .arg(quoted);
+        }
+        QString error;
+        QVERIFY2(execute(store(library), sql.toUtf8().constData(), &error), qPrintable(error));
+
+        const QMap<QString, QByteArray> outsideBefore = snapshot(outside);
+        for (const bool repair : {false, true}) {
+            const CliRun r = check(library, repair);
+            QVERIFY2(r.exitCode == 1, QByteArray(r.out + r.err).constData());
+            const QJsonObject report = r.json().object();
+            QSet<QString> found;
+            for (const QJsonValue &v : report[QStringLiteral("outsidePaths")].toArray()) {
+                const QJsonObject o = v.toObject();
+                QCOMPARE(o[QStringLiteral("problem")].toString(),
+                         QStringLiteral("leads outside the library"));
+                found.insert(QStringLiteral("%1 %2 %3 %4")
+                                 .arg(o[QStringLiteral("table")].toString())
+                                 .arg(o[QStringLiteral("id")].toInt())
+                                 .arg(o[QStringLiteral("column")].toString(),
+                                      o[QStringLiteral("path")].toString()));
+            }
+            QSet<QString> wanted;
+            for (const auto &e : expected)
+                wanted.insert(QStringLiteral("%1 %2 %3 %4")
+                                  .arg(QLatin1String(e.table))
+                                  .arg(e.id)
+                                  .arg(QLatin1String(e.column), e.path));
+            QCOMPARE(found, wanted);
+            // Nothing found outside counts as the library's: no temporary or orphan file there.
+            QVERIFY2(report[QStringLiteral("temporaryFiles")].toArray().isEmpty(),
+                     r.out.constData());
+            QVERIFY2(report[QStringLiteral("orphanFiles")].toArray().isEmpty(), r.out.constData());
+            QVERIFY2(r.err.contains("9 paths leading outside the library"), r.err.constData());
+            QCOMPARE(snapshot(outside), outsideBefore);
+        }
+    }
+
+    // The same, watched from the kernel's side: no file outside is opened or removed.
+    void checkOpensNothingOutside()
+    {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            QSKIP("strace is not installed");
+        const QString library = importedLibrary();
+        QVERIFY(!library.isEmpty());
+        const QString outside = m_dir.filePath(QStringLiteral("watched%1").arg(m_libraries));
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QFile::copy(m_card + QStringLiteral("/GX010001.MP4"),
+                            outside + QStringLiteral("/GX010001.MP4")));
+        QVERIFY(writeFile(outside + QLatin1Char('/') + kTemporary, "not ours"));
+        QVERIFY(QFile::link(outside, library + QStringLiteral("/linked")));
+        const QByteArray sql =
+            QStringLiteral("INSERT INTO Project(id, date, libraryPath) VALUES (10, 0, "
+                           "'%1'), (11, 0, 'linked');"
+                           "INSERT INTO Segment(id, filePath, recordingStart, recordingEnd, "
+                           "chapterIndex, videoCodecType, audioSampleRate, "
+                           "audioChannelCount, isCopied, clip) VALUES "
+                           "(10, '%1/GX010001.MP4', 0, 2000, 1, 'avc1', 0, 0, 1, 1), "
+                           "(11, 'linked/GX010001.MP4', 0, 2000, 1, 'avc1', 0, 0, 1, 1);")
+                .arg(outside)
+                .toUtf8();
+        QString error;
+        QVERIFY2(execute(store(library), sql.constData(), &error), qPrintable(error));
+
+        const QString trace = m_dir.filePath(QStringLiteral("check%1.trace").arg(m_libraries));
+        QProcess p;
+        p.setProcessEnvironment(cliEnvironment(QStringLiteral("UTC")));
+        p.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), trace,
+                         QStringLiteral("-e"), QStringLiteral("trace=openat,unlinkat"), cliPath(),
+                         QStringLiteral("check"), QStringLiteral("--library"), library,
+                         QStringLiteral("--repair")});
+        QVERIFY(p.waitForFinished(120000));
+        QFile log(trace);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray calls = log.readAll();
+        if (p.exitCode() != 1 && !calls.contains("openat("))
+            QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") +
+                             QString::fromUtf8(p.readAllStandardError())));
+        QCOMPARE(p.exitCode(), 1);
+        // The store and the session folder were read: the trace shows what was.
+        QVERIFY2(calls.contains(QFile::encodeName(store(library))), calls.constData());
+        QVERIFY2(calls.contains(QFile::encodeName(session(library))), calls.constData());
+        QVERIFY2(!calls.contains(QFile::encodeName(outside)), calls.constData());
+        QVERIFY2(!calls.contains("unlinkat("), calls.constData());
+        QVERIFY(QFileInfo::exists(outside + QLatin1Char('/') + kTemporary));
+    }
+
+    // Values of another type than their column's, which the application refuses to read:
+    // every such row is named by table, id and field.
+    void rowsOfTheWrongTypeAreNamed()
+    {
+        const QString library = importedLibrary();
+        QVERIFY(!library.isEmpty());
+        const struct {
+            const char *sql;
+            const char *table;
+            int id;
+            const char *column;
+            QJsonValue value;
+        } faults[] = {
+            {"UPDATE Clip SET trimInSeconds = 'abc' WHERE id = 1", "Clip", 1, "trimInSeconds",
+             QStringLiteral("abc")},
+            {"UPDATE Clip SET title = x'00ff' WHERE id = 2", "Clip", 2, "title", QJsonValue()},
+            {"UPDATE Project SET date = 'soon' WHERE id = 1", "Project", 1, "date",
+             QStringLiteral("soon")},
+            {"UPDATE Segment SET audioSampleRate = 'loud' WHERE id = 2", "Segment", 2,
+             "audioSampleRate", QStringLiteral("loud")},
+            {"INSERT INTO Marker(id, timecodeSeconds, timecodeTimescale, noteText, clip) "
+             "VALUES (7, 60, 0.5, 'half a timescale', 1)",
+             "Marker", 7, "timecodeTimescale", 0.5},
+        };
+        QString error;
+        QSet<QString> wanted;
+        for (const auto &f : faults) {
+            QVERIFY2(execute(store(library), f.sql, &error), qPrintable(error));
+            wanted.insert(QStringLiteral("%1 %2 %3")
+                              .arg(QLatin1String(f.table))
+                              .arg(f.id)
+                              .arg(QLatin1String(f.column)));
+        }
+        const QMap<QString, QByteArray> before = snapshot(library);
+        const CliRun r = check(library);
+        QVERIFY2(r.exitCode == 1, QByteArray(r.out + r.err).constData());
+        QSet<QString> found;
+        for (const QJsonValue &v : r.json()[QStringLiteral("invalidValues")].toArray()) {
+            const QJsonObject o = v.toObject();
+            const QString key = QStringLiteral("%1 %2 %3")
+                                    .arg(o[QStringLiteral("table")].toString())
+                                    .arg(o[QStringLiteral("id")].toInt())
+                                    .arg(o[QStringLiteral("column")].toString());
+            found.insert(key);
+            for (const auto &f : faults)
+                if (key == QStringLiteral("%1 %2 %3")
+                               .arg(QLatin1String(f.table))
+                               .arg(f.id)
+                               .arg(QLatin1String(f.column))) {
+                    QCOMPARE(o[QStringLiteral("value")], f.value);
+                    QVERIFY2(o[QStringLiteral("problem")].toString().contains(
+                                 QStringLiteral("is damaged")),
+                             qPrintable(key));
+                }
+        }
+        QCOMPARE(found, wanted);
+        QVERIFY2(r.err.contains("5 impossible stored values"), r.err.constData());
+        QCOMPARE(snapshot(library), before);
     }
 
     void noLibraryIsAFailure()

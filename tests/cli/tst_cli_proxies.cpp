@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "LibraryChecks.h"
 #include "MediaFixtures.h"
 
 #include <QDir>
@@ -180,7 +181,8 @@ private Q_SLOTS:
         QVERIFY2(r.err.startsWith("check: 1 missing file"), r.err.constData());
     }
 
-    // A library of the version before proxies: check reads it as it is, list brings it up.
+    // A library of the version before proxies: check and list read it as it is; the
+    // application brings it up when it opens it.
     void olderLibrariesAreReadAsTheyAre()
     {
         const QString library = importedLibrary();
@@ -198,10 +200,12 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 0, QByteArray(r.out + r.err).constData());
         QCOMPARE(storedVersion(store), QStringLiteral("1.0.0"));
 
+        const QByteArray before = digest(store);
         r = runCli({QStringLiteral("list"), QStringLiteral("--library"), library});
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(listedProxies(r.json()), (QStringList{"GX010001.MP4 -", "GX010002.MP4 -"}));
-        QCOMPARE(storedVersion(store), QStringLiteral("1.1.0"));
+        QCOMPARE(storedVersion(store), QStringLiteral("1.0.0"));
+        QCOMPARE(digest(store), before);
     }
 };
 

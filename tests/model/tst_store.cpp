@@ -683,6 +683,77 @@ private Q_SLOTS:
         QCOMPARE(text(static_cast<Marker *>(markers.first())->timecode()), timecode);
     }
 
+    // A library whose table lost a column is refused, for writing or reading, with the column
+    // named: the reason is the failing statement's own.
+    void namesTheColumnALibraryMisses_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QByteArray>("column");
+        QTest::newRow("session") << QByteArray("Project") << QByteArray("status");
+        QTest::newRow("clip") << QByteArray("Clip") << QByteArray("studentName");
+        QTest::newRow("segment") << QByteArray("Segment") << QByteArray("videoCodecType");
+        QTest::newRow("marker") << QByteArray("Marker") << QByteArray("noteText");
+    }
+    void namesTheColumnALibraryMisses()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(QByteArray, column);
+        {
+            QVERIFY(open());
+        }
+        sqlite3 *db = nullptr;
+        sqlite3_open(storePath().toUtf8().constData(), &db);
+        const QByteArray drop = "ALTER TABLE " + table + " DROP COLUMN " + column + ";" +
+                                "PRAGMA wal_checkpoint(TRUNCATE);";
+        const int rc = sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        QVERIFY2(rc == SQLITE_OK, qPrintable(message));
+
+        for (const StoreAccess access : {StoreAccess::ReadWrite, StoreAccess::ReadOnly}) {
+            StoreOpenError error;
+            QVERIFY(!ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything,
+                                          access));
+            QVERIFY2(error.reason.contains(QString::fromLatin1(column)), qPrintable(error.reason));
+            QVERIFY2(!error.reason.contains(QStringLiteral("not an error")),
+                     qPrintable(error.reason));
+        }
+    }
+
+    // A link in the store's place would take the library wherever it points: refused, and
+    // nothing is made at its target.
+    void refusesAStoreReachedThroughALink_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("dangling") << false;
+        QTest::newRow("to another library") << true;
+    }
+    void refusesAStoreReachedThroughALink()
+    {
+        QFETCH(bool, targetExists);
+        const QString target = m_dir.filePath(QStringLiteral("elsewhere/metadata.sqlite"));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (targetExists) {
+            StoreOpenError error;
+            QVERIFY(ModelContainer::open(target, &error));
+        }
+        const QByteArray before = targetExists ? digest(target) : QByteArray();
+        QDir().mkpath(QFileInfo(storePath()).absolutePath());
+        QVERIFY(QFile::link(target, storePath()));
+        for (const StoreAccess access : {StoreAccess::ReadWrite, StoreAccess::ReadOnly}) {
+            StoreOpenError error;
+            QVERIFY(!ModelContainer::open(storePath(), &error, ModelContainer::Loading::Sessions,
+                                          access));
+            QVERIFY2(error.reason.contains(QStringLiteral("symbolic link")),
+                     qPrintable(error.reason));
+        }
+        QCOMPARE(QFileInfo::exists(target), targetExists);
+        if (targetExists)
+            QCOMPARE(digest(target), before);
+        QFile::remove(storePath());
+    }
+
     void refusesAFileItCannotWrite()
     {
         if (geteuid() == 0)
