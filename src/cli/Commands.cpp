@@ -213,9 +213,10 @@ openLibrary(const QString &library,
     return container;
 }
 
-void reportSkipped(const QUrl &root, const QList<GoProClipGroup> &groups, QTextStream &err)
+void reportSkipped(const QUrl &root, const QList<GoProClipGroup> &groups,
+                   const GoProGrouper::SkipReasons &reasons, QTextStream &err)
 {
-    const QStringList lines = skippedFileLines(root, groups);
+    const QStringList lines = skippedFileLines(root, groups, reasons);
     for (const QString &line : lines)
         err << line << '\n';
     err.flush();
@@ -225,9 +226,10 @@ void reportSkipped(const QUrl &root, const QList<GoProClipGroup> &groups, QTextS
 QList<GoProClipGroup> groupFootage(const QString &folder, QTextStream &err)
 {
     const QUrl root = QUrl::fromLocalFile(folder);
-    QCoro::Task<QList<GoProClipGroup>> grouping = GoProGrouper::groupClips(root);
+    const auto reasons = std::make_shared<GoProGrouper::SkipReasons>();
+    QCoro::Task<QList<GoProClipGroup>> grouping = GoProGrouper::groupClips(root, {}, reasons);
     const QList<GoProClipGroup> groups = QCoro::waitFor(std::move(grouping));
-    reportSkipped(root, groups, err);
+    reportSkipped(root, groups, *reasons, err);
     return groups;
 }
 

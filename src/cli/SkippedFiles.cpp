@@ -45,7 +45,8 @@ QString nameBelow(const QUrl &root, const QUrl &file)
 
 } // namespace
 
-QStringList skippedFileLines(const QUrl &root, const QList<GoProClipGroup> &groups)
+QStringList skippedFileLines(const QUrl &root, const QList<GoProClipGroup> &groups,
+                             const GoProGrouper::SkipReasons &reasons)
 {
     QSet<QByteArray> grouped;
     for (const GoProClipGroup &group : groups)
@@ -55,7 +56,9 @@ QStringList skippedFileLines(const QUrl &root, const QList<GoProClipGroup> &grou
     for (const QUrl &file : GoProGrouper::enumerateMP4Files(root)) {
         if (grouped.contains(nativePathOf(file)))
             continue;
-        lines << QStringLiteral("skipped %1: %2").arg(nameBelow(root, file), reasonSkipped(file));
+        const QString given = reasons.value(nativePathOf(file));
+        lines << QStringLiteral("skipped %1: %2")
+                     .arg(nameBelow(root, file), given.isEmpty() ? reasonSkipped(file) : given);
     }
     return lines;
 }

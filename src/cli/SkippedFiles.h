@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ChapterFile.h"
+#include "import/GoProGrouper.h"
 
 #include <QList>
 #include <QString>
@@ -9,7 +10,8 @@
 namespace tarnwick::cli {
 
 // The files below root that the grouping left out, each as "skipped NAME: reason" with its
-// name relative to root.
-QStringList skippedFileLines(const QUrl &root, const QList<GoProClipGroup> &groups);
+// name relative to root; the grouping's own reason where it gave one.
+QStringList skippedFileLines(const QUrl &root, const QList<GoProClipGroup> &groups,
+                             const GoProGrouper::SkipReasons &reasons = {});
 
 } // namespace tarnwick::cli

@@ -27,16 +27,28 @@ struct LoadRequest {
 };
 
 using ChapterSink = std::shared_ptr<QList<ChapterFile>>;
+using Reasons = std::shared_ptr<GoProGrouper::SkipReasons>;
 
-QCoro::Task<> loadInto(LoadRequest request, ChapterSink sink)
+// A file read as a chapter, or why it is refused for what it states (empty when it simply
+// cannot be read).
+struct ChapterRead {
+    std::optional<ChapterFile> chapter;
+    QString refusal;
+};
+
+QCoro::Task<ChapterRead> readChapter(QUrl file, qint64 chapterIndex, qint64 clipNumber);
+
+QCoro::Task<> loadInto(LoadRequest request, ChapterSink sink, Reasons reasons)
 {
     // Awaitables are named first throughout: GCC 12 destroys temporaries passed as arguments
     // inside a co_await expression twice.
-    QCoro::Task<std::optional<ChapterFile>> load =
-        GoProGrouper::loadMetadata(request.url, request.chapterIndex, request.clipNumber);
-    std::optional<ChapterFile> chapter = co_await load;
-    if (chapter)
-        sink->append(std::move(*chapter));
+    QCoro::Task<ChapterRead> load =
+        readChapter(request.url, request.chapterIndex, request.clipNumber);
+    ChapterRead read = co_await load;
+    if (read.chapter)
+        sink->append(std::move(*read.chapter));
+    else if (reasons && !read.refusal.isEmpty())
+        reasons->insert(nativePathOf(request.url), read.refusal);
 }
 
 // Loads started in one turn of the event loop: starting one costs the awaiting thread tens of
@@ -52,7 +64,8 @@ bool isCancelled(const Cancellation &cancelled)
 
 // One concurrent load per file; the chapters in the order their loads finish. A cancellation
 // stops the loads not yet started.
-QCoro::Task<QList<ChapterFile>> loadAll(QList<LoadRequest> requests, Cancellation cancelled)
+QCoro::Task<QList<ChapterFile>> loadAll(QList<LoadRequest> requests, Cancellation cancelled,
+                                        Reasons reasons)
 {
     const ChapterSink sink = std::make_shared<QList<ChapterFile>>();
     std::vector<QCoro::Task<>> loads;
@@ -64,21 +77,22 @@ QCoro::Task<QList<ChapterFile>> loadAll(QList<LoadRequest> requests, Cancellatio
         }
         if (isCancelled(cancelled))
             break;
-        loads.push_back(loadInto(requests.at(i), sink));
+        loads.push_back(loadInto(requests.at(i), sink, reasons));
     }
     for (QCoro::Task<> &load : loads)
         co_await load;
     co_return *sink;
 }
 
-QString firstCodecOf(const media::Loaded<QList<media::AssetTrack>> &tracks)
+// The first track's code; 0 for none.
+quint32 firstCodecOf(const media::Loaded<QList<media::AssetTrack>> &tracks)
 {
     if (!tracks.ok() || tracks.value->isEmpty())
-        return {};
+        return 0;
     const media::AssetTrack &track = tracks.value->first();
-    if (track.formatDescriptions.isEmpty() || track.formatDescriptions.first().mediaSubtype == 0)
-        return {};
-    return GoProGrouper::fourCCToString(track.formatDescriptions.first().mediaSubtype);
+    if (track.formatDescriptions.isEmpty())
+        return 0;
+    return track.formatDescriptions.first().mediaSubtype;
 }
 
 // A name the media reader can open for a path whose bytes a QString cannot hold: the
@@ -109,10 +123,7 @@ private:
     int m_fd = -1;
 };
 
-} // namespace
-
-QCoro::Task<std::optional<ChapterFile>> GoProGrouper::loadMetadata(QUrl file, qint64 chapterIndex,
-                                                                   qint64 clipNumber)
+QCoro::Task<ChapterRead> readChapter(QUrl file, qint64 chapterIndex, qint64 clipNumber)
 {
     const QByteArray nativePath = nativePathOf(file);
     const ReadablePath readable(nativePath);
@@ -122,11 +133,15 @@ QCoro::Task<std::optional<ChapterFile>> GoProGrouper::loadMetadata(QUrl file, qi
     const media::Loaded<MediaTime> duration = co_await asset->loadDuration();
     if (!duration.ok()) {
         qCDebug(lcImport) << "Skipping" << path << duration.error;
-        co_return std::nullopt;
+        co_return ChapterRead{};
+    }
+    if (const QString problem = durationProblem(*duration.value); !problem.isEmpty()) {
+        qCInfo(lcImport) << "Skipping" << path << problem;
+        co_return ChapterRead{std::nullopt, problem};
     }
     if (!isUsableDuration(*duration.value)) {
         qCDebug(lcImport) << "Skipping" << path << "with duration" << duration.value->toString();
-        co_return std::nullopt;
+        co_return ChapterRead{};
     }
 
     QDateTime metadataDate;
@@ -156,7 +171,13 @@ QCoro::Task<std::optional<ChapterFile>> GoProGrouper::loadMetadata(QUrl file, qi
 
     const media::Loaded<QList<media::AssetTrack>> video =
         co_await asset->loadTracks(media::MediaType::Video);
-    chapter.videoCodecType = firstCodecOf(video);
+    if (const quint32 code = firstCodecOf(video); code != 0) {
+        if (const QString problem = codecCodeProblem(code); !problem.isEmpty()) {
+            qCInfo(lcImport) << "Skipping" << path << problem;
+            co_return ChapterRead{std::nullopt, problem};
+        }
+        chapter.videoCodecType = GoProGrouper::fourCCToString(code);
+    }
 
     const media::Loaded<QList<media::AssetTrack>> audio =
         co_await asset->loadTracks(media::MediaType::Audio);
@@ -166,7 +187,16 @@ QCoro::Task<std::optional<ChapterFile>> GoProGrouper::loadMetadata(QUrl file, qi
         chapter.audioSampleRate = format.sampleRate;
         chapter.audioChannelCount = format.channelsPerFrame;
     }
-    co_return chapter;
+    co_return ChapterRead{std::move(chapter), {}};
+}
+
+} // namespace
+
+QCoro::Task<std::optional<ChapterFile>> GoProGrouper::loadMetadata(QUrl file, qint64 chapterIndex,
+                                                                   qint64 clipNumber)
+{
+    QCoro::Task<ChapterRead> read = readChapter(std::move(file), chapterIndex, clipNumber);
+    co_return (co_await read).chapter;
 }
 
 QCoro::Task<QList<GoProClipGroup>> GoProGrouper::groupClips(QUrl root)
@@ -176,6 +206,13 @@ QCoro::Task<QList<GoProClipGroup>> GoProGrouper::groupClips(QUrl root)
 }
 
 QCoro::Task<QList<GoProClipGroup>> GoProGrouper::groupClips(QUrl root, Cancellation cancelled)
+{
+    auto grouping = groupClips(std::move(root), std::move(cancelled), Reasons());
+    co_return co_await grouping;
+}
+
+QCoro::Task<QList<GoProClipGroup>> GoProGrouper::groupClips(QUrl root, Cancellation cancelled,
+                                                            Reasons reasons)
 {
     const QFuture<QList<QUrl>> walk =
         media::runOnInspectionPool([root] { return enumerateMP4Files(root); });
@@ -192,9 +229,9 @@ QCoro::Task<QList<GoProClipGroup>> GoProGrouper::groupClips(QUrl root, Cancellat
             otherFiles.append({url, 0, 0});
     }
 
-    QCoro::Task<QList<ChapterFile>> goProLoads = loadAll(goProFiles, cancelled);
+    QCoro::Task<QList<ChapterFile>> goProLoads = loadAll(goProFiles, cancelled, reasons);
     const QList<ChapterFile> loadedGoPros = co_await goProLoads;
-    QCoro::Task<QList<ChapterFile>> otherLoads = loadAll(otherFiles, cancelled);
+    QCoro::Task<QList<ChapterFile>> otherLoads = loadAll(otherFiles, cancelled, reasons);
     const QList<ChapterFile> loadedOthers = co_await otherLoads;
     if (isCancelled(cancelled))
         co_return QList<GoProClipGroup>{};

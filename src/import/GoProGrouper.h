@@ -2,7 +2,9 @@
 
 #include "import/ChapterFile.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -25,6 +27,15 @@ public:
     static QCoro::Task<QList<GoProClipGroup>>
     groupClips(QUrl root, std::shared_ptr<const std::atomic<bool>> cancelled);
 
+    // Why files were refused for what their headers state (a duration beyond a day, a codec
+    // code of control characters), by native path. Files that cannot be read at all are not
+    // in it.
+    using SkipReasons = QHash<QByteArray, QString>;
+    // The same, filling *reasons (when given) as the files are read.
+    static QCoro::Task<QList<GoProClipGroup>>
+    groupClips(QUrl root, std::shared_ptr<const std::atomic<bool>> cancelled,
+               std::shared_ptr<SkipReasons> reasons);
+
     // Regular files named *.mp4 (any case) below root, hidden items and symbolic links
     // skipped. Walk order: a folder's files, then its subfolders, each by name. Names need not
     // be UTF-8: each URL keeps its path's bytes (see NativeNames.h). Blocks on the file system.
@@ -34,7 +45,8 @@ public:
     // listing per folder. Blocks on the file system.
     static void attachCompanions(QList<ChapterFile> &chapters);
 
-    // The file as a chapter, or none when its duration cannot be read or is not positive.
+    // The file as a chapter, or none when its duration cannot be read, is not positive or is
+    // beyond a day, or its video codec code holds control characters.
     static QCoro::Task<std::optional<ChapterFile>> loadMetadata(QUrl file, qint64 chapterIndex,
                                                                 qint64 clipNumber);
 

@@ -1,6 +1,7 @@
 #include "import/GoProGrouping.h"
 
 #include "import/GoProGrouper.h"
+#include "model/CheckedTime.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -92,11 +93,49 @@ QDateTime recordingStartFrom(const QDateTime &metadataDate, const QDateTime &fil
     return now;
 }
 
+QString durationProblem(const MediaTime &duration)
+{
+    if (duration.isPositiveInfinity())
+        return QStringLiteral("the duration it states is beyond 24 hours");
+    if (duration.isNumeric() && duration > MediaTime::make(kLongestChapterSeconds, 1))
+        return QStringLiteral("the duration it states, %1 s, is beyond 24 hours")
+            .arg(duration.value / duration.timescale);
+    return {};
+}
+
+QString codecCodeProblem(quint32 code)
+{
+    const QString text = GoProGrouper::fourCCToString(code);
+    const bool control = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f;
+    });
+    if (!control)
+        return {};
+    return QStringLiteral("its video codec code (0x%1) holds control characters")
+        .arg(code, 8, 16, QLatin1Char('0'));
+}
+
+std::optional<qint64> lengthInUnits(const QList<ChapterFile> &chapters, qint32 timescale)
+{
+    // Timestamps hold milliseconds: ms × timescale / 1000 in integers is the exact product.
+    qint64 totalMs = 0;
+    for (const ChapterFile &chapter : chapters) {
+        const std::optional<qint64> sum =
+            checkedSum(totalMs, chapter.recordingStart.msecsTo(chapter.recordingEnd));
+        if (!sum)
+            return std::nullopt;
+        totalMs = *sum;
+    }
+    return unitsFromMilliseconds(totalMs, timescale);
+}
+
 QDateTime recordingEndFrom(const QDateTime &start, double seconds)
 {
-    if (!std::isfinite(seconds))
+    const std::optional<qint64> ms = millisecondsIn(seconds);
+    if (!ms)
         return start;
-    return start.addMSecs(std::llround(seconds * 1000.0));
+    const QDateTime end = start.addMSecs(*ms);
+    return end.isValid() ? end : start;
 }
 
 QList<ChapterFile> GoProGrouper::assignClipNumbers(QList<ChapterFile> files, qint64 startingClip)
@@ -138,6 +177,63 @@ QString GoProGrouper::fourCCToString(quint32 code)
     return text.mid(first, last - first);
 }
 
+namespace {
+
+// The folder and the name's first two letters (GX or GH, as one recording's chapters share):
+// the chapters of one clip that came from one camera.
+QString sourceOf(const ChapterFile &chapter)
+{
+    const QString path = chapter.url.path();
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return path.left(slash + 1) + path.mid(slash + 1, 2).toUpper();
+}
+
+// One clip's chapters as clips without a repeated chapter index: one per folder and name
+// prefix in that order, and as many more as repeats left within one of them need. Each holds
+// its chapters by index.
+QList<QList<ChapterFile>> splitRepeatedIndexes(QList<ChapterFile> chapters)
+{
+    QSet<qint64> indexes;
+    for (const ChapterFile &chapter : std::as_const(chapters))
+        indexes.insert(chapter.chapterIndex);
+    if (indexes.size() == chapters.size())
+        return {chapters};
+
+    // Source, index, then name: the same split whatever order the reads finished in.
+    std::stable_sort(chapters.begin(), chapters.end(),
+                     [](const ChapterFile &a, const ChapterFile &b) {
+                         const int bySource = QString::compare(sourceOf(a), sourceOf(b));
+                         if (bySource != 0)
+                             return bySource < 0;
+                         if (a.chapterIndex != b.chapterIndex)
+                             return a.chapterIndex < b.chapterIndex;
+                         return a.url.path() < b.url.path();
+                     });
+    QList<QList<ChapterFile>> clips;
+    qsizetype sourceStart = 0; // the first clip of the current source
+    QString source;
+    for (const ChapterFile &chapter : std::as_const(chapters)) {
+        if (clips.isEmpty() || sourceOf(chapter) != source) {
+            source = sourceOf(chapter);
+            sourceStart = clips.size();
+        }
+        const auto holdsIndex = [&chapter](const QList<ChapterFile> &clip) {
+            return std::any_of(clip.cbegin(), clip.cend(), [&chapter](const ChapterFile &c) {
+                return c.chapterIndex == chapter.chapterIndex;
+            });
+        };
+        qsizetype target = sourceStart;
+        while (target < clips.size() && holdsIndex(clips.at(target)))
+            ++target;
+        if (target == clips.size())
+            clips.append(QList<ChapterFile>());
+        clips[target].append(chapter);
+    }
+    return clips;
+}
+
+} // namespace
+
 QList<GoProClipGroup> groupChapters(const QList<ChapterFile> &goProChapters,
                                     const QList<ChapterFile> &otherChapters)
 {
@@ -153,16 +249,25 @@ QList<GoProClipGroup> groupChapters(const QList<ChapterFile> &goProChapters,
     for (const ChapterFile &chapter : joined)
         byClip[chapter.clipNumber].append(chapter);
 
+    qint64 nextClip = byClip.empty() ? 1 : byClip.rbegin()->first + 1;
     QList<GoProClipGroup> groups;
     groups.reserve(qsizetype(byClip.size()));
+    QList<GoProClipGroup> splitOff;
     for (auto &[clipNumber, chapters] : byClip) {
         std::stable_sort(chapters.begin(), chapters.end(),
                          [](const ChapterFile &a, const ChapterFile &b) {
                              return a.chapterIndex < b.chapterIndex;
                          });
-        groups.append(GoProClipGroup{clipNumber, chapters});
+        const QList<QList<ChapterFile>> clips = splitRepeatedIndexes(chapters);
+        groups.append(GoProClipGroup{clipNumber, clips.first()});
+        for (qsizetype i = 1; i < clips.size(); ++i) {
+            GoProClipGroup group{nextClip++, clips.at(i)};
+            for (ChapterFile &chapter : group.chapters)
+                chapter.clipNumber = group.clipNumber;
+            splitOff.append(group);
+        }
     }
-    return groups;
+    return groups + splitOff;
 }
 
 } // namespace tarnwick

@@ -41,16 +41,36 @@ QMap<QString, CompanionNames> pairCompanions(const QStringList &folderNames);
 // A file is usable only with a positive, finite duration.
 bool isUsableDuration(const MediaTime &duration);
 
+// No camera records a chapter this long: a header stating more is damaged or made up.
+constexpr qint64 kLongestChapterSeconds = 24 * 60 * 60;
+
+// Why a usable duration is still refused (beyond kLongestChapterSeconds); empty when it is
+// not. Infinite durations count as beyond.
+QString durationProblem(const MediaTime &duration);
+
+// Why a video track's code is refused (its text would hold control characters); empty when
+// it is not.
+QString codecCodeProblem(quint32 code);
+
 // The first valid of the container's creation date, the file's birth and modification times,
 // and now.
 QDateTime recordingStartFrom(const QDateTime &metadataDate, const QDateTime &fileCreated,
                              const QDateTime &fileModified, const QDateTime &now);
 
-// start + seconds, to the millisecond.
+// The chapters' recorded lengths together, in units of the timescale: each length in whole
+// milliseconds, the sum × timescale / 1000 truncated toward zero. None when it cannot be
+// held in 64 bits.
+std::optional<qint64> lengthInUnits(const QList<ChapterFile> &chapters, qint32 timescale);
+
+// start + seconds, to the millisecond; start itself when that cannot be held.
 QDateTime recordingEndFrom(const QDateTime &start, double seconds);
 
 // Numbers the other files after the highest GoPro clip, joins both lists and groups them by
-// clip number; groups ascending, chapters by index, both sorts stable.
+// clip number; groups ascending, chapters by index, both sorts stable. A clip never holds two
+// chapters of one index (two cameras' cards in one folder tree, a numbering that restarted):
+// such a clip is split into one clip per folder (and per name prefix, GX or GH, within one),
+// in that order, the first keeping the number and the others numbered after the highest
+// clip.
 QList<GoProClipGroup> groupChapters(const QList<ChapterFile> &goProChapters,
                                     const QList<ChapterFile> &otherChapters);
 

@@ -1,7 +1,9 @@
 #include "import/MediaImporter.h"
 
+#include "import/CopyNames.h"
 #include "import/DurableCopy.h"
 #include "import/GoProGrouper.h"
+#include "import/GoProGrouping.h"
 #include "import/ImportLogging.h"
 #include "import/NativeNames.h"
 #include "model/Clip.h"
@@ -180,18 +182,17 @@ Project *MediaImporter::findOrCreateProject(const QDateTime &day, const QString 
     return project;
 }
 
-QString MediaImporter::copiedFilePath(const QString &folderName, const ChapterFile &chapter)
+QString MediaImporter::copiedFilePath(const QString &folderName, const QString &copyName)
 {
-    return folderName + QLatin1Char('/') + libraryFileName(chapter.url);
+    return folderName + QLatin1Char('/') + copyName;
 }
 
-QString MediaImporter::thumbnailFileName(const ChapterFile &chapter)
+QString MediaImporter::thumbnailFileName(const QString &copyName, const ChapterFile &chapter)
 {
-    const QString chapterName = libraryFileName(chapter.url);
     const QString thumbnailName = libraryFileName(chapter.thumbnailUrl);
-    const qsizetype chapterDot = chapterName.lastIndexOf(QLatin1Char('.'));
+    const qsizetype chapterDot = copyName.lastIndexOf(QLatin1Char('.'));
     const qsizetype thumbnailDot = thumbnailName.lastIndexOf(QLatin1Char('.'));
-    return chapterName.left(chapterDot < 0 ? chapterName.size() : chapterDot) +
+    return copyName.left(chapterDot < 0 ? copyName.size() : chapterDot) +
            (thumbnailDot < 0 ? QStringLiteral(".THM") : thumbnailName.mid(thumbnailDot));
 }
 
@@ -200,14 +201,9 @@ QString MediaImporter::referencedFilePath(const ChapterFile &chapter)
     return QFileInfo(chapter.path()).absoluteFilePath();
 }
 
-qint64 MediaImporter::outPointUnits(const GoProClipGroup &group)
+std::optional<qint64> MediaImporter::outPointUnits(const GoProClipGroup &group)
 {
-    // Timestamps hold milliseconds: ms × 600 / 1000 in integers is the exact product,
-    // truncated toward zero.
-    qint64 totalMs = 0;
-    for (const ChapterFile &chapter : group.chapters)
-        totalMs += chapter.recordingStart.msecsTo(chapter.recordingEnd);
-    return totalMs * MediaTime::kPreferredTimescale / 1000;
+    return lengthInUnits(group.chapters, MediaTime::kPreferredTimescale);
 }
 
 bool MediaImporter::isRecordedOn(const GoProClipGroup &group, const QDateTime &day)
@@ -407,15 +403,26 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
         run.created.append(project);
     QPointer<Project> projectGuard(project);
 
+    // Planned over all of the day's clips, those already in the library too, so that an
+    // import again gives every file the name its first import gave it.
+    const QList<QList<CopyNames>> copyNames = planCopyNames(dayGroups);
     for (qsizetype i = 0; i < n; ++i) {
         const GoProClipGroup &group = dayGroups.at(i);
+        const QList<CopyNames> &names = copyNames.at(i);
         const double groupDone = double(i + 1) / double(n);
-        const QString key = run.copyFiles ? copiedFilePath(name, group.chapters.first())
+        const QString key = run.copyFiles ? copiedFilePath(name, names.first().chapter)
                                           : referencedFilePath(group.chapters.first());
         if (!run.context->fetchSegments(key).isEmpty()) {
             setProgress(groupDone);
             continue;
         }
+
+        const std::optional<qint64> outPoint = outPointUnits(group);
+        if (!outPoint)
+            co_return failure(QStringLiteral("The clip of “%1” states a length that cannot be "
+                                             "held: %2")
+                                  .arg(libraryFileName(group.chapters.first().url),
+                                       QString::fromLocal8Bit(std::strerror(EOVERFLOW))));
 
         auto *clip = new Clip(QString(), QString(), project->clips().size());
         clip->setProject(project);
@@ -463,26 +470,28 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
             QString filePath;
             QString proxyPath;
             if (run.copyFiles) {
+                const CopyNames &copyName = names.at(c);
                 auto copy = copyInto(run, chapter.url, chapter.fileSize, sessionFolder, name,
-                                     reporter(bytesBefore, chapterBytes.at(c)));
+                                     reporter(bytesBefore, chapterBytes.at(c)), copyName.chapter);
                 if (const std::optional<ImportResult> failed = co_await copy)
                     co_return *failed;
                 bytesBefore += chapterBytes.at(c);
-                filePath = copiedFilePath(name, chapter);
+                filePath = copiedFilePath(name, copyName.chapter);
                 if (hasProxy(chapter)) {
                     auto proxyCopy =
                         copyInto(run, chapter.proxyUrl, chapter.proxyFileSize, sessionFolder, name,
-                                 reporter(bytesBefore, proxyBytes.at(c)));
+                                 reporter(bytesBefore, proxyBytes.at(c)), copyName.proxy);
                     if (const std::optional<ImportResult> failed = co_await proxyCopy)
                         co_return *failed;
                     bytesBefore += proxyBytes.at(c);
-                    proxyPath = name + QLatin1Char('/') + libraryFileName(chapter.proxyUrl);
+                    proxyPath = copiedFilePath(name, copyName.proxy);
                 }
                 // No row records it: the posters find it beside the chapter's copy.
                 if (!chapter.thumbnailUrl.isEmpty()) {
-                    auto thumbnailCopy = copyInto(
-                        run, chapter.thumbnailUrl, thumbnailBytes.at(c), sessionFolder, name,
-                        reporter(bytesBefore, thumbnailBytes.at(c)), thumbnailFileName(chapter));
+                    auto thumbnailCopy =
+                        copyInto(run, chapter.thumbnailUrl, thumbnailBytes.at(c), sessionFolder,
+                                 name, reporter(bytesBefore, thumbnailBytes.at(c)),
+                                 thumbnailFileName(copyName.chapter, chapter));
                     if (const std::optional<ImportResult> failed = co_await thumbnailCopy)
                         co_return *failed;
                     bytesBefore += thumbnailBytes.at(c);
@@ -511,7 +520,7 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
             run.insert(segment);
         }
 
-        clip->setTrimOutSeconds(outPointUnits(group));
+        clip->setTrimOutSeconds(*outPoint);
         clip->setTrimOutTimescale(MediaTime::kPreferredTimescale);
         setProgress(groupDone);
     }

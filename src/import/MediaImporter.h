@@ -83,11 +83,13 @@ public:
     // the hold when one is given).
     static Project *findOrCreateProject(const QDateTime &day, const QString &folderName,
                                         ModelContext &context, InsertHold *hold = nullptr);
-    // The keys under which a chapter's segment is stored and recognised.
-    static QString copiedFilePath(const QString &folderName, const ChapterFile &chapter);
+    // The keys under which a chapter's segment is stored and recognised: the copy's name in
+    // the session folder (see planCopyNames), or the file where it is.
+    static QString copiedFilePath(const QString &folderName, const QString &copyName);
     static QString referencedFilePath(const ChapterFile &chapter);
-    // The whole length of a group at timescale 600, truncated toward zero.
-    static qint64 outPointUnits(const GoProClipGroup &group);
+    // The whole length of a group at timescale 600, truncated toward zero; none when it
+    // cannot be held.
+    static std::optional<qint64> outPointUnits(const GoProClipGroup &group);
     // Whether a chapter of the group began on the day, in the system's time zone.
     static bool isRecordedOn(const GoProClipGroup &group, const QDateTime &day);
 
@@ -110,9 +112,9 @@ private:
                                                       QString sessionFolder, QString folderName,
                                                       std::function<void(double)> progress,
                                                       QString fileName = {});
-    // The name a chapter's thumbnail takes beside its copy: the chapter's base name and the
+    // The name a chapter's thumbnail takes beside its copy: the copy's base name and the
     // thumbnail's extension as the camera wrote it.
-    static QString thumbnailFileName(const ChapterFile &chapter);
+    static QString thumbnailFileName(const QString &copyName, const ChapterFile &chapter);
     void setProgress(double progress);
     void setImporting(bool importing);
     void setLastImportedClipCount(qint64 count);

@@ -2,6 +2,7 @@
 
 #include "media/Asset.h"
 #include "media/FormatContext.h"
+#include "model/CheckedTime.h"
 
 #include <QtEndian>
 #include <atomic>
@@ -20,9 +21,9 @@ std::atomic<quint64> headerBytesRead{0};
 
 MediaTime timeAt(int64_t value, AVRational timeBase)
 {
-    if (value == AV_NOPTS_VALUE || timeBase.num <= 0 || timeBase.den <= 0)
+    if (value == AV_NOPTS_VALUE)
         return MediaTime::invalid();
-    return MediaTime::make(value * timeBase.num, timeBase.den);
+    return timeFromTicks(value, timeBase.num, timeBase.den);
 }
 
 MediaType mediaTypeOf(const AVStream *stream)

@@ -77,6 +77,8 @@ bool makeVideo(const QString &path, const VideoFixture &f, QString *error)
                     .arg(f.creationTime.toUTC().toString(Qt::ISODateWithMs));
     if (f.faststart)
         args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+    else if (f.fragmented)
+        args << QStringLiteral("-movflags") << QStringLiteral("frag_keyframe+empty_moov");
     args << QStringLiteral("-t") << duration << QStringLiteral("-f") << QStringLiteral("mp4")
          << path;
 

@@ -24,6 +24,8 @@ struct VideoFixture {
     int greyStep = 8;
     // moov before the media data; the camera writes it at the end (the default).
     bool faststart = false;
+    // An empty moov and one fragment per key frame, as streaming writers make them.
+    bool fragmented = false;
 };
 
 // Runs ffmpeg; false with its output in *error when it fails.

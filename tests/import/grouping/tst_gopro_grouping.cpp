@@ -1,4 +1,5 @@
 #include "FootageTree.h"
+#include "HostileFootage.h"
 #include "import/GoProGrouper.h"
 #include "import/GoProGrouping.h"
 #include "media/Asset.h"
@@ -177,26 +178,69 @@ private Q_SLOTS:
         QCOMPARE(emitted, expected);
     }
 
-    void groupsAndSortsChapters()
+    void groupsAndSortsChapters_data()
     {
-        // Completion order: chapters out of order, clips out of order, the same name in two
-        // folders of the card.
-        const QList<ChapterFile> goPros{goPro("/card/100GOPRO/GX020042.MP4", 2, 42),
-                                        goPro("/card/100GOPRO/GX010043.MP4", 1, 43),
-                                        goPro("/card/101GOPRO/GX010042.MP4", 1, 42),
-                                        goPro("/card/100GOPRO/GX010042.MP4", 1, 42)};
+        QTest::addColumn<QList<ChapterFile>>("goPros"); // in completion order
+        QTest::addColumn<QList<ChapterFile>>("others");
+        QTest::addColumn<QString>("expected");
         const QList<ChapterFile> others{other("A", 0, 300), other("B", 301, 600),
                                         other("C", 605, 720)};
-        const QList<GoProClipGroup> groups = groupChapters(goPros, others);
-        // Equal indexes keep the joined order (stable).
-        QCOMPARE(layout(groups), QStringLiteral("42:1 101GOPRO/GX010042.MP4, 42:1 "
-                                                "100GOPRO/GX010042.MP4, 42:2 100GOPRO/GX020042.MP4"
-                                                " | 43:1 100GOPRO/GX010043.MP4"
-                                                " | 44:1 card/A, 44:2 card/B | 45:1 card/C"));
 
-        QCOMPARE(layout(groupChapters({}, others)),
-                 QStringLiteral("1:1 card/A, 1:2 card/B | 2:1 card/C"));
-        QVERIFY(groupChapters({}, {}).isEmpty());
+        // Chapters out of order, clips out of order, a clip's chapters in two folders.
+        QTest::newRow("camera clips, then others by time")
+            << QList<ChapterFile>{goPro("/card/100GOPRO/GX020042.MP4", 2, 42),
+                                  goPro("/card/100GOPRO/GX010043.MP4", 1, 43),
+                                  goPro("/card/101GOPRO/GX030042.MP4", 3, 42),
+                                  goPro("/card/100GOPRO/GX010042.MP4", 1, 42)}
+            << others
+            << "42:1 100GOPRO/GX010042.MP4, 42:2 100GOPRO/GX020042.MP4, 42:3 "
+               "101GOPRO/GX030042.MP4 | 43:1 100GOPRO/GX010043.MP4"
+               " | 44:1 card/A, 44:2 card/B | 45:1 card/C";
+        QTest::newRow("others alone")
+            << QList<ChapterFile>{} << others << "1:1 card/A, 1:2 card/B | 2:1 card/C";
+        QTest::newRow("nothing") << QList<ChapterFile>{} << QList<ChapterFile>{} << "";
+
+        // Two cameras' cards copied into one tree: the same names, other recordings. Each
+        // folder is a clip of its own; the second is numbered after every other clip.
+        QTest::newRow("two folders of one clip number and chapter indexes")
+            << QList<ChapterFile>{goPro("/day/camB/GX020001.MP4", 2, 1),
+                                  goPro("/day/camA/GX010001.MP4", 1, 1),
+                                  goPro("/day/camB/GX010001.MP4", 1, 1),
+                                  goPro("/day/camA/GX010002.MP4", 1, 2),
+                                  goPro("/day/camA/GX020001.MP4", 2, 1)}
+            << QList<ChapterFile>{other("A", 0, 300)}
+            << "1:1 camA/GX010001.MP4, 1:2 camA/GX020001.MP4 | 2:1 camA/GX010002.MP4"
+               " | 3:1 card/A | 4:1 camB/GX010001.MP4, 4:2 camB/GX020001.MP4";
+        QTest::newRow("three folders, one repeat")
+            << QList<ChapterFile>{goPro("/day/c/GX020007.MP4", 2, 7),
+                                  goPro("/day/b/GX010007.MP4", 1, 7),
+                                  goPro("/day/a/GX010007.MP4", 1, 7)}
+            << QList<ChapterFile>{}
+            << "7:1 a/GX010007.MP4 | 8:1 b/GX010007.MP4 | 9:2 c/GX020007.MP4";
+        // A GX and a GH file of one number in one folder are two recordings too.
+        QTest::newRow("GX and GH of one number in one folder")
+            << QList<ChapterFile>{goPro("/card/100GOPRO/GX010005.MP4", 1, 5),
+                                  goPro("/card/100GOPRO/GX020005.MP4", 2, 5),
+                                  goPro("/card/100GOPRO/GH010005.MP4", 1, 5)}
+            << QList<ChapterFile>{}
+            << "5:1 100GOPRO/GH010005.MP4 | 6:1 100GOPRO/GX010005.MP4, 6:2 "
+               "100GOPRO/GX020005.MP4";
+        // Two files of one name in one folder only where letter case tells them apart.
+        QTest::newRow("one name in two letter cases")
+            << QList<ChapterFile>{goPro("/card/x/gx010009.mp4", 1, 9),
+                                  goPro("/card/x/GX010009.MP4", 1, 9)}
+            << QList<ChapterFile>{} << "9:1 x/GX010009.MP4 | 10:1 x/gx010009.mp4";
+    }
+
+    void groupsAndSortsChapters()
+    {
+        QFETCH(QList<ChapterFile>, goPros);
+        QFETCH(QList<ChapterFile>, others);
+        QFETCH(QString, expected);
+        QCOMPARE(layout(groupChapters(goPros, others)), expected);
+        // Reads finish in any order: the clips come out the same.
+        std::reverse(goPros.begin(), goPros.end());
+        QCOMPARE(layout(groupChapters(goPros, others)), expected);
     }
 
     void recordingStartFallsBack_data()
@@ -247,6 +291,76 @@ private Q_SLOTS:
         QCOMPARE(isUsableDuration(duration), usable);
     }
 
+    void refusesWhatNoCameraRecords_data()
+    {
+        QTest::addColumn<MediaTime>("duration");
+        QTest::addColumn<quint32>("code");
+        QTest::addColumn<QString>("problem"); // a part of the reason; empty: accepted
+        const quint32 avc1 = 0x61766331u;
+        const qint64 day = 24 * 60 * 60;
+        QTest::newRow("a second") << MediaTime::make(1, 1) << avc1 << "";
+        QTest::newRow("exactly 24 hours") << MediaTime::make(day * 90000, 90000) << avc1 << "";
+        QTest::newRow("a unit past 24 hours")
+            << MediaTime::make(day * 90000 + 1, 90000) << avc1 << "beyond 24 hours";
+        QTest::newRow("claimed start 6e14 s")
+            << MediaTime::make(qint64(6e14) * 15360, 15360) << avc1
+            << "the duration it states, 600000000000000 s, is beyond 24 hours";
+        QTest::newRow("beyond 64 bits")
+            << MediaTime::positiveInfinity() << avc1 << "the duration it states is beyond 24 hours";
+        QTest::newRow("NUL bytes") << MediaTime::make(1, 1) << 0x61760000u
+                                   << "its video codec code (0x61760000) holds control characters";
+        QTest::newRow("escape") << MediaTime::make(1, 1) << 0x1b5b326au << "control characters";
+        QTest::newRow("DEL") << MediaTime::make(1, 1) << 0x6176637fu << "control characters";
+        QTest::newRow("tab inside") << MediaTime::make(1, 1) << 0x61096331u << "control characters";
+        // Trimmed away, as the camera's padding is; high bytes read as a number.
+        QTest::newRow("blank ends") << MediaTime::make(1, 1) << 0x09206162u << "";
+        QTest::newRow("high byte") << MediaTime::make(1, 1) << 0x80616263u << "";
+    }
+
+    void refusesWhatNoCameraRecords()
+    {
+        QFETCH(MediaTime, duration);
+        QFETCH(quint32, code);
+        QFETCH(QString, problem);
+        const QString found = durationProblem(duration) + codecCodeProblem(code);
+        if (problem.isEmpty())
+            QCOMPARE(found, QString());
+        else
+            QVERIFY2(found.contains(problem), qPrintable(found));
+    }
+
+    void dropsFilesStatingWhatCannotBe()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QString error;
+        QVERIFY2(test::makeFootageTree(root.path(), {{"GX010001.MP4", kMorning}}, &error),
+                 qPrintable(error));
+        QVERIFY2(test::makeFarFetchedFootage(root.filePath("GX010002.MP4"), kMorning.addSecs(60),
+                                             test::kClaimedStartSeconds, &error),
+                 qPrintable(error));
+        QVERIFY2(test::makeControlCodeFootage(root.filePath("GX010003.MP4"), kMorning.addSecs(120),
+                                              &error),
+                 qPrintable(error));
+        // The same fragmented file with an honest start is footage.
+        QVERIFY2(test::makeFarFetchedFootage(root.filePath("GX010004.MP4"), kMorning.addSecs(180),
+                                             0, &error),
+                 qPrintable(error));
+
+        const auto reasons = std::make_shared<GoProGrouper::SkipReasons>();
+        const QList<GoProClipGroup> groups =
+            QCoro::waitFor(GoProGrouper::groupClips(QUrl::fromLocalFile(root.path()), {}, reasons));
+        QCOMPARE(layout(groups), QStringLiteral("1:1 %1/GX010001.MP4 | 4:1 %1/GX010004.MP4")
+                                     .arg(QDir(root.path()).dirName()));
+        QCOMPARE(groups[1].chapters[0].recordingEnd, kMorning.addSecs(181));
+        QCOMPARE(reasons->keys().size(), 2);
+        const QString far = reasons->value(QFile::encodeName(root.filePath("GX010002.MP4")));
+        QVERIFY2(far.contains(QStringLiteral("is beyond 24 hours")), qPrintable(far));
+        const QString code = reasons->value(QFile::encodeName(root.filePath("GX010003.MP4")));
+        QCOMPARE(code,
+                 QStringLiteral("its video codec code (0x01766331) holds control characters"));
+    }
+
     void enumeratesRegularMP4FilesOnly()
     {
         QTemporaryDir root;
@@ -289,15 +403,14 @@ private Q_SLOTS:
         QVERIFY(root.isValid());
         const QDateTime t = kMorning;
         QString error;
-        QVERIFY2(
-            test::makeFootageTree(root.path(),
-                                  {{"DCIM/100GOPRO/GX010042.MP4", t, 1.0, true},
-                                   {"DCIM/100GOPRO/gx020042.mp4", t.addSecs(1), 1.0, true},
-                                   {"DCIM/100GOPRO/GX010043.MP4", t.addSecs(60), 1.0, false},
-                                   // The same name on a second folder of the card joins clip 43.
-                                   {"DCIM/101GOPRO/GX010043.MP4", t.addSecs(120), 1.0, false}},
-                                  &error),
-            qPrintable(error));
+        QVERIFY2(test::makeFootageTree(root.path(),
+                                       {{"DCIM/100GOPRO/GX010042.MP4", t, 1.0, true},
+                                        {"DCIM/100GOPRO/gx020042.mp4", t.addSecs(1), 1.0, true},
+                                        {"DCIM/100GOPRO/GX010043.MP4", t.addSecs(60), 1.0, false},
+                                        // A second folder's chapter 2 of clip 43 joins it.
+                                        {"DCIM/101GOPRO/GX020043.MP4", t.addSecs(61), 1.0, false}},
+                                       &error),
+                 qPrintable(error));
         const quint64 readsBefore = media::Asset::statistics().headerReads;
         const QList<GoProClipGroup> groups = group(root.filePath("DCIM"));
         QCOMPARE(media::Asset::statistics().headerReads - readsBefore, 4u); // each file once
@@ -306,10 +419,8 @@ private Q_SLOTS:
         QCOMPARE(groups[0].clipNumber, 42);
         QCOMPARE(layout(groups.mid(0, 1)),
                  QStringLiteral("42:1 100GOPRO/GX010042.MP4, 42:2 100GOPRO/gx020042.mp4"));
-        QCOMPARE(groups[1].clipNumber, 43);
-        QCOMPARE(groups[1].chapters.size(), 2);
-        QCOMPARE(groups[1].chapters[0].chapterIndex, 1);
-        QCOMPARE(groups[1].chapters[1].chapterIndex, 1);
+        QCOMPARE(layout(groups.mid(1)),
+                 QStringLiteral("43:1 100GOPRO/GX010043.MP4, 43:2 101GOPRO/GX020043.MP4"));
 
         const ChapterFile &first = groups[0].chapters[0];
         QCOMPARE(first.recordingStart, t);

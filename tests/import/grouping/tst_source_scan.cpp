@@ -1,4 +1,5 @@
 #include "FootageTree.h"
+#include "HostileFootage.h"
 #include "import/RecordingDays.h"
 #include "import/SourceScanner.h"
 
@@ -221,6 +222,36 @@ private Q_SLOTS:
                  (QVariantMap{{"2024-03-14", QVariant::fromValue<qint64>(3500)}}));
         QCOMPARE(scanner.proxySizeOnDate(local(14, 20, 0)), 3500);
         QCOMPARE(scanner.proxySizeOnDate(local(12, 9, 0)), 0);
+    }
+
+    // Headers stating a start 6e14 s in, or a codec code of control bytes, are left out like
+    // unreadable files: their days and bytes appear nowhere.
+    void leavesOutFilesStatingWhatCannotBe()
+    {
+        QTemporaryDir card;
+        QVERIFY(card.isValid());
+        QString error;
+        QVERIFY2(test::makeFootageTree(card.path(),
+                                       {{"DCIM/100GOPRO/GX010001.MP4", local(14, 9, 0)}}, &error),
+                 qPrintable(error));
+        QVERIFY2(test::makeFarFetchedFootage(card.filePath("DCIM/100GOPRO/GX010002.MP4"),
+                                             local(14, 10, 0), test::kClaimedStartSeconds, &error),
+                 qPrintable(error));
+        QVERIFY2(test::makeFarFetchedFootage(card.filePath("DCIM/100GOPRO/GX010003.MP4"),
+                                             local(12, 10, 0), test::kClaimedStartSeconds, &error),
+                 qPrintable(error));
+        QVERIFY2(test::makeControlCodeFootage(card.filePath("DCIM/100GOPRO/GX010004.MP4"),
+                                              local(13, 10, 0), &error),
+                 qPrintable(error));
+
+        SourceScanner scanner;
+        QSignalSpy finished(&scanner, &SourceScanner::scanFinished);
+        scanner.scan(QUrl::fromLocalFile(card.filePath("DCIM")));
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(describe(scanner),
+                 QStringLiteral("2024-03-14=%1")
+                     .arg(QFileInfo(card.filePath("DCIM/100GOPRO/GX010001.MP4")).size()));
+        QCOMPARE(scanner.selectedDate(), local(14, 0, 0));
     }
 
     void scansWithoutDays_data()

@@ -162,7 +162,7 @@ private Q_SLOTS:
             g.chapters.append(chapterOf(QStringLiteral("/x"), g.chapters.size() + 1, 1, start, ms));
             start = start.addMSecs(ms);
         }
-        QCOMPARE(MediaImporter::outPointUnits(g), units);
+        QCOMPARE(MediaImporter::outPointUnits(g).value_or(-1), units);
     }
 
     void workedExample()
