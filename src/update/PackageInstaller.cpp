@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnwick::update {
 
@@ -70,10 +72,18 @@ InstallResult installPackage(const InstallRequest &request)
     if (!lock.isHeld())
         return failure(QStringLiteral("Another update of this copy of Tarnwick is running."));
 
-    QFile package(request.packagePath);
-    if (!package.open(QIODevice::ReadOnly))
+    // The download itself, never what a link planted in its place points to.
+    const int fd = ::open(QFile::encodeName(request.packagePath).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return failure(QStringLiteral("The downloaded update could not be opened: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    QFile package;
+    if (!package.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return failure(QStringLiteral("The downloaded update could not be opened: %1")
                            .arg(package.errorString()));
+    }
     const qint64 size = package.size();
     // The bytes checked are the bytes unpacked: one mapping serves both.
     const uchar *bytes = size > 0 ? package.map(0, size) : nullptr;
@@ -92,7 +102,9 @@ InstallResult installPackage(const InstallRequest &request)
         return failure(
             QStringLiteral("The update could not be unpacked beside %1: %2")
                 .arg(folder->path, QString::fromLocal8Bit(std::strerror(staging.error()))));
-    if (const UnpackResult unpacked = unpackPackage(bytes, size, staging.path()); !unpacked.ok)
+    if (const UnpackResult unpacked =
+            unpackPackage(bytes, size, staging.path(), request.unpackLimits);
+        !unpacked.ok)
         return failure(unpacked.error);
 
     const QString packaged = readVersionFile(staging.path() + QStringLiteral("/VERSION"));

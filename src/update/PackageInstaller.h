@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/PackageUnpacker.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,6 +28,8 @@ struct InstallRequest {
     // The running version, which the package's must be newer than.
     QString runningVersion;
     QString installFolder;
+    // What the package may unpack to.
+    UnpackLimits unpackLimits;
     std::function<void(InstallStage)> reached;
 };
 

@@ -1,5 +1,7 @@
 #include "update/PackageUnpacker.h"
 
+#include "update/DataSizeText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -8,6 +10,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -138,8 +141,27 @@ int writeAll(int fd, const char *data, std::size_t size)
 
 } // namespace
 
-UnpackResult unpackPackage(const uchar *data, qsizetype size, const QString &destination)
+UnpackResult unpackPackage(const uchar *data, qsizetype size, const QString &destination,
+                           UnpackLimits limits)
 {
+    qint64 cap = limits.maxBytes;
+    bool capIsRatio = false;
+    if (limits.maxRatio > 0 && qint64(size) * limits.maxRatio < cap) {
+        cap = qint64(size) * limits.maxRatio;
+        capIsRatio = true;
+    }
+    const auto tooLarge = [&] {
+        return refused(capIsRatio ? QStringLiteral("unpacks to more than %1, %2 times its own "
+                                                   "size, more than an update can be")
+                                        .arg(dataSizeText(cap))
+                                        .arg(limits.maxRatio)
+                                  : QStringLiteral("unpacks to more than %1, more than an "
+                                                   "update can be")
+                                        .arg(dataSizeText(cap)));
+    };
+    // What the entries written so far take up.
+    qint64 unpacked = 0;
+
     Archive reader(archive_read_new());
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_format_tar(reader.get());
@@ -224,12 +246,19 @@ UnpackResult unpackPackage(const uchar *data, qsizetype size, const QString &des
             continue;
         }
 
+        // Refused from the entry's header, before any of it is written.
+        const qint64 declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+        if (declared < 0)
+            return refused(QStringLiteral("is damaged at “%1”").arg(path));
+        if (declared > cap - unpacked)
+            return tooLarge();
         const mode_t mode = (archive_entry_perm(entry) & 0111) ? 0755 : 0644;
         Fd file(::openat(parent->fd, name.constData(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.fd < 0)
             return errno == EEXIST ? refused(QStringLiteral("holds “%1” twice").arg(path))
                                    : failed(path, errno);
+        qint64 end = declared;
         for (;;) {
             const void *block = nullptr;
             size_t length = 0;
@@ -241,11 +270,16 @@ UnpackResult unpackPackage(const uchar *data, qsizetype size, const QString &des
                 return refused(
                     QStringLiteral("is damaged at “%1” (%2)")
                         .arg(path, QString::fromLocal8Bit(archive_error_string(reader.get()))));
+            // The header may understate what follows.
+            if (offset < 0 || qint64(length) > cap - unpacked - offset)
+                return tooLarge();
+            end = std::max(end, qint64(offset) + qint64(length));
             if (::lseek(file.fd, offset, SEEK_SET) < 0)
                 return failed(path, errno);
             if (const int e = writeAll(file.fd, static_cast<const char *>(block), length))
                 return failed(path, e);
         }
+        unpacked += end;
         if (::fchmod(file.fd, mode) != 0)
             return failed(path, errno);
         if (::close(std::exchange(file.fd, -1)) != 0)

@@ -116,9 +116,7 @@ QCoro::Task<> UpdateChecker::performCheck(bool silent)
         Q_EMIT checkFinished();
         co_return;
     }
-    auto fetching =
-        fetchBody(m_network.get(), feed,
-                  FetchLimits{m_environment.maxFeedBytes, m_environment.stallTimeoutMs});
+    auto fetching = fetchBody(m_network.get(), feed, fetchLimits(m_environment.maxFeedBytes));
     const FetchResult fetched = co_await fetching;
     if (!self)
         co_return;
@@ -205,11 +203,19 @@ void UpdateChecker::respondToAlert(int button)
 QCoro::Task<> UpdateChecker::downloadAndInstall(UpdateInfo info)
 {
     QPointer<UpdateChecker> self(this);
-    const QUrl url(info.url, QUrl::StrictMode);
-    if (info.url.isEmpty() || !url.isValid() || url.isRelative())
-        co_return;
     if (m_isUpdating)
         co_return;
+    const QUrl url(info.url, QUrl::StrictMode);
+    if (info.url.trimmed().isEmpty()) {
+        failUpdate(QStringLiteral("The update information names no package to download."));
+        co_return;
+    }
+    if (!url.isValid() || url.isRelative()) {
+        failUpdate(QStringLiteral("The update information names the package “%1”, which is not "
+                                  "a full https address, so Tarnwick cannot download it.")
+                       .arg(info.url));
+        co_return;
+    }
     if (const QString insecure = insecureAddressError(url, QStringLiteral("The update package"));
         !insecure.isEmpty()) {
         failUpdate(insecure);
@@ -238,17 +244,25 @@ QCoro::Task<> UpdateChecker::downloadAndInstall(UpdateInfo info)
                 0, -1);
     const QString target = m_environment.downloadFolder + QStringLiteral("/Tarnwick-") +
                            info.version + QStringLiteral(".tar.gz");
-    auto downloading =
-        fetchToFile(m_network.get(), url, target,
-                    FetchLimits{m_environment.maxPackageBytes, m_environment.stallTimeoutMs},
-                    [self, message = m_progressMessage](qint64 received, qint64 total) {
-                        if (self)
-                            self->setProgress(true, message, received, total);
-                    });
+    m_cancel = std::make_unique<FetchCancel>();
+    auto downloading = fetchToFile(
+        m_network.get(), url, target, fetchLimits(m_environment.maxPackageBytes),
+        [self, message = m_progressMessage](qint64 received, qint64 total) {
+            if (self)
+                self->setProgress(true, message, received, total);
+        },
+        m_cancel.get());
     const FetchResult downloaded = co_await downloading;
     if (!self)
         co_return;
+    m_cancel.reset();
     setProgress(false, m_progressMessage, m_bytesReceived, m_bytesTotal);
+    if (downloaded.cancelled) {
+        qCInfo(lcUpdate).noquote() << "download of version" << info.version << "cancelled";
+        setUpdating(false);
+        Q_EMIT downloadCancelled();
+        co_return;
+    }
     if (!downloaded.ok) {
         failUpdate(downloaded.error);
         co_return;
@@ -261,6 +275,7 @@ QCoro::Task<> UpdateChecker::downloadAndInstall(UpdateInfo info)
     request.offeredVersion = info.version;
     request.runningVersion = m_environment.runningVersion;
     request.installFolder = folder->path;
+    request.unpackLimits = {m_environment.maxUnpackedBytes, m_environment.maxUnpackRatio};
     QFuture<InstallResult> installing =
         QtConcurrent::run([request] { return installPackage(request); });
     const InstallResult installed = co_await installing;
@@ -272,6 +287,23 @@ QCoro::Task<> UpdateChecker::downloadAndInstall(UpdateInfo info)
     }
     if (m_environment.relaunch)
         m_environment.relaunch(installed.executable);
+}
+
+void UpdateChecker::cancelDownload()
+{
+    if (m_cancel)
+        m_cancel->cancel();
+}
+
+FetchLimits UpdateChecker::fetchLimits(qint64 maxBytes) const
+{
+    FetchLimits limits;
+    limits.maxBytes = maxBytes;
+    limits.stallTimeoutMs = m_environment.stallTimeoutMs;
+    limits.deadlineMs = m_environment.deadlineMs;
+    limits.minimumBytesPerSecond = m_environment.minimumBytesPerSecond;
+    limits.rateWindowMs = m_environment.rateWindowMs;
+    return limits;
 }
 
 void UpdateChecker::failUpdate(const QString &error)

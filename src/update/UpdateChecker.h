@@ -18,6 +18,11 @@ class QSettings;
 
 namespace tarnwick {
 
+namespace update {
+class FetchCancel;
+struct FetchLimits;
+} // namespace update
+
 // Finds out whether a newer release has been published and installs it: the feed over
 // HTTPS, the offer, the signed package's download into a private folder, its installation
 // on a worker thread, the restart. Screenless: the alerts and the progress panel are state
@@ -70,6 +75,9 @@ public:
     Q_INVOKABLE void checkForUpdates();
     // The shown alert's button, by its place in alertButtons; the alert goes.
     Q_INVOKABLE void respondToAlert(int button);
+    // The progress panel's Cancel: the download stops, what it wrote goes, and no alert
+    // follows.
+    Q_INVOKABLE void cancelDownload();
 
     QCoro::Task<> performCheck(bool silent);
     void presentUpdateAlert(const update::UpdateInfo &info);
@@ -84,6 +92,8 @@ Q_SIGNALS:
     void checkFinished();
     // An installation has ended without a restart: it failed (the alert says why).
     void updateFailed(const QString &error);
+    // A download has ended on cancelDownload; its partial file is gone.
+    void downloadCancelled();
     // The release page, where the system's package manager updates this copy; the QML layer
     // opens it.
     void openUrlRequested(const QUrl &url);
@@ -105,6 +115,7 @@ private:
     void setProgress(bool shown, const QString &message, qint64 received, qint64 total);
     void setUpdating(bool updating);
     void failUpdate(const QString &error);
+    update::FetchLimits fetchLimits(qint64 maxBytes) const;
 
     update::UpdateEnvironment m_environment;
     std::unique_ptr<QSettings> m_settings;
@@ -115,6 +126,8 @@ private:
     qint64 m_bytesReceived = 0;
     qint64 m_bytesTotal = -1;
     bool m_isUpdating = false;
+    // While a package downloads.
+    std::unique_ptr<update::FetchCancel> m_cancel;
 };
 
 } // namespace tarnwick

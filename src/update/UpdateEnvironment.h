@@ -29,6 +29,15 @@ struct UpdateEnvironment {
     qint64 maxPackageBytes = qint64(2) << 30;
     // A connection that moves no data for this long is given up.
     int stallTimeoutMs = 30000;
+    // A feed or download that has not ended this long after it started is given up.
+    int deadlineMs = 60 * 60 * 1000;
+    // One that moves less than this many bytes a second over rateWindowMs is given up.
+    qint64 minimumBytesPerSecond = 1024;
+    int rateWindowMs = 60000;
+    // A package that unpacks to more than this, or to more than maxUnpackRatio times its own
+    // size, is refused.
+    qint64 maxUnpackedBytes = qint64(4) << 30;
+    int maxUnpackRatio = 20;
     // Starts the new version once this process has ended, then ends this one.
     std::function<void(const QString &executable)> relaunch;
 

@@ -6,6 +6,7 @@
 #include "update/qml/UpdateAlerts.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -211,7 +212,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown->panel->isVisible(), 60000);
         QVERIFY(QTest::qWaitForWindowExposed(shown->panel));
         QCOMPARE(shown->panel->title(), QStringLiteral("Tarnwick Update"));
-        QCOMPARE(shown->panel->size(), QSize(320, 88));
+        QCOMPARE(shown->panel->size(), QSize(320, 124));
         QVERIFY(shown->panel->flags() & Qt::WindowDoesNotAcceptFocus);
         QVERIFY(!(shown->panel->flags() & Qt::WindowCloseButtonHint));
         const QRect screen = shown->panel->screen()->geometry();
@@ -233,6 +234,87 @@ private Q_SLOTS:
         expectAlert(*shown, QStringLiteral("Update Failed"), shown->checker->alertMessage(),
                     {QStringLiteral("OK")});
         QVERIFY(shown->checker->alertMessage().contains(QStringLiteral("valid signature")));
+        click(shown->alert, QStringLiteral("OK"));
+        QTRY_VERIFY(!shown->alert->isVisible());
+    }
+
+    // Cancel on the panel, clicked while a server trickles the package: the download stops,
+    // its partial file goes, the panel hides and no alert follows.
+    void cancelStopsTheDownload()
+    {
+        auto shown = show(QStringLiteral("files/feed-1.1.json"), QStringLiteral("1.0"));
+        // Empty, so that what shows in it is this download's.
+        const QString downloads = m_dir.filePath(QStringLiteral("cache"));
+        QVERIFY(QDir(downloads).removeRecursively());
+        update::UpdateInfo info;
+        info.version = QStringLiteral("1.1");
+        info.releaseNotes = QStringLiteral("Notes.");
+        info.releaseDate = QStringLiteral("today");
+        info.url = m_server.url(QStringLiteral("trickle/Tarnwick-1.1-Linux.tar.gz")).toString();
+        info.signature = m_key.sign(m_package);
+        QSignalSpy cancelled(shown->checker.get(), &UpdateChecker::downloadCancelled);
+        QSignalSpy failed(shown->checker.get(), &UpdateChecker::updateFailed);
+        shown->checker->presentUpdateAlert(info);
+        expectAlert(*shown, QStringLiteral("Version 1.1 is Available"),
+                    QStringLiteral("Notes.\n\nReleased: today"),
+                    {QStringLiteral("Download & Install"), QStringLiteral("Later")});
+        click(shown->alert, QStringLiteral("Download & Install"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(shown->panel->isVisible(), 60000);
+        QVERIFY(QTest::qWaitForWindowExposed(shown->panel));
+        // The first byte is in the partial file.
+        const auto partial = [&] {
+            return QDir(downloads).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown->checker->bytesReceived() > 0 && !partial().isEmpty(),
+                                 60000);
+        QQuickItem *cancel = findButton(shown->panel->contentItem(), QStringLiteral("Cancel"));
+        QVERIFY(cancel && cancel->isVisible() && cancel->width() > 0);
+        const QRectF area = cancel->mapRectToScene(QRectF(0, 0, cancel->width(), cancel->height()));
+        QVERIFY(QRectF(0, 0, shown->panel->width(), shown->panel->height()).contains(area));
+        saveScreenshot(shown->panel, QStringLiteral("update-progress-cancel.png"));
+        click(shown->panel, QStringLiteral("Cancel"));
+
+        QVERIFY(cancelled.count() == 1 || cancelled.wait(60000));
+        QTRY_VERIFY(!shown->panel->isVisible());
+        QVERIFY(!shown->checker->isUpdating());
+        QCOMPARE(partial(), QStringList());
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!shown->checker->isAlertShown());
+        QVERIFY(!shown->alert->isVisible());
+    }
+
+    // An offer whose package address is empty or relative: "Download & Install" ends in
+    // "Update Failed" with the reason drawn.
+    void badPackageAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << ""
+                               << "The update information names no package to download.";
+        QTest::newRow("relative")
+            << "Tarnwick-1.1-Linux.tar.gz"
+            << "The update information names the package “Tarnwick-1.1-Linux.tar.gz”, which is "
+               "not a full https address, so Tarnwick cannot download it.";
+    }
+    void badPackageAddress()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, message);
+        auto shown = show(QStringLiteral("files/feed-1.1.json"), QStringLiteral("1.0"));
+        update::UpdateInfo info;
+        info.version = QStringLiteral("1.1");
+        info.releaseNotes = QStringLiteral("Notes.");
+        info.releaseDate = QStringLiteral("today");
+        info.url = url;
+        info.signature = m_key.sign(m_package);
+        shown->checker->presentUpdateAlert(info);
+        expectAlert(*shown, QStringLiteral("Version 1.1 is Available"),
+                    QStringLiteral("Notes.\n\nReleased: today"),
+                    {QStringLiteral("Download & Install"), QStringLiteral("Later")});
+        click(shown->alert, QStringLiteral("Download & Install"));
+        expectAlert(*shown, QStringLiteral("Update Failed"), message, {QStringLiteral("OK")});
+        QVERIFY(!shown->checker->isUpdating());
         click(shown->alert, QStringLiteral("OK"));
         QTRY_VERIFY(!shown->alert->isVisible());
     }

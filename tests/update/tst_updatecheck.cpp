@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace tarnwick;
 using namespace tarnwick::test;
 
@@ -49,8 +51,9 @@ class TestUpdateCheck : public QObject {
 
     QString settingsPath() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
 
-    std::unique_ptr<UpdateChecker> makeChecker(const QUrl &feedUrl, const QString &running,
-                                               int stallTimeoutMs = 30000)
+    std::unique_ptr<UpdateChecker>
+    makeChecker(const QUrl &feedUrl, const QString &running,
+                const std::function<void(update::UpdateEnvironment &)> &adjust = {})
     {
         const QString app = m_dir.filePath(QStringLiteral("app-%1/Tarnwick").arg(++m_run));
         writeStandInTree(app, running.isEmpty() ? QStringLiteral("0") : running);
@@ -60,8 +63,9 @@ class TestUpdateCheck : public QObject {
         environment.executablePath = app + QStringLiteral("/bin/tarnwick");
         environment.downloadFolder = m_dir.filePath(QStringLiteral("cache/updates"));
         environment.settingsPath = settingsPath();
-        environment.stallTimeoutMs = stallTimeoutMs;
         environment.relaunch = [](const QString &) { QFAIL("no installation in these tests"); };
+        if (adjust)
+            adjust(environment);
         return std::make_unique<UpdateChecker>(std::move(environment));
     }
 
@@ -143,9 +147,12 @@ private Q_SLOTS:
                                             << ""
                                             << "Version 1.9 is Available"
                                             << "Smoother debriefs.\n\nReleased: 1 April 2025";
-        // The status is not examined: a feed is a feed.
-        QTest::newRow("feed with an error status") << "status/404/feed-1.10.json"
-                                                   << "1.9" << offer << offerText;
+        // A valid feed under an error status is not read.
+        QTest::newRow("feed with an error status")
+            << "status/404/feed-1.10.json"
+            << "1.9" << failed << "The server answered 404 Not Found.";
+        QTest::newRow("redirect within https") << "redirect/feed-1.10.json"
+                                               << "1.9" << offer << offerText;
         QTest::newRow("without build") << "files/no-build.json"
                                        << "1.9" << failed << "“build” is missing";
         QTest::newRow("without minimumSystemVersion")
@@ -155,16 +162,20 @@ private Q_SLOTS:
                                         << "1.9" << failed << "“releaseNotes” is not text";
         QTest::newRow("malformed JSON") << "files/broken.json"
                                         << "1.9" << failed << "not valid JSON";
-        QTest::newRow("server error page") << "status/500/error.html"
-                                           << "1.9" << failed << "not valid JSON";
+        QTest::newRow("server error page")
+            << "status/500/error.html"
+            << "1.9" << failed << "The server answered 500 Internal Server Error.";
         QTest::newRow("unreachable") << "url:https://127.0.0.1:1/feed.json"
                                      << "1.9" << failed << "refused";
         QTest::newRow("plain http feed") << "plain:files/feed-1.10.json"
                                          << "1.9" << failed << "does not use HTTPS";
         QTest::newRow("untrusted certificate") << "stranger:files/feed-1.10.json"
                                                << "1.9" << failed << "SSL";
-        QTest::newRow("redirect to plain http") << "redirect-plain/feed-1.10.json"
-                                                << "1.9" << failed << "nsecure redirect";
+        QTest::newRow("redirect to plain http")
+            << "redirect-plain/feed-1.10.json"
+            << "1.9" << failed
+            << "The server sent the download on to “http://127.0.0.1:%1/files/feed-1.10.json”, "
+               "an address that does not use HTTPS, so Tarnwick did not follow it.";
         QTest::newRow("endless feed") << "endless"
                                       << "1.9" << failed << "more than 1 MB";
         QTest::newRow("no feed in the build") << "url:"
@@ -176,6 +187,8 @@ private Q_SLOTS:
         QFETCH(QString, running);
         QFETCH(QString, title);
         QFETCH(QString, message);
+        if (message.contains(QLatin1String("%1")))
+            message = message.arg(m_server.url(QString()).port());
         auto checker = makeChecker(feedUrl(feed), running);
         QSignalSpy finished(checker.get(), &UpdateChecker::checkFinished);
         checker->checkForUpdates();
@@ -209,12 +222,40 @@ private Q_SLOTS:
             QCOMPARE(silent->alertTitle(), title);
     }
 
-    // A server that takes the connection and never answers: the date is stored before the
-    // request, and the check gives up when no data moves for the stall time.
-    void silentServer()
+    // A server that takes the connection and never answers, or one that sends a byte every
+    // 2 s, too little for the stall timer to notice: the date is stored before the request,
+    // and the check gives up on the stall time, the deadline or the minimum rate.
+    void slowServer_data()
     {
-        auto checker =
-            makeChecker(m_server.url(QStringLiteral("silent")), QStringLiteral("1.9"), 1500);
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("stallMs");
+        QTest::addColumn<int>("deadlineMs");
+        QTest::addColumn<qint64>("minimumRate");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("silent") << "silent" << 1500 << 0 << qint64(0)
+                                << "The server 127.0.0.1 stopped answering for 1.5 seconds.";
+        QTest::newRow("trickling past the deadline")
+            << "trickle/feed-1.10.json" << 30000 << 1000 << qint64(0)
+            << "The download from 127.0.0.1 did not finish within 1 second, so it was stopped.";
+        QTest::newRow("trickling below the minimum rate")
+            << "trickle/feed-1.10.json" << 30000 << 0 << qint64(64)
+            << "The server 127.0.0.1 sent less than 64 bytes a second, so the download was "
+               "stopped.";
+    }
+    void slowServer()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, stallMs);
+        QFETCH(int, deadlineMs);
+        QFETCH(qint64, minimumRate);
+        QFETCH(QString, message);
+        auto checker = makeChecker(m_server.url(path), QStringLiteral("1.9"),
+                                   [&](update::UpdateEnvironment &environment) {
+                                       environment.stallTimeoutMs = stallMs;
+                                       environment.deadlineMs = deadlineMs;
+                                       environment.minimumBytesPerSecond = minimumRate;
+                                       environment.rateWindowMs = 1000;
+                                   });
         QSignalSpy finished(checker.get(), &UpdateChecker::checkFinished);
         const QDateTime before = QDateTime::currentDateTimeUtc();
         checker->checkForUpdates();
@@ -224,8 +265,7 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 0);
         QVERIFY(finished.wait(60000));
         QCOMPARE(checker->alertTitle(), QStringLiteral("Update Check Failed"));
-        QVERIFY2(checker->alertMessage().contains(QStringLiteral("stopped answering")),
-                 qPrintable(checker->alertMessage()));
+        QCOMPARE(checker->alertMessage(), message);
     }
 
     // The background check at launch over the stored date: it starts (and stores a new date

@@ -7,13 +7,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <unistd.h>
 
 using namespace tarnwick;
@@ -71,8 +74,9 @@ class TestUpdateInstall : public QObject {
         QMap<QString, QString> before;
     };
 
-    std::unique_ptr<Install> makeInstall(qint64 maxPackageBytes = qint64(2) << 30,
-                                         const QString &base = QString())
+    std::unique_ptr<Install>
+    makeInstall(qint64 maxPackageBytes = qint64(2) << 30, const QString &base = QString(),
+                const std::function<void(update::UpdateEnvironment &)> &adjust = {})
     {
         auto install = std::make_unique<Install>();
         const QString parent =
@@ -92,6 +96,8 @@ class TestUpdateInstall : public QObject {
         environment.relaunch = [raw = install.get()](const QString &executable) {
             raw->relaunched << executable;
         };
+        if (adjust)
+            adjust(environment);
         install->checker = std::make_unique<UpdateChecker>(std::move(environment));
         install->failed =
             std::make_unique<QSignalSpy>(install->checker.get(), &UpdateChecker::updateFailed);
@@ -107,7 +113,10 @@ class TestUpdateInstall : public QObject {
         info.releaseDate = QStringLiteral("today");
         info.minimumSystemVersion = QStringLiteral("12");
         info.releaseNotes = QStringLiteral("notes");
-        info.url = path.contains(QLatin1String("://")) ? path : m_server.url(path).toString();
+        if (path.startsWith(QLatin1String("url:")))
+            info.url = path.mid(4);
+        else
+            info.url = path.contains(QLatin1String("://")) ? path : m_server.url(path).toString();
         info.signature = signature;
         return info;
     }
@@ -137,6 +146,16 @@ class TestUpdateInstall : public QObject {
         QCOMPARE(standInVersion(install.folder), QStringLiteral("Tarnwick 1.0"));
         QCOMPARE(entriesIn(QFileInfo(install.folder).absolutePath()),
                  QStringList{QStringLiteral("Tarnwick")});
+        // No half-written download stays behind.
+        QCOMPARE(entriesIn(downloads()).filter(QRegularExpression(QStringLiteral("^\\."))),
+                 QStringList());
+    }
+
+    QString downloads() const { return m_dir.filePath(QStringLiteral("cache/Tarnwick/updates")); }
+
+    static QString sizeText(qint64 bytes)
+    {
+        return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
     }
 
 private Q_SLOTS:
@@ -241,10 +260,14 @@ private Q_SLOTS:
                                          << "valid signature" << normal;
         QTest::newRow("signed by another key") << "1.1" << good << "stranger"
                                                << "valid signature" << normal;
-        QTest::newRow("truncated mid-download") << "1.1"
-                                                << "truncated/Tarnwick-1.1-Linux.tar.gz"
-                                                << "good"
-                                                << "" << normal;
+        const qint64 size = QFileInfo(m_goodPackage).size();
+        QTest::newRow("truncated mid-download")
+            << "1.1"
+            << "truncated/Tarnwick-1.1-Linux.tar.gz"
+            << "good"
+            << QStringLiteral("The download ended after %1 of %2.")
+                   .arg(sizeText(size / 2), sizeText(size))
+            << normal;
         QTest::newRow("endless data") << "1.1"
                                       << "endless"
                                       << "good"
@@ -253,10 +276,49 @@ private Q_SLOTS:
                                                       << "huge"
                                                       << "good"
                                                       << "more than 2 GB" << normal;
-        QTest::newRow("error page instead of the package") << "1.1"
-                                                           << "status/404/error.html"
-                                                           << "good"
-                                                           << "valid signature" << normal;
+        QTest::newRow("error page instead of the package")
+            << "1.1"
+            << "status/404/error.html"
+            << "good"
+            << "The server answered 404 Not Found." << normal;
+        // The signed package itself, under an error status, is not installed.
+        QTest::newRow("the package under 404") << "1.1"
+                                               << "status/404/Tarnwick-1.1-Linux.tar.gz"
+                                               << "good"
+                                               << "The server answered 404 Not Found." << normal;
+        QTest::newRow("the package under 500")
+            << "1.1"
+            << "status/500/Tarnwick-1.1-Linux.tar.gz"
+            << "good"
+            << "The server answered 500 Internal Server Error." << normal;
+        QTest::newRow("redirect to plain http")
+            << "1.1"
+            << "redirect-plain/Tarnwick-1.1-Linux.tar.gz"
+            << "good"
+            << "/files/Tarnwick-1.1-Linux.tar.gz”, an address that does not use HTTPS, so "
+               "Tarnwick did not follow it."
+            << normal;
+        QTest::newRow("empty url")
+            << "1.1"
+            << "url:"
+            << "good"
+            << "The update information names no package to download." << normal;
+        QTest::newRow("relative url")
+            << "1.1"
+            << "url:Tarnwick-1.1-Linux.tar.gz"
+            << "good"
+            << "The update information names the package “Tarnwick-1.1-Linux.tar.gz”, which is "
+               "not a full https address, so Tarnwick cannot download it."
+            << normal;
+        QTest::newRow("absolute path without a server")
+            << "1.1"
+            << "url:/files/Tarnwick-1.1-Linux.tar.gz"
+            << "good"
+            << "which is not a full https address" << normal;
+        QTest::newRow("ftp url") << "1.1"
+                                 << "url:ftp://127.0.0.1/Tarnwick-1.1-Linux.tar.gz"
+                                 << "good"
+                                 << "does not use HTTPS" << normal;
         QTest::newRow("plain http download") << "1.1"
                                              << "http://127.0.0.1:1/Tarnwick-1.1-Linux.tar.gz"
                                              << "good"
@@ -315,6 +377,15 @@ private Q_SLOTS:
                                                                     QStringLiteral("../../.."),
                                                                     0777}}
                                   << "outside the package";
+        // Zeros that squeeze to almost nothing: far more than 20 times the package once out.
+        QTest::newRow("unpacks to more than 20 times its size")
+            << "1.1"
+            << release + QList<PackageEntry>{{K::File,
+                                              t + QStringLiteral("share/zeros.bin"),
+                                              QByteArray(8 << 20, '\0'),
+                                              {},
+                                              0644}}
+            << "unpacks to more than";
         QTest::newRow("version file disagrees with the feed")
             << "1.1" << standInEntries(kTop, QStringLiteral("1.2")) << "holds version “1.2”, not";
         QTest::newRow("the same version") << "1.0" << standInEntries(kTop, QStringLiteral("1.0"))
@@ -388,6 +459,84 @@ private Q_SLOTS:
         QCOMPARE(entriesIn(downloads).filter(QStringLiteral("1.1")).size(), 1);
         QCOMPARE(readAll(downloads + QStringLiteral("/Tarnwick-1.1.tar.gz")),
                  readAll(m_goodPackage));
+    }
+
+    // A link planted where the download goes is replaced by the download; what it points to
+    // is left as it was, or not made.
+    void plantedLinkIsReplaced_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("link to a file") << true;
+        QTest::newRow("link to nothing yet") << false;
+    }
+    void plantedLinkIsReplaced()
+    {
+        QFETCH(bool, targetExists);
+        const QString victim = m_dir.filePath(
+            QStringLiteral("victims/%1/bashrc").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QByteArray original = "export PATH=/usr/bin\n";
+        if (targetExists)
+            QVERIFY(writeFile(victim, original));
+        else
+            QVERIFY(QDir().mkpath(QFileInfo(victim).absolutePath()));
+        const QByteArray victimFolderBefore =
+            entriesIn(QFileInfo(victim).absolutePath()).join(QLatin1Char('|')).toUtf8();
+        QDir().mkpath(downloads());
+        const QString planted = downloads() + QStringLiteral("/Tarnwick-1.1.tar.gz");
+        QFile::remove(planted);
+        QVERIFY(QFile::link(victim, planted));
+
+        auto install = makeInstall();
+        install->checker->downloadAndInstall(
+            offer(QStringLiteral("1.1"), QStringLiteral("files/Tarnwick-1.1-Linux.tar.gz"),
+                  m_key.sign(m_goodPackage)));
+        QTRY_COMPARE_WITH_TIMEOUT(install->relaunched.size(), 1, 120000);
+        QCOMPARE(install->failed->count(), 0);
+        QCOMPARE(standInVersion(install->folder), QStringLiteral("Tarnwick 1.1"));
+
+        if (targetExists)
+            QCOMPARE(readAll(victim), original);
+        else
+            QVERIFY(!QFileInfo::exists(victim));
+        QCOMPARE(entriesIn(QFileInfo(victim).absolutePath()).join(QLatin1Char('|')).toUtf8(),
+                 victimFolderBefore);
+        const QFileInfo download(planted);
+        QVERIFY(!download.isSymLink());
+        QVERIFY(download.isFile());
+        QCOMPARE(readAll(planted), readAll(m_goodPackage));
+    }
+
+    // A server that sends a byte every 2 s never trips the stall timer; the whole-download
+    // deadline and the minimum rate stop it, and the partial file goes.
+    void tricklingServerIsRefused_data()
+    {
+        QTest::addColumn<int>("deadlineMs");
+        QTest::addColumn<qint64>("minimumRate");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("past the deadline")
+            << 1500 << qint64(0)
+            << "The download from 127.0.0.1 did not finish within 1.5 seconds, so it was "
+               "stopped.";
+        QTest::newRow("below the minimum rate")
+            << 0 << qint64(1000)
+            << "The server 127.0.0.1 sent less than 1.0 kB a second, so the download was stopped.";
+    }
+    void tricklingServerIsRefused()
+    {
+        QFETCH(int, deadlineMs);
+        QFETCH(qint64, minimumRate);
+        QFETCH(QString, message);
+        auto install =
+            makeInstall(qint64(2) << 30, QString(), [&](update::UpdateEnvironment &environment) {
+                environment.deadlineMs = deadlineMs;
+                environment.minimumBytesPerSecond = minimumRate;
+                environment.rateWindowMs = 1000;
+            });
+        install->checker->downloadAndInstall(
+            offer(QStringLiteral("1.1"), QStringLiteral("trickle/Tarnwick-1.1-Linux.tar.gz"),
+                  m_key.sign(m_goodPackage)));
+        expectRefusal(*install, message);
+        QCOMPARE(install->checker->alertMessage(), message);
     }
 
     // A copy the user may not replace (a system package) is offered the release page instead.

@@ -312,6 +312,76 @@ private Q_SLOTS:
         QVERIFY2(result.error.contains(refusal), qPrintable(result.error));
     }
 
+    // A package that unpacks to more than the cap (an absolute size, or a multiple of its own
+    // size) is refused from the entries' headers: the entry that would pass the cap is never
+    // made. One that reaches the cap exactly unpacks.
+    void refusesWhatUnpacksTooLarge_data()
+    {
+        QTest::addColumn<QList<PackageEntry>>("extra");
+        // -1: the entries' sizes added up, exactly.
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<int>("maxRatio");
+        // Empty: unpacks.
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("neverWritten");
+        using K = PackageEntry::Kind;
+        const QString t = kTop + QLatin1Char('/');
+        const auto zeros = [&](const QString &name, int bytes) {
+            return PackageEntry{K::File, t + name, QByteArray(bytes, '\0'), {}, 0644};
+        };
+        QTest::newRow("one entry over the size")
+            << QList<PackageEntry>{zeros(QStringLiteral("share/zeros.bin"), 2 << 20)}
+            << qint64(1000000) << 0
+            << "The update package unpacks to more than 1.0 MB, more than an update can be, so "
+               "it was not installed."
+            << "share/zeros.bin";
+        QTest::newRow("entries adding up over the size")
+            << QList<PackageEntry>{zeros(QStringLiteral("share/a.bin"), 300000),
+                                   zeros(QStringLiteral("share/b.bin"), 300000),
+                                   zeros(QStringLiteral("share/c.bin"), 300000),
+                                   zeros(QStringLiteral("share/d.bin"), 300000)}
+            << qint64(1000000) << 0 << "unpacks to more than 1.0 MB"
+            << "share/d.bin";
+        QTest::newRow("over 20 times its own size")
+            << QList<PackageEntry>{zeros(QStringLiteral("share/zeros.bin"), 8 << 20)}
+            << qint64(4) * 1024 * 1024 * 1024 << 20 << "20 times its own size"
+            << "share/zeros.bin";
+        QTest::newRow("exactly at the size")
+            << QList<PackageEntry>{zeros(QStringLiteral("share/zeros.bin"), 300000)} << qint64(-1)
+            << 0 << ""
+            << "";
+    }
+    void refusesWhatUnpacksTooLarge()
+    {
+        QFETCH(QList<PackageEntry>, extra);
+        QFETCH(qint64, maxBytes);
+        QFETCH(int, maxRatio);
+        QFETCH(QString, refusal);
+        QFETCH(QString, neverWritten);
+        const QList<PackageEntry> entries = standInEntries(kTop, QStringLiteral("1.1")) + extra;
+        if (maxBytes < 0) {
+            maxBytes = 0;
+            for (const PackageEntry &e : entries)
+                maxBytes += e.kind == PackageEntry::Kind::File ? e.data.size() : 0;
+        }
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        const QString path = m_dir.filePath(QStringLiteral("bomb-%1.tar.gz").arg(tag));
+        QVERIFY(writePackage(path, entries));
+        const QByteArray bytes = readAll(path);
+        const QString destination = unpackInto(QStringLiteral("bomb-") + tag);
+        const UnpackResult result =
+            unpackPackage(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(),
+                          destination, UnpackLimits{maxBytes, maxRatio});
+        if (refusal.isEmpty()) {
+            QVERIFY2(result.ok, qPrintable(result.error));
+            QCOMPARE(standInVersion(destination), QStringLiteral("Tarnwick 1.1"));
+            return;
+        }
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains(refusal), qPrintable(result.error));
+        QVERIFY(!QFileInfo::exists(destination + QLatin1Char('/') + neverWritten));
+    }
+
     // A file system that fills up while unpacking: the system's own message.
     void fullDisk()
     {

@@ -4,7 +4,8 @@ import Tarnwick.Ui
 import Tarnwick.Update
 
 // The floating panel while an update downloads: a title bar without a close button, the
-// message and a bar, determinate once the size is known. Showing it does not take the focus.
+// message, a bar, determinate once the size is known, and Cancel, which stops the download.
+// Showing it does not take the focus.
 Window {
     id: panel
     required property UpdateChecker checker
@@ -14,7 +15,7 @@ Window {
     flags: Qt.Tool | Qt.CustomizeWindowHint | Qt.WindowTitleHint | Qt.WindowDoesNotAcceptFocus
     color: Theme.window
     width: 320
-    height: 88
+    height: 124
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height
@@ -44,5 +45,14 @@ Window {
         from: 0
         to: Math.max(1, panel.checker.bytesTotal)
         value: panel.checker.bytesReceived
+    }
+    Button {
+        objectName: "cancelButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 20
+        anchors.bottomMargin: 12
+        text: qsTr("Cancel")
+        onClicked: panel.checker.cancelDownload()
     }
 }

@@ -5,10 +5,12 @@ Prints "PORT <n>" once it listens. Paths:
   /truncated/NAME         announces NAME's whole length, sends half of it, closes
   /status/CODE/NAME       NAME's bytes with the status CODE (an error page)
   /slow/NAME              NAME's whole length announced, then 4 KiB every 50 ms
+  /trickle/NAME           NAME's whole length announced, then one byte every 2 s
   /endless                zeros without end and without a length
   /huge                   announces 3 GiB, then zeros
   /silent                 accepts and never answers
   /redirect-plain/NAME    redirects to the same file over plain http
+  /redirect/NAME          redirects to /files/NAME on this server
 """
 import argparse
 import http.server
@@ -54,6 +56,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(body[start:start + 4096])
                     self.wfile.flush()
                     time.sleep(0.05)
+            elif parts[0] == "trickle":
+                body = self.read_file(parts[1])
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                for start in range(len(body)):
+                    self.wfile.write(body[start:start + 1])
+                    self.wfile.flush()
+                    time.sleep(2)
             elif parts[0] == "status":
                 self.send_body(int(parts[1]), self.read_file(parts[2]))
             elif parts[0] == "endless":
@@ -75,6 +86,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif parts[0] == "redirect-plain":
                 self.send_response(302)
                 self.send_header("Location", "http://127.0.0.1:%d/files/%s" % (self.server.server_address[1], parts[1]))
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+            elif parts[0] == "redirect":
+                self.send_response(302)
+                self.send_header("Location", "/files/%s" % parts[1])
                 self.send_header("Content-Length", "0")
                 self.end_headers()
             else:
