@@ -207,9 +207,14 @@ bool StoreReader::prepare(sqlite3 *db, QString *reason)
                                            "Segment.clip = Clip.id WHERE Segment.id = ?1");
     m_sessionOf[2] = sqlite::Statement(db, "SELECT Clip.project FROM Marker JOIN Clip ON "
                                            "Marker.clip = Clip.id WHERE Marker.id = ?1");
+    // A segment whose clip belongs to no session counts as another session's.
+    m_pathsOutsideSession = sqlite::Statement(
+        db, "SELECT Segment.filePath, Segment.proxyPath FROM Segment LEFT JOIN Clip ON "
+            "Segment.clip = Clip.id WHERE Clip.project IS NOT ?1 "
+            "UNION SELECT libraryPath, NULL FROM Project WHERE id IS NOT ?1");
     for (const sqlite::Statement *s :
          {&m_clipsOf, &m_segmentsOf, &m_markersOf, &m_sessionsWithSegment, &m_sessionOf[0],
-          &m_sessionOf[1], &m_sessionOf[2]}) {
+          &m_sessionOf[1], &m_sessionOf[2], &m_pathsOutsideSession}) {
         if (!s->isValid()) {
             *reason = QStringLiteral("The file is not a complete Tarnwick library (%1).")
                           .arg(sqlite::errorMessage(db));
@@ -321,6 +326,25 @@ std::optional<qint64> StoreReader::sessionOf(Entity::Kind kind, qint64 id, QStri
         *error = sqlite::errorMessage(m_db);
     s.reset();
     return session;
+}
+
+QStringList StoreReader::pathsOutsideSession(qint64 projectId, QString *error)
+{
+    QStringList paths;
+    sqlite::Statement &s = m_pathsOutsideSession;
+    s.reset();
+    s.bind(1, projectId);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        for (int column : {0, 1}) {
+            if (!s.isNull(column))
+                paths.append(s.text(column));
+        }
+    }
+    if (rc != SQLITE_DONE)
+        *error = sqlite::errorMessage(m_db);
+    s.reset();
+    return paths;
 }
 
 } // namespace tarnwick
