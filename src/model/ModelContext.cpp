@@ -332,6 +332,9 @@ bool ModelContext::loadSessions(const QList<Project *> &projects, QString *error
 
 void ModelContext::noteChanged(Entity *entity)
 {
+    // What could be read of a damaged row is not written over what could not.
+    if (entity->kind() == Entity::Kind::Project && static_cast<Project *>(entity)->isDamaged())
+        return;
     if (!m_inserted.contains(entity))
         m_updated.insert(entity);
     scheduleSave();

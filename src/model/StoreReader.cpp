@@ -8,6 +8,8 @@
 #include "model/StoreRow.h"
 
 #include <QHash>
+#include <QScopeGuard>
+#include <QStringList>
 
 namespace tarnwick {
 
@@ -227,6 +229,12 @@ bool StoreReader::prepare(sqlite3 *db, QString *reason)
 bool StoreReader::readSessions(ModelContext &context, bool everything, QString *error)
 {
     QHash<qint64, Project *> projects;
+    QStringList damage;
+    // Told once the sessions are there, whether or not their clips can be read.
+    const auto report = qScopeGuard([&] {
+        if (!damage.isEmpty())
+            context.setLastLoadError(damage.join(QLatin1Char(' ')));
+    });
     {
         sqlite::Statement s(m_db, everything ? kSessions : kSessionsWithSummary);
         if (!s.isValid())
@@ -243,8 +251,12 @@ bool StoreReader::readSessions(ModelContext &context, bool everything, QString *
             const qint64 clipCount = everything ? 0 : row.integer(5);
             const bool presentable = everything ? false : row.boolean(6);
             if (!row.isValid()) {
-                *error = row.error();
-                return false;
+                // Costs this session only: it is shown as damaged, its clips stay in the file.
+                auto *p = new Project(date, libraryPath, &context);
+                p->m_damage = row.error();
+                context.adoptLoaded(p, row.id());
+                damage << row.error();
+                continue;
             }
             auto *p = new Project(date, libraryPath, &context);
             p->m_status = projectStatusFromText(status).value_or(ProjectStatus::Review);
