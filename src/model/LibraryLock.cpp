@@ -165,6 +165,26 @@ void LibraryLock::release()
     m_fd = -1;
 }
 
+int LibraryLock::openFile(const QString &libraryRoot, QString *error)
+{
+    return openLockFile(libraryRoot, error);
+}
+
+LibraryLock::Attempt LibraryLock::tryFile(int fd, const QString &libraryRoot, Kind kind)
+{
+    Attempt attempt;
+    const int error = lockFile(fd, LOCK_EX | LOCK_NB);
+    if (error == 0) {
+        writeOwner(fd, kind);
+        attempt.lock = LibraryLock(fd);
+    } else if (error != EWOULDBLOCK) {
+        attempt.error = openError(lockPath(libraryRoot), error);
+    } else {
+        attempt.holder = readOwner(fd);
+    }
+    return attempt;
+}
+
 LibraryLock::Attempt LibraryLock::tryAcquire(const QString &libraryRoot, Kind kind)
 {
     Attempt attempt;
@@ -172,18 +192,10 @@ LibraryLock::Attempt LibraryLock::tryAcquire(const QString &libraryRoot, Kind ki
     if (fd < 0)
         return attempt;
     for (int i = 0; i < kHolderTextRetries; ++i) {
-        const int error = lockFile(fd, LOCK_EX | LOCK_NB);
-        if (error == 0) {
-            writeOwner(fd, kind);
-            attempt.lock = LibraryLock(fd);
+        attempt = tryFile(fd, libraryRoot, kind);
+        if (attempt.lock.isHeld())
             return attempt;
-        }
-        if (error != EWOULDBLOCK) {
-            attempt.error = openError(lockPath(libraryRoot), error);
-            break;
-        }
-        attempt.holder = readOwner(fd);
-        if (attempt.holder)
+        if (!attempt.error.isEmpty() || attempt.holder)
             break;
         QThread::msleep(kHolderTextRetryMs);
     }
