@@ -332,7 +332,9 @@ QJsonValue importCommand(const Options &o, QTextStream &err)
                        {QStringLiteral("importedClipCount"), result.importedClipCount}};
 }
 
-QJsonValue listCommand(const Options &o)
+// The sessions it can read; each one whose row is damaged is named on err, and makes the
+// status 1.
+QJsonValue listCommand(const Options &o, QTextStream &err, int *status)
 {
     const QString library = libraryFolder(o);
     QJsonArray sessions;
@@ -343,6 +345,16 @@ QJsonValue listCommand(const Options &o)
         auto container =
             openLibrary(library, ModelContainer::Loading::Everything, StoreAccess::ReadOnly);
         sessions = sessionsJson(*container->mainContext());
+        QList<Project *> damaged = container->mainContext()->projects();
+        damaged.removeIf([](const Project *p) { return !p->isDamaged(); });
+        std::sort(damaged.begin(), damaged.end(), [](const Project *a, const Project *b) {
+            return a->persistentId() < b->persistentId();
+        });
+        for (const Project *p : std::as_const(damaged)) {
+            err << "tarnwick-cli: " << p->damage() << '\n';
+            *status = 1;
+        }
+        err.flush();
     }
     return QJsonObject{{QStringLiteral("library"), library},
                        {QStringLiteral("sessions"), sessions}};
@@ -382,6 +394,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         if (options.command == QLatin1String("check"))
             return checkCommand(options, out, err);
         QJsonValue json;
+        int status = 0;
         if (options.command == QLatin1String("group"))
             json = groupCommand(options, err);
         else if (options.command == QLatin1String("scan"))
@@ -389,12 +402,12 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         else if (options.command == QLatin1String("import"))
             json = importCommand(options, err);
         else
-            json = listCommand(options);
+            json = listCommand(options, err, &status);
         const QJsonDocument document =
             json.isArray() ? QJsonDocument(json.toArray()) : QJsonDocument(json.toObject());
         out << document.toJson(QJsonDocument::Compact) << '\n';
         out.flush();
-        return 0;
+        return status;
     } catch (const Failure &failure) {
         err << "tarnwick-cli: " << failure.text << '\n';
         if (failure.usage)

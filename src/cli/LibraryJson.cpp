@@ -126,8 +126,10 @@ QJsonArray sessionsJson(const ModelContext &context)
         return a->persistentId() < b->persistentId();
     });
     QJsonArray list;
-    for (Project *p : std::as_const(projects))
-        list.append(sessionJson(*p));
+    for (Project *p : std::as_const(projects)) {
+        if (!p->isDamaged())
+            list.append(sessionJson(*p));
+    }
     return list;
 }
 

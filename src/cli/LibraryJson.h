@@ -17,7 +17,8 @@ namespace cli {
 
 QString timestampJson(const QDateTime &time);
 QJsonArray groupsJson(const QList<GoProClipGroup> &groups);
-// Sessions newest first, clips by order, segments by chapter index, markers by time.
+// Sessions newest first, clips by order, segments by chapter index, markers by time; a session
+// whose own row could not be read is left out.
 QJsonArray sessionsJson(const ModelContext &context);
 QJsonObject sessionJson(const Project &project);
 

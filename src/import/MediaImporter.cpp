@@ -376,16 +376,23 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
 
     // A session of the day whose rows cannot be read is refused, not imported into as if it
     // were empty: its clips would be made again.
+    const QString name = folderName(run.day);
     {
         const QDate date = run.day.toLocalTime().date();
         for (Project *p : run.context->fetchProjects(date.startOfDay(Qt::LocalTime),
                                                      date.addDays(1).startOfDay(Qt::LocalTime))) {
             QString error;
+            if (p->isDamaged())
+                co_return failure(p->damage());
             if (!run.context->load(p, &error))
                 co_return failure(error);
         }
+        // Nor a new session in the folder of one whose date cannot be read.
+        for (Project *p : run.context->projects()) {
+            if (p->isDamaged() && p->libraryPath() == name)
+                co_return failure(p->damage());
+        }
     }
-    const QString name = folderName(run.day);
     const QString sessionFolder = QDir(run.libraryRoot).filePath(name);
     if (run.copyFiles) {
         // Without a library root the session folder would land in the working folder.

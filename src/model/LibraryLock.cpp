@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarnwick {
@@ -30,14 +31,53 @@ QString openError(const QString &path, int error)
         .arg(path, systemMessage(error));
 }
 
+// Why an entry at the lock's name cannot be the lock; empty for a regular file.
+QString notALockFile(const QString &path, mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    const QString what = S_ISDIR(mode) ? QStringLiteral("a folder") : QStringLiteral("not a file");
+    return QStringLiteral("The library lock “%1” is %2. Tarnwick uses only a plain file of that "
+                          "name; move it out of the library folder and try again.")
+        .arg(path, what);
+}
+
 int openLockFile(const QString &libraryRoot, QString *error)
 {
     const QString path = LibraryLock::lockPath(libraryRoot);
     // When this fails, opening the file says why.
     QDir().mkpath(libraryRoot);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0 && error)
-        *error = openError(path, errno);
+    // Never through a link: a link planted at this name would have the owner's text written
+    // over whatever it points to. Not blocking on a FIFO someone put there.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        const int failure = errno;
+        if (error) {
+            struct stat link {};
+            if (failure == ELOOP && ::lstat(QFile::encodeName(path).constData(), &link) == 0 &&
+                S_ISLNK(link.st_mode))
+                *error = QStringLiteral("The library lock “%1” is a symbolic link. Tarnwick does "
+                                        "not follow it; remove the link and try again.")
+                             .arg(path);
+            else if (failure == EISDIR)
+                *error = notALockFile(path, S_IFDIR);
+            else
+                *error = openError(path, failure);
+        }
+        return -1;
+    }
+    struct stat info {};
+    QString refusal =
+        ::fstat(fd, &info) == 0 ? notALockFile(path, info.st_mode) : openError(path, errno);
+    if (refusal.isEmpty() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        refusal = openError(path, errno);
+    if (!refusal.isEmpty()) {
+        ::close(fd);
+        if (error)
+            *error = refusal;
+        return -1;
+    }
     return fd;
 }
 
@@ -125,6 +165,26 @@ void LibraryLock::release()
     m_fd = -1;
 }
 
+int LibraryLock::openFile(const QString &libraryRoot, QString *error)
+{
+    return openLockFile(libraryRoot, error);
+}
+
+LibraryLock::Attempt LibraryLock::tryFile(int fd, const QString &libraryRoot, Kind kind)
+{
+    Attempt attempt;
+    const int error = lockFile(fd, LOCK_EX | LOCK_NB);
+    if (error == 0) {
+        writeOwner(fd, kind);
+        attempt.lock = LibraryLock(fd);
+    } else if (error != EWOULDBLOCK) {
+        attempt.error = openError(lockPath(libraryRoot), error);
+    } else {
+        attempt.holder = readOwner(fd);
+    }
+    return attempt;
+}
+
 LibraryLock::Attempt LibraryLock::tryAcquire(const QString &libraryRoot, Kind kind)
 {
     Attempt attempt;
@@ -132,18 +192,10 @@ LibraryLock::Attempt LibraryLock::tryAcquire(const QString &libraryRoot, Kind ki
     if (fd < 0)
         return attempt;
     for (int i = 0; i < kHolderTextRetries; ++i) {
-        const int error = lockFile(fd, LOCK_EX | LOCK_NB);
-        if (error == 0) {
-            writeOwner(fd, kind);
-            attempt.lock = LibraryLock(fd);
+        attempt = tryFile(fd, libraryRoot, kind);
+        if (attempt.lock.isHeld())
             return attempt;
-        }
-        if (error != EWOULDBLOCK) {
-            attempt.error = openError(lockPath(libraryRoot), error);
-            break;
-        }
-        attempt.holder = readOwner(fd);
-        if (attempt.holder)
+        if (!attempt.error.isEmpty() || attempt.holder)
             break;
         QThread::msleep(kHolderTextRetryMs);
     }

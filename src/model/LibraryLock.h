@@ -40,7 +40,12 @@ public:
     void release();
 
 private:
+    friend class LibraryLockWaiter;
     explicit LibraryLock(int fd) : m_fd(fd) {}
+    // For a waiter: the open lock file, or -1 with the message in *error.
+    static int openFile(const QString &libraryRoot, QString *error);
+    // Without waiting on an open lock file: held (the fd now owned by the lock), or who has it.
+    static Attempt tryFile(int fd, const QString &libraryRoot, Kind kind);
     int m_fd = -1;
 };
 

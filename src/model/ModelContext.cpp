@@ -222,6 +222,34 @@ QList<Project *> ModelContext::projects() const
     return result;
 }
 
+bool ModelContext::pathsNamedBesides(const Project &project, QStringList *paths,
+                                     QString *error) const
+{
+    QString message;
+    // A session not yet saved has no rows, so all of them are another's.
+    const qint64 id =
+        m_inserted.contains(const_cast<Project *>(&project)) ? -1 : project.persistentId();
+    *paths = m_store->pathsOutsideSession(id, &message);
+    for (Entity *e : m_objects[slot(Entity::Kind::Segment)]) {
+        const auto *segment = static_cast<const Segment *>(e);
+        const Clip *clip = segment->clip();
+        if (clip && clip->project() == &project)
+            continue;
+        paths->append(segment->filePath());
+        if (!segment->proxyPath().isEmpty())
+            paths->append(segment->proxyPath());
+    }
+    for (Entity *e : m_objects[slot(Entity::Kind::Project)]) {
+        if (e != &project)
+            paths->append(static_cast<const Project *>(e)->libraryPath());
+    }
+    if (message.isEmpty())
+        return true;
+    if (error)
+        *error = message;
+    return false;
+}
+
 QList<Entity *> ModelContext::objects(Entity::Kind kind) const
 {
     if (kind != Entity::Kind::Project)
@@ -304,6 +332,9 @@ bool ModelContext::loadSessions(const QList<Project *> &projects, QString *error
 
 void ModelContext::noteChanged(Entity *entity)
 {
+    // What could be read of a damaged row is not written over what could not.
+    if (entity->kind() == Entity::Kind::Project && static_cast<Project *>(entity)->isDamaged())
+        return;
     if (!m_inserted.contains(entity))
         m_updated.insert(entity);
     scheduleSave();

@@ -53,6 +53,9 @@ public:
     // Projects whose date lies in [from, to); no order.
     QList<Project *> fetchProjects(const QDateTime &from, const QDateTime &to) const;
     QList<Project *> projects() const;
+    // Every path that an object or stored row of another session names: its segments' files
+    // and proxies, its folder. False with the store's message when the rows could not be read.
+    bool pathsNamedBesides(const Project &project, QStringList *paths, QString *error) const;
     // Of the kinds below a session, reads every stored session first.
     QList<Entity *> objects(Entity::Kind kind) const;
     // Reads the stored session that holds the object when it is not in memory yet.

@@ -23,6 +23,7 @@ class Project : public tarnwick::Entity {
     Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips NOTIFY clipsChanged)
     Q_PROPERTY(int clipCount READ clipCount NOTIFY clipCountChanged)
     Q_PROPERTY(bool hasPresentableClips READ hasPresentableClips NOTIFY hasPresentableClipsChanged)
+    Q_PROPERTY(QString damage READ damage CONSTANT)
 
 public:
     Project(const QDateTime &date, const QString &libraryPath, QObject *parent = nullptr);
@@ -52,6 +53,10 @@ public:
     }
     // False while a stored session's clips are still only in the store.
     bool areClipsLoaded() const { return m_clipsLoaded; }
+    // Why the session's own row could not be read (empty when it could). Such a session holds
+    // no clips, is neither presented nor imported into, and its row is never written back.
+    QString damage() const { return m_damage; }
+    bool isDamaged() const { return !m_damage.isEmpty(); }
 
 Q_SIGNALS:
     void dateChanged();
@@ -84,6 +89,7 @@ private:
     bool m_clipsLoaded = true;
     int m_storedClipCount = 0;
     bool m_storedPresentable = false;
+    QString m_damage;
 };
 
 } // namespace tarnwick

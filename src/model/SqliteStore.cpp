@@ -556,6 +556,11 @@ std::optional<qint64> SqliteStore::sessionOf(Entity::Kind kind, qint64 id, QStri
     return m_reader.sessionOf(kind, id, error);
 }
 
+QStringList SqliteStore::pathsOutsideSession(qint64 projectId, QString *error)
+{
+    return m_reader.pathsOutsideSession(projectId, error);
+}
+
 bool SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, const ChangeSet &changes,
                               QString *error)
 {

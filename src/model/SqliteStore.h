@@ -54,6 +54,7 @@ public:
     bool loadClips(ModelContext &context, const QList<Project *> &projects, QString *error);
     QList<qint64> sessionsWithSegment(const QString &filePath, QString *error);
     std::optional<qint64> sessionOf(Entity::Kind kind, qint64 id, QString *error);
+    QStringList pathsOutsideSession(qint64 projectId, QString *error);
     // One transaction: all of it or nothing.
     bool write(ChangeSet &changes, QString *error);
 

@@ -8,6 +8,8 @@
 #include "model/StoreRow.h"
 
 #include <QHash>
+#include <QScopeGuard>
+#include <QStringList>
 
 namespace tarnwick {
 
@@ -207,9 +209,14 @@ bool StoreReader::prepare(sqlite3 *db, QString *reason)
                                            "Segment.clip = Clip.id WHERE Segment.id = ?1");
     m_sessionOf[2] = sqlite::Statement(db, "SELECT Clip.project FROM Marker JOIN Clip ON "
                                            "Marker.clip = Clip.id WHERE Marker.id = ?1");
+    // A segment whose clip belongs to no session counts as another session's.
+    m_pathsOutsideSession = sqlite::Statement(
+        db, "SELECT Segment.filePath, Segment.proxyPath FROM Segment LEFT JOIN Clip ON "
+            "Segment.clip = Clip.id WHERE Clip.project IS NOT ?1 "
+            "UNION SELECT libraryPath, NULL FROM Project WHERE id IS NOT ?1");
     for (const sqlite::Statement *s :
          {&m_clipsOf, &m_segmentsOf, &m_markersOf, &m_sessionsWithSegment, &m_sessionOf[0],
-          &m_sessionOf[1], &m_sessionOf[2]}) {
+          &m_sessionOf[1], &m_sessionOf[2], &m_pathsOutsideSession}) {
         if (!s->isValid()) {
             *reason =
                 QStringLiteral("The file is not a complete Tarnwick library (%1).").arg(s->error());
@@ -222,6 +229,12 @@ bool StoreReader::prepare(sqlite3 *db, QString *reason)
 bool StoreReader::readSessions(ModelContext &context, bool everything, QString *error)
 {
     QHash<qint64, Project *> projects;
+    QStringList damage;
+    // Told once the sessions are there, whether or not their clips can be read.
+    const auto report = qScopeGuard([&] {
+        if (!damage.isEmpty())
+            context.setLastLoadError(damage.join(QLatin1Char(' ')));
+    });
     {
         sqlite::Statement s(m_db, everything ? kSessions : kSessionsWithSummary);
         if (!s.isValid())
@@ -238,8 +251,12 @@ bool StoreReader::readSessions(ModelContext &context, bool everything, QString *
             const qint64 clipCount = everything ? 0 : row.integer(5);
             const bool presentable = everything ? false : row.boolean(6);
             if (!row.isValid()) {
-                *error = row.error();
-                return false;
+                // Costs this session only: it is shown as damaged, its clips stay in the file.
+                auto *p = new Project(date, libraryPath, &context);
+                p->m_damage = row.error();
+                context.adoptLoaded(p, row.id());
+                damage << row.error();
+                continue;
             }
             auto *p = new Project(date, libraryPath, &context);
             p->m_status = projectStatusFromText(status).value_or(ProjectStatus::Review);
@@ -321,6 +338,25 @@ std::optional<qint64> StoreReader::sessionOf(Entity::Kind kind, qint64 id, QStri
         *error = sqlite::errorMessage(m_db);
     s.reset();
     return session;
+}
+
+QStringList StoreReader::pathsOutsideSession(qint64 projectId, QString *error)
+{
+    QStringList paths;
+    sqlite::Statement &s = m_pathsOutsideSession;
+    s.reset();
+    s.bind(1, projectId);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        for (int column : {0, 1}) {
+            if (!s.isNull(column))
+                paths.append(s.text(column));
+        }
+    }
+    if (rc != SQLITE_DONE)
+        *error = sqlite::errorMessage(m_db);
+    s.reset();
+    return paths;
 }
 
 } // namespace tarnwick

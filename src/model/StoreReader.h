@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace tarnwick {
@@ -35,6 +36,9 @@ public:
     QList<qint64> sessionsWithSegment(const QString &filePath, QString *error);
     // The stored session holding the row; none for a session's own kind or a row not found.
     std::optional<qint64> sessionOf(Entity::Kind kind, qint64 id, QString *error);
+    // Every path a stored row outside the session names (segments' files and proxies, sessions'
+    // folders), as written, whatever else in those rows cannot be read.
+    QStringList pathsOutsideSession(qint64 projectId, QString *error);
 
 private:
     struct Built;
@@ -52,6 +56,7 @@ private:
     sqlite::Statement m_markersOf;
     sqlite::Statement m_sessionsWithSegment;
     sqlite::Statement m_sessionOf[3];
+    sqlite::Statement m_pathsOutsideSession;
 };
 
 } // namespace tarnwick

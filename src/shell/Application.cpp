@@ -5,6 +5,7 @@
 #include "help/KeptWindow.h"
 #include "import/DurableCopy.h"
 #include "model/LibraryLock.h"
+#include "model/LibraryLockWaiter.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
 #include "model/ProjectStore.h"
@@ -21,6 +22,7 @@
 #include "update/qml/UpdateAlerts.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -72,6 +74,63 @@ int reportStoreFailure(QGuiApplication &app, const QString &message)
     if (showStoreFailure(*engine, message))
         app.exec();
     return 1;
+}
+
+// How a wait for an import into the library ended.
+struct ImportWait {
+    enum class End { Acquired, Quit, HeldByApplication, Failed };
+    End end = End::Quit;
+    LibraryLock lock;
+    QString error;
+};
+
+// A small window says what the application waits for, and Quit or a termination signal ends
+// the wait at once; nothing in the library is written until the lock is taken.
+ImportWait waitForImport(QGuiApplication &app, const QString &library,
+                         TerminationSignals &terminationSignals)
+{
+    ImportWait wait;
+    QEventLoop loop;
+    LibraryLockWaiter waiter(library, LibraryLock::Kind::Application);
+    const auto finish = [&](ImportWait::End end) {
+        wait.end = end;
+        loop.quit();
+    };
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &loop,
+                     [&] { finish(ImportWait::End::Quit); });
+    QObject::connect(&waiter, &LibraryLockWaiter::acquired, &loop, [&] {
+        wait.lock = waiter.takeLock();
+        finish(ImportWait::End::Acquired);
+    });
+    QObject::connect(&waiter, &LibraryLockWaiter::heldByApplication, &loop,
+                     [&] { finish(ImportWait::End::HeldByApplication); });
+    QObject::connect(&waiter, &LibraryLockWaiter::failed, &loop, [&](const QString &error) {
+        wait.error = error;
+        finish(ImportWait::End::Failed);
+    });
+
+    // The main window follows this one: its going must not end the application.
+    const bool quitOnLastWindow = app.quitOnLastWindowClosed();
+    app.setQuitOnLastWindowClosed(false);
+    {
+        auto engine = makeEngine();
+        engine->setInitialProperties({{QStringLiteral("library"), library}});
+        engine->load(QUrl(QStringLiteral("qrc:/Tarnwick/Shell/ImportWaitWindow.qml")));
+        const QList<QObject *> roots = engine->rootObjects();
+        if (auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.last())) {
+            QObject::connect(window, SIGNAL(quitRequested()), &loop, SLOT(quit()));
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, &loop,
+                [] { qCInfo(lcShell) << "the window waiting for the import is drawn"; },
+                Qt::SingleShotConnection);
+        } else {
+            qCWarning(lcShell) << "the window waiting for the import could not be made";
+        }
+        waiter.start();
+        loop.exec();
+    }
+    app.setQuitOnLastWindowClosed(quitOnLastWindow);
+    return wait;
 }
 
 } // namespace
@@ -142,10 +201,21 @@ int runApplication(int argc, char **argv)
         } else {
             std::fprintf(stderr, "waiting for an import into this library to finish…\n");
             qCInfo(lcShell) << "waiting for an import into" << library;
-            QString lockError;
-            lock = LibraryLock::acquire(library, LibraryLock::Kind::Application, &lockError);
-            if (!lock.isHeld())
-                return reportStoreFailure(app, lockError);
+            ImportWait wait = waitForImport(app, library, terminationSignals);
+            switch (wait.end) {
+            case ImportWait::End::Acquired:
+                lock = std::move(wait.lock);
+                break;
+            case ImportWait::End::Quit:
+                qCInfo(lcShell) << "quit while waiting for the import; the library is untouched";
+                return 0;
+            case ImportWait::End::HeldByApplication:
+                // Brought forward by the next round.
+                attempt = 0;
+                break;
+            case ImportWait::End::Failed:
+                return reportStoreFailure(app, wait.error);
+            }
         }
     }
     InstanceChannel channel(library);

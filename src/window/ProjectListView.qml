@@ -7,7 +7,8 @@ import Tarnwick.Ui
 import Tarnwick.Window
 
 // The sidebar: the dive sessions, newest first, either the active ones or the archived ones.
-// A row's menu archives, unarchives or deletes its session; deleting asks first.
+// A row's menu archives, unarchives or deletes its session; deleting asks first. A session
+// whose row cannot be read is listed as damaged, without its date.
 Pane {
     id: root
     required property ProjectListModel projects
@@ -100,12 +101,16 @@ Pane {
                         spacing: Theme.spacingTight
                         Label {
                             // A removed session's row may outlive its session for a moment.
-                            text: row.object ? Formats.abbreviatedDate(row.object.date) : ""
+                            text: !row.object ? ""
+                                  : row.object.damage.length > 0 ? "⚠ Damaged Session"
+                                  : Formats.abbreviatedDate(row.object.date)
                             font: Theme.listTitleFont
                             color: row.highlighted ? Theme.accentText : Theme.baseText
                         }
                         Label {
-                            text: row.object && row.object.hasPresentableClips ? "Ready" : "In Review"
+                            text: !row.object ? ""
+                                  : row.object.damage.length > 0 ? "Cannot be read"
+                                  : row.object.hasPresentableClips ? "Ready" : "In Review"
                             font: Theme.listSubtitleFont
                             color: row.highlighted ? Theme.accentText : Theme.baseText
                             opacity: Theme.secondaryOpacity
@@ -153,6 +158,8 @@ Pane {
         property Project project: null
         MenuItem {
             text: menu.project && menu.project.isArchived ? "Unarchive" : "Archive"
+            // A damaged session's row is never written, so it cannot be archived.
+            enabled: menu.project !== null && menu.project.damage.length === 0
             onTriggered: root.archiveRequested(menu.project, !menu.project.isArchived)
         }
         MenuSeparator {}

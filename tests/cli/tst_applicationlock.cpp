@@ -1,11 +1,15 @@
 #include "LibraryChecks.h"
 
+#include <QDir>
+#include <QHash>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -14,6 +18,61 @@ namespace {
 
 const QString kApp = QStringLiteral(TW_BINARY_DIR "/src/shell/tarnwick");
 const QDate kDay(2025, 3, 14);
+
+// What a program prints; none when it could not run or failed.
+std::optional<QByteArray> run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return p.readAllStandardOutput();
+}
+
+QByteArray output(const QString &program, const QStringList &arguments)
+{
+    return run(program, arguments).value_or(QByteArray());
+}
+
+// The X window the process shows, waited for by xdotool itself; 0 when there is none.
+qint64 windowOf(qint64 pid)
+{
+    const QByteArray found =
+        output(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--pid"), QString::number(pid)});
+    return found.split('\n').first().trimmed().toLongLong();
+}
+
+// Saves what the screen shows of the window under the build folder's screenshots/.
+bool saveScreenshot(qint64 window, const QString &name)
+{
+    const QByteArray shape =
+        output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                           QStringLiteral("--shell"), QString::number(window)});
+    QHash<QByteArray, int> value;
+    for (const QByteArray &line : shape.split('\n')) {
+        const QList<QByteArray> pair = line.split('=');
+        if (pair.size() == 2)
+            value.insert(pair[0], pair[1].toInt());
+    }
+    if (value.value("WIDTH") <= 0 || value.value("HEIGHT") <= 0)
+        return false;
+    const QString folder = QStringLiteral(TW_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    QProcess grab;
+    grab.start(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                QStringLiteral("-f"), QStringLiteral("x11grab"), QStringLiteral("-video_size"),
+                QStringLiteral("%1x%2").arg(value.value("WIDTH")).arg(value.value("HEIGHT")),
+                QStringLiteral("-i"),
+                QStringLiteral("%1+%2,%3")
+                    .arg(qEnvironmentVariable("DISPLAY"))
+                    .arg(value.value("X"))
+                    .arg(value.value("Y")),
+                QStringLiteral("-frames:v"), QStringLiteral("1"), folder + '/' + name});
+    return grab.waitForFinished(60000) && grab.exitCode() == 0;
+}
 
 } // namespace
 
@@ -141,6 +200,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((m_log += app.readAllStandardError())
                                      .contains("waiting for an import into this library to finish"),
                                  60000);
+        QTRY_VERIFY_WITH_TIMEOUT((m_log += app.readAllStandardError())
+                                     .contains("the window waiting for the import is drawn"),
+                                 60000);
         QCOMPARE(lockText(library()), ownerText("import", import.processId()));
         QTRY_VERIFY_WITH_TIMEOUT((pipe.drain(), import.state() == QProcess::NotRunning), 120000);
         QCOMPARE(import.exitCode(), 0);
@@ -151,6 +213,90 @@ private Q_SLOTS:
         ::kill(app.processId(), SIGTERM);
         QVERIFY(app.waitForFinished(30000));
         QCOMPARE(app.exitCode(), 0);
+    }
+
+    // Behind an import (the lock held here, as an import holds it), the application shows a
+    // window that says it waits; a termination signal or Quit ends it at once with status 0
+    // and the library as the import has it, lock and store; once the import lets go, the
+    // library opens.
+    void waitingWindowAnswersAtOnce_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("SIGTERM") << "SIGTERM";
+        QTest::newRow("SIGINT") << "SIGINT";
+        QTest::newRow("Quit") << "Quit";
+        QTest::newRow("import done") << "import done";
+    }
+    void waitingWindowAnswersAtOnce()
+    {
+        QFETCH(QString, ending);
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("needs xdotool and ffmpeg to find and photograph the window");
+        if (!QFileInfo::exists(ProjectStore::storePath(library()))) {
+            const CliRun imported = importDay(kDay);
+            QVERIFY2(imported.exitCode == 0, imported.err.constData());
+        }
+        LibraryLock::Attempt held = LibraryLock::tryAcquire(library(), LibraryLock::Kind::Import);
+        QVERIFY2(held.lock.isHeld(), qPrintable(held.error));
+        const QByteArray owner = ownerText("import", ::getpid());
+        const QByteArray store = storeDigest(library());
+        const auto entries = [this] {
+            return QDir(library()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                             QDir::Hidden | QDir::System);
+        };
+        const QStringList before = entries();
+
+        QProcess app;
+        start(app);
+        QTRY_VERIFY_WITH_TIMEOUT(app.state() != QProcess::Running ||
+                                     (m_log += app.readAllStandardError())
+                                         .contains("the window waiting for the import is drawn"),
+                                 60000);
+        QVERIFY2(app.state() == QProcess::Running, m_log.constData());
+        const qint64 window = windowOf(app.processId());
+        QVERIFY(window != 0);
+        QVERIFY(saveScreenshot(window, QStringLiteral("import-wait-%1.png").arg(ending)));
+
+        if (ending == "import done") {
+            held.lock.release();
+            QTRY_COMPARE_WITH_TIMEOUT(lockText(library()),
+                                      ownerText("application", app.processId()), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (m_log += app.readAllStandardError()).contains("showing the library"), 60000);
+            ::kill(app.processId(), SIGTERM);
+            QVERIFY(app.waitForFinished(30000));
+            QCOMPARE(app.exitCode(), 0);
+            return;
+        }
+        if (ending == "Quit") {
+            // A real click through the X server on the button at the window's lower right.
+            const QString id = QString::number(window);
+            const QByteArray shape =
+                output(QStringLiteral("xdotool"),
+                       {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+            QHash<QByteArray, int> value;
+            for (const QByteArray &line : shape.split('\n')) {
+                const QList<QByteArray> pair = line.split('=');
+                if (pair.size() == 2)
+                    value.insert(pair[0], pair[1].toInt());
+            }
+            QVERIFY(run(QStringLiteral("xdotool"),
+                        {QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+                         QString::number(value.value("WIDTH") - 60),
+                         QString::number(value.value("HEIGHT") - 32), QStringLiteral("click"),
+                         QStringLiteral("1")}));
+        } else {
+            ::kill(app.processId(), ending == "SIGTERM" ? SIGTERM : SIGINT);
+        }
+        QVERIFY(app.waitForFinished(30000));
+        m_log += app.readAllStandardError();
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(app.exitCode() == 0, m_log.constData());
+        QVERIFY2(m_log.contains("quit while waiting for the import"), m_log.constData());
+        QCOMPARE(lockText(library()), owner);
+        QCOMPARE(storeDigest(library()), store);
+        QCOMPARE(entries(), before);
     }
 
     void importAcceptedAfterTheApplicationWasKilled()

@@ -283,6 +283,80 @@ private Q_SLOTS:
         QCOMPARE(r.json().object()[QStringLiteral("importedClipCount")].toInteger(), 1);
     }
 
+    // A session whose own row cannot be read costs that session only: list prints the others
+    // and names the row on standard error (status 1), an import into its day or its folder is
+    // refused, and the store is left as it was.
+    void damagedSessionRowCostsOnlyItself_data()
+    {
+        QTest::addColumn<QByteArray>("set");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("holds");
+        QTest::newRow("text date") << QByteArray("date = 'soon'") << "date"
+                                   << "text";
+        QTest::newRow("folder not text") << QByteArray("libraryPath = X'00'") << "libraryPath"
+                                         << "binary data";
+    }
+    void damagedSessionRowCostsOnlyItself()
+    {
+        QFETCH(QByteArray, set);
+        QFETCH(QString, field);
+        QFETCH(QString, holds);
+        const QString library = m_dir.filePath(QStringLiteral("damaged-") + field);
+        const QString store = library + QStringLiteral("/metadata.sqlite");
+        const auto import = [&](const char *day) {
+            return runCli({QStringLiteral("import"), m_card, QStringLiteral("--day"),
+                           QString::fromLatin1(day), QStringLiteral("--reference"),
+                           QStringLiteral("--library"), library},
+                          m_tz);
+        };
+        for (const char *day : {"2025-03-14", "2025-03-13"}) {
+            const CliRun r = import(day);
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+        }
+        qint64 id = 0;
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(store.toUtf8().constData(), &db), SQLITE_OK);
+            sqlite3_stmt *s = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(db,
+                                        "SELECT id FROM Project WHERE libraryPath = "
+                                        "'2025-03-14'",
+                                        -1, &s, nullptr),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_step(s), SQLITE_ROW);
+            id = sqlite3_column_int64(s, 0);
+            sqlite3_finalize(s);
+            const QByteArray sql =
+                "UPDATE Project SET " + set + " WHERE id = " + QByteArray::number(id);
+            QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const QByteArray before = fileDigest(store);
+        const QString named =
+            QStringLiteral("tarnwick-cli: The Project with id %1 is damaged: its field “%2” holds "
+                           "%3 where ")
+                .arg(id)
+                .arg(field, holds);
+
+        CliRun r = runCli({QStringLiteral("list"), QStringLiteral("--library"), library}, m_tz);
+        QCOMPARE(r.exitCode, 1);
+        const QStringList lines = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(named), r.err.constData());
+        const QJsonArray sessions = r.json().object()[QStringLiteral("sessions")].toArray();
+        QCOMPARE(sessions.size(), 1);
+        QCOMPARE(sessions.first()[QStringLiteral("libraryPath")].toString(),
+                 QStringLiteral("2025-03-13"));
+        QCOMPARE(sessions.first()[QStringLiteral("clips")].toArray().size(), 1);
+        QCOMPARE(fileDigest(store), before);
+
+        r = import("2025-03-14");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.startsWith(named.toUtf8()), r.err.constData());
+        QCOMPARE(fileDigest(store), before);
+    }
+
     void listingCreatesNoLibrary()
     {
         const QString library = m_dir.filePath(QStringLiteral("never"));

@@ -115,6 +115,31 @@ private Q_SLOTS:
                                    dayOf(2 * pair + 1).toString(Qt::ISODate)});
         }
     }
+
+    // A link planted at the lock's name: the import is refused before anything is written,
+    // and the file the link points to keeps every byte.
+    void importRefusesALockThatIsALink()
+    {
+        const QString library = m_dir.filePath(QStringLiteral("linked"));
+        QVERIFY(QDir().mkpath(library));
+        const QString notes = m_dir.filePath(QStringLiteral("notes.txt"));
+        const QByteArray text = "notes of the dive\n";
+        {
+            QFile f(notes);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(text), text.size());
+        }
+        QVERIFY(QFile::link(notes, LibraryLock::lockPath(library)));
+        const CliRun refused = runCli(importArguments(card(0), dayOf(0), library));
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY(refused.out.isEmpty());
+        QVERIFY2(refused.err.startsWith("tarnwick-cli: The library lock") &&
+                     refused.err.contains("is a symbolic link"),
+                 refused.err.constData());
+        QCOMPARE(digest(notes), QCryptographicHash::hash(text, QCryptographicHash::Sha256));
+        QCOMPARE(QDir(library).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QLatin1String(LibraryLock::kFileName)});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConcurrentImports)

@@ -547,6 +547,85 @@ private Q_SLOTS:
         QCOMPARE(digest(storePath()), before);
     }
 
+    // A session whose own row cannot be read costs that session only: the library opens, the
+    // session is there as damaged (named by its row and field), holds no clips and is never
+    // written back; the others read as stored, lazily or all at once.
+    void damagedSessionRowCostsOnlyThatSession_data()
+    {
+        QTest::addColumn<QByteArray>("set");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("everything");
+        const struct {
+            const char *name;
+            const char *set;
+            const char *field;
+        } damage[] = {
+            {"text date", "date = 'soon'", "date"},
+            {"folder not text", "libraryPath = X'00ff'", "libraryPath"},
+            {"status not text", "status = X'01'", "status"},
+            {"archived as text", "isArchived = 'yes'", "isArchived"},
+        };
+        for (const auto &d : damage) {
+            for (bool everything : {false, true})
+                QTest::addRow("%s, %s", d.name, everything ? "all at once" : "lazily")
+                    << QByteArray(d.set) << QString::fromLatin1(d.field) << everything;
+        }
+    }
+    void damagedSessionRowCostsOnlyThatSession()
+    {
+        QFETCH(QByteArray, set);
+        QFETCH(QString, field);
+        QFETCH(bool, everything);
+        const auto loading =
+            everything ? ModelContainer::Loading::Everything : ModelContainer::Loading::Sessions;
+        const qint64 id = sessionOnDay(15);
+        QStringList others;
+        {
+            auto c = open();
+            others << describe(sessionOn(*c->mainContext(), 14))
+                   << describe(sessionOn(*c->mainContext(), 16));
+        }
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(storePath().toUtf8().constData(), &db), SQLITE_OK);
+            const QByteArray sql =
+                "UPDATE Project SET " + set + " WHERE id = " + QByteArray::number(id);
+            QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_changes(db), 1);
+            sqlite3_close(db);
+        }
+        const QByteArray before = digest(storePath());
+
+        auto c = open(loading);
+        QVERIFY(c);
+        ModelContext *ctx = c->mainContext();
+        QCOMPARE(ctx->projects().size(), 3);
+        auto *damaged = static_cast<Project *>(ctx->object(Entity::Kind::Project, id));
+        QVERIFY(damaged);
+        QVERIFY(damaged->isDamaged());
+        const QString why = damaged->damage();
+        QVERIFY2(why.contains(QStringLiteral("Project with id %1").arg(id)) &&
+                     why.contains(QStringLiteral("“%1”").arg(field)),
+                 qPrintable(why));
+        QCOMPARE(ctx->lastLoadError(), why);
+        QVERIFY(damaged->clips().isEmpty());
+        QCOMPARE(damaged->clipCount(), 0);
+        QVERIFY(!damaged->hasPresentableClips());
+        QVERIFY(ctx->fetchSegments(QStringLiteral("2025-03-15/GX010050.MP4")).isEmpty());
+        QCOMPARE((QStringList{describe(sessionOn(*ctx, 14)), describe(sessionOn(*ctx, 16))}),
+                 others);
+        for (Project *p : ctx->projects())
+            QCOMPARE(p->isDamaged(), p == damaged);
+
+        // What could be read is not written over the row.
+        damaged->setIsArchived(!damaged->isArchived());
+        damaged->setStatus(ProjectStatus::Presented);
+        QVERIFY(!ctx->hasChanges());
+        QVERIFY(ctx->save());
+        c.reset();
+        QCOMPARE(digest(storePath()), before);
+    }
+
 private:
     qint64 sessionOnDay(int d)
     {

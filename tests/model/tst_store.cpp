@@ -660,10 +660,25 @@ private Q_SLOTS:
             sqlite3_close(db);
             QVERIFY2(rc == SQLITE_OK, qPrintable(message));
         }
-        // Read whole, so a damaged row of any table stops the open (read on demand, it stops
-        // its session's first read: loadsADamagedSessionAsEmptyAndSaysWhy).
+        // Read whole, so a damaged row of a clip's table stops the open (read on demand, it
+        // stops its session's first read: loadsADamagedSessionAsEmptyAndSaysWhy). A damaged
+        // session row costs its session only: it opens as damaged, without its clips.
         StoreOpenError error;
         auto c = ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
+        if (errorNames.contains(QStringLiteral("Project"))) {
+            QVERIFY2(c, qPrintable(error.message()));
+            const QList<Project *> sessions = c->mainContext()->projects();
+            QCOMPARE(sessions.size(), 1);
+            QVERIFY(sessions.first()->isDamaged());
+            for (const QString &name : std::as_const(errorNames)) {
+                QVERIFY2(sessions.first()->damage().contains(name),
+                         qPrintable(sessions.first()->damage()));
+                QVERIFY2(c->mainContext()->lastLoadError().contains(name),
+                         qPrintable(c->mainContext()->lastLoadError()));
+            }
+            QVERIFY(c->mainContext()->objects(Entity::Kind::Clip).isEmpty());
+            return;
+        }
         if (!errorNames.isEmpty()) {
             QVERIFY(!c);
             for (const QString &name : std::as_const(errorNames))

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace tarnwick;
 
 namespace {
@@ -195,6 +197,139 @@ private Q_SLOTS:
         const QList<Project *> after = container->mainContext()->projects();
         QCOMPARE(after.size(), 1);
         QCOMPARE(after.first()->libraryPath(), QStringLiteral("2025-03-15"));
+    }
+
+    // A store edited by hand (or written by an older build) where another session names files
+    // of the one deleted, or the deleted one names the other's: whatever another row names
+    // stays, with its folder; the rest of the deleted session goes.
+    void keepsWhatAnotherSessionNames_data()
+    {
+        QTest::addColumn<QString>("edit"); // SQL; :A and :B stand for the two sessions' ids
+        QTest::addColumn<QStringList>("libraryAfter");
+        const QString bFile = "2025-03-15/GX010050.MP4";
+        QTest::newRow("nothing shared") << QString() << QStringList{bFile};
+        QTest::newRow("a chapter of the deleted session in the other's folder")
+            << "UPDATE Segment SET filePath = '2025-03-15/GX010050.MP4' WHERE clip IN "
+               "(SELECT id FROM Clip WHERE project = :A) AND chapterIndex = 2"
+            << QStringList{bFile};
+        QTest::newRow("the same file spelt another way")
+            << "UPDATE Segment SET filePath = './2025-03-15//GX010050.MP4' WHERE clip IN "
+               "(SELECT id FROM Clip WHERE project = :A) AND chapterIndex = 2"
+            << QStringList{bFile};
+        QTest::newRow("the other names a chapter in the deleted one's folder")
+            << "UPDATE Segment SET filePath = '2025-03-14/GX020042.MP4' WHERE clip IN "
+               "(SELECT id FROM Clip WHERE project = :B)"
+            << QStringList{"2025-03-14/GX020042.MP4", bFile};
+        QTest::newRow("by its full path")
+            << "UPDATE Segment SET filePath = '@/2025-03-14/GX010042.MP4', isCopied = 0 WHERE "
+               "clip IN (SELECT id FROM Clip WHERE project = :B)"
+            << QStringList{"2025-03-14/GX010042.MP4", bFile};
+        QTest::newRow("its proxy in the deleted one's folder")
+            << "UPDATE Segment SET proxyPath = '2025-03-14/Proxies/GL010042.LRV' WHERE clip IN "
+               "(SELECT id FROM Clip WHERE project = :B)"
+            << QStringList{"2025-03-14/Proxies/GL010042.LRV", bFile};
+        QTest::newRow("a clip of no session")
+            << "UPDATE Segment SET filePath = '2025-03-14/GX010042.MP4' WHERE clip IN "
+               "(SELECT id FROM Clip WHERE project = :B); "
+               "UPDATE Clip SET project = NULL WHERE project = :B"
+            << QStringList{"2025-03-14/GX010042.MP4", bFile};
+        QTest::newRow("one folder for both")
+            << "UPDATE Project SET libraryPath = '2025-03-14' WHERE id = :B"
+            << QStringList{"2025-03-14/Proxies/GL010042.LRV", "2025-03-14/notes.txt", bFile};
+        QTest::newRow("the other's folder inside the deleted one's")
+            << "UPDATE Project SET libraryPath = '2025-03-14/Proxies' WHERE id = :B"
+            << QStringList{"2025-03-14/Proxies/GL010042.LRV", bFile};
+        QTest::newRow("the other's folder is the root")
+            << "UPDATE Project SET libraryPath = '.' WHERE id = :B" << QStringList{bFile};
+    }
+    void keepsWhatAnotherSessionNames()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QStringList, libraryAfter);
+
+        QTemporaryDir dir;
+        const QString root = dir.filePath("Tarnwick");
+        const QString store = root + "/metadata.sqlite";
+        for (const char *name : {"2025-03-14/GX010042.MP4", "2025-03-14/GX020042.MP4",
+                                 "2025-03-14/Proxies/GL010042.LRV", "2025-03-15/GX010050.MP4"})
+            QVERIFY(writeFile(root + '/' + name, name));
+        qint64 a = 0;
+        qint64 b = 0;
+        {
+            StoreOpenError error;
+            auto container = ModelContainer::open(store, &error);
+            QVERIFY(container);
+            ModelContext *ctx = container->mainContext();
+            auto addSession = [&](const QDate &day, const QStringList &chapters) {
+                auto *p = new Project(QDateTime(day, QTime(9, 0)), day.toString(Qt::ISODate));
+                ctx->insert(p);
+                auto *clip = new Clip(QStringLiteral("Descent"), QStringLiteral("Ana"), 0);
+                clip->setProject(p);
+                ctx->insert(clip);
+                qint64 chapter = 1;
+                for (const QString &path : chapters) {
+                    auto *s =
+                        new Segment(path, {}, {}, chapter++, QStringLiteral("avc1"), 48000, 2);
+                    s->setIsCopied(true);
+                    s->setClip(clip);
+                    ctx->insert(s);
+                }
+                return p;
+            };
+            Project *doomed = addSession(QDate(2025, 3, 14),
+                                         {"2025-03-14/GX010042.MP4", "2025-03-14/GX020042.MP4"});
+            Project *kept = addSession(QDate(2025, 3, 15), {"2025-03-15/GX010050.MP4"});
+            QVERIFY(ctx->save());
+            a = doomed->persistentId();
+            b = kept->persistentId();
+        }
+        if (!edit.isEmpty()) {
+            const QString sql = QString(edit)
+                                    .replace(":A", QString::number(a))
+                                    .replace(":B", QString::number(b))
+                                    .replace('@', QFileInfo(root).canonicalFilePath());
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(store.toUtf8().constData(), &db), SQLITE_OK);
+            char *message = nullptr;
+            const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+            const QString why = message ? QString::fromUtf8(message) : QString();
+            sqlite3_free(message);
+            sqlite3_close(db);
+            QVERIFY2(rc == SQLITE_OK, qPrintable(why));
+        }
+        if (libraryAfter.contains("2025-03-14/notes.txt"))
+            QVERIFY(writeFile(root + "/2025-03-14/notes.txt"));
+
+        StoreOpenError error;
+        auto container = ModelContainer::open(store, &error);
+        QVERIFY(container);
+        ModelContext *ctx = container->mainContext();
+        auto *doomed = static_cast<Project *>(ctx->object(Entity::Kind::Project, a));
+        QVERIFY(doomed);
+        auto services = test::makeTestServices(ctx, QUrl::fromLocalFile(root));
+        ContentViewState state(services.get());
+        state.deleteProject(doomed);
+        QVERIFY(ctx->save());
+
+        QStringList files = filesBelow(root);
+        files.removeIf([](const QString &f) { return f.startsWith("metadata.sqlite"); });
+        QCOMPARE(files, libraryAfter);
+        // The other session's rows are as they were, and the footage they name is there.
+        container.reset();
+        container = ModelContainer::open(store, &error);
+        QVERIFY(container);
+        ctx = container->mainContext();
+        QCOMPARE(ctx->projects().size(), 1);
+        QCOMPARE(ctx->projects().first()->persistentId(), b);
+        for (Entity *e : ctx->objects(Entity::Kind::Segment)) {
+            const auto *s = static_cast<Segment *>(e);
+            const QString path =
+                QDir::isAbsolutePath(s->filePath()) ? s->filePath() : root + '/' + s->filePath();
+            QVERIFY2(QFileInfo::exists(path), qPrintable(s->filePath()));
+            if (!s->proxyPath().isEmpty())
+                QVERIFY2(QFileInfo::exists(root + '/' + s->proxyPath()),
+                         qPrintable(s->proxyPath()));
+        }
     }
 };
 

@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,6 +149,68 @@ private Q_SLOTS:
         QString error;
         LibraryLock again = LibraryLock::acquire(m_library, LibraryLock::Kind::Import, &error);
         QVERIFY2(again.isHeld(), qPrintable(error));
+    }
+
+    // Whatever stands at the lock's name that is not a plain file is refused, for both ways of
+    // taking the lock, and whatever a link points to is left exactly as it was.
+    void entryThatIsNotAPlainFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link to a file") << "link-to-file"
+                                        << "is a symbolic link";
+        QTest::newRow("link to nothing") << "dangling-link"
+                                         << "is a symbolic link";
+        QTest::newRow("link to a folder") << "link-to-folder"
+                                          << "is a symbolic link";
+        QTest::newRow("folder") << "folder"
+                                << "is a folder";
+        QTest::newRow("fifo") << "fifo"
+                              << "is not a file";
+    }
+    void entryThatIsNotAPlainFileIsRefused()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, reason);
+        QVERIFY(QDir().mkpath(m_library));
+        const QString lock = LibraryLock::lockPath(m_library);
+        const QString outside = m_dir.filePath(QStringLiteral("outside%1").arg(m_case));
+        QVERIFY(QDir().mkpath(outside));
+        const QString notes = outside + QStringLiteral("/notes.txt");
+        const QByteArray text = "the instructor's notes\n";
+        {
+            QFile f(notes);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(text), text.size());
+        }
+        const QString missing = outside + QStringLiteral("/not-there");
+        if (entry == "link-to-file")
+            QVERIFY(QFile::link(notes, lock));
+        else if (entry == "dangling-link")
+            QVERIFY(QFile::link(missing, lock));
+        else if (entry == "link-to-folder")
+            QVERIFY(QFile::link(outside, lock));
+        else if (entry == "folder")
+            QVERIFY(QDir().mkpath(lock));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0644), 0);
+
+        for (LibraryLock::Kind kind : {LibraryLock::Kind::Application, LibraryLock::Kind::Import}) {
+            LibraryLock::Attempt a = LibraryLock::tryAcquire(m_library, kind);
+            QVERIFY(!a.lock.isHeld());
+            QVERIFY(!a.holder);
+            QVERIFY2(a.error.contains(lock) && a.error.contains(reason), qPrintable(a.error));
+            QString error;
+            const LibraryLock waited = LibraryLock::acquire(m_library, kind, &error);
+            QVERIFY(!waited.isHeld());
+            QVERIFY2(error.contains(lock) && error.contains(reason), qPrintable(error));
+        }
+        QFile f(notes);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), text);
+        QVERIFY(!QFileInfo::exists(missing));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("notes.txt")});
     }
 
     void unusableFolderIsAnError()

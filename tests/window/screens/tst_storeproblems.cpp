@@ -1,6 +1,9 @@
 #include "WindowFixture.h"
 
+#include "ui/DateFormat.h"
+
 #include <QGuiApplication>
+#include <QLocale>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -88,6 +91,67 @@ private Q_SLOTS:
                     f().window()->width() - 40);
         clickItem(f().window(), dismiss);
         QTRY_VERIFY(!showing("loadProblem"));
+    }
+
+    // A session whose own row cannot be read: the window opens the library, lists that
+    // session as damaged and names its row in the problem line; the other sessions are
+    // listed, open and present as usual, the damaged one neither presents nor archives.
+    void damagedSessionRowCostsOnlyThatSession()
+    {
+        QVERIFY(f().openStore());
+        Project *ready = f().addSession(QDate(2025, 3, 14));
+        f().addClip(ready, "Ascent", "Ana", 0);
+        Project *doomed = f().addSession(QDate(2025, 3, 15));
+        f().addClip(doomed, "Descent", "Ben", 0);
+        f().addSession(QDate(2025, 3, 16));
+        QVERIFY(f().context()->save());
+        const qint64 id = doomed->persistentId();
+        const qint64 readyId = ready->persistentId();
+        f().closeAll();
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(f().storePath().toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray sql =
+            "UPDATE Project SET date = 'soon' WHERE id = " + QByteArray::number(id);
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        QVERIFY(f().openStore());
+        QVERIFY(f().show());
+        QTRY_VERIFY(showing("loadProblem"));
+        const QString text = named("loadProblem")->property("text").toString();
+        QVERIFY2(text.contains(QStringLiteral("Project with id %1").arg(id)) &&
+                     text.contains("“date”"),
+                 qPrintable(text));
+        const QString first = ui::abbreviatedDate(QDate(2025, 3, 14), QLocale());
+        const QString last = ui::abbreviatedDate(QDate(2025, 3, 16), QLocale());
+        QQuickItem *list = named("sessionList");
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 3);
+        QTRY_VERIFY(itemWithText(list, "⚠ Damaged Session"));
+        QVERIFY(itemWithText(list, "Cannot be read"));
+        QQuickItem *present = findButton(f().scene(), "Present");
+        QVERIFY(present);
+
+        QQuickItem *readyRow = itemWithText(list, first);
+        QVERIFY2(readyRow, qPrintable(shownTexts(list).join(" | ")));
+        QVERIFY(itemWithText(list, last));
+        clickItem(f().window(), readyRow);
+        QTRY_COMPARE(f().state()->selectedProject()->persistentId(), readyId);
+        QTRY_VERIFY(present->isEnabled());
+        QTRY_VERIFY(itemWithText(f().scene(), "Ascent"));
+
+        clickItem(f().window(), itemWithText(list, "⚠ Damaged Session"));
+        QTRY_COMPARE(f().state()->selectedProject()->persistentId(), id);
+        QTRY_VERIFY(!present->isEnabled());
+        QVERIFY(!itemWithText(f().scene(), "Descent"));
+        saveScreenshot(f().window(), "session-damaged.png");
+
+        clickItem(f().window(), itemWithText(list, "⚠ Damaged Session"), Qt::RightButton);
+        QQuickItem *archive = nullptr;
+        QTRY_VERIFY((archive = itemWithText(f().scene(), "Archive")));
+        QVERIFY(!archive->isEnabled());
+        QTest::keyClick(f().window(), Qt::Key_Escape);
+        QTRY_VERIFY(!itemWithText(f().scene(), "Archive"));
     }
 };
 
