@@ -664,11 +664,12 @@ void Player::handleProperty(const mpv_event &event)
             updateRate(*static_cast<int *>(property->data) != 0, m_speed, m_backward);
         return;
     case kDurationId:
-        // Reports before the entry plays may be the last file's. mpv does not report a value
-        // it reported before: the load asks for it.
+        // Reports before the entry plays may be the last file's, and mpv does not report a
+        // value it reported before: the last one is kept for the load to adopt.
+        m_mpvDuration = present ? timeFromSeconds(*static_cast<double *>(property->data))
+                                : MediaTime::invalid();
         if (currentEntryIsPlaying())
-            setDuration(present ? timeFromSeconds(*static_cast<double *>(property->data))
-                                : MediaTime::invalid());
+            setDuration(m_mpvDuration);
         return;
     case kDecoderDropsId:
     case kOutputDropsId:
@@ -756,6 +757,10 @@ void Player::handleFileLoaded()
     if (!currentEntryIsPlaying())
         return;
     m_fileLoaded = true;
+    // Unreported since, the file's length is the one mpv reported last; the load still asks,
+    // in case that report was of the file before.
+    if (m_mpvDuration.isNumeric())
+        setDuration(m_mpvDuration);
     requestDuration();
     // Told to play before the file loaded, mpv may have paused again at the end of the file
     // before (it pauses a file kept open at its end): the new one plays as told.

@@ -242,6 +242,7 @@ private:
 
     MediaTime m_time = MediaTime::zero();
     MediaTime m_duration;
+    MediaTime m_mpvDuration; // as mpv last reported it, for whichever entry
     PlaybackHealth m_health;
     bool m_hasFrame = false;
     bool m_hardwareDecoding = false; // asked of mpv; it may still decode in software

@@ -75,8 +75,9 @@ ClipPlayback::~ClipPlayback()
 
 // ---- the item and its player
 
-void ClipPlayback::setItem(ClipPlaybackItemPtr item, const Clip *clip,
-                           media::Player::SeekCompletion completion, ClipPlaybackItemPtr proxy)
+bool ClipPlayback::setItem(ClipPlaybackItemPtr item, const Clip *clip,
+                           media::Player::SeekCompletion completion, ClipPlaybackItemPtr proxy,
+                           const std::optional<MediaTime> &from)
 {
     const bool sameClip = item && clip && clip == m_clip.data();
     m_clip = item ? clip : nullptr;
@@ -99,10 +100,15 @@ void ClipPlayback::setItem(ClipPlaybackItemPtr item, const Clip *clip,
                       : QList<NoteEntry>{};
     // Held apart so that a move to the proxies before the first frame hands it on.
     m_startCompletion = std::make_shared<media::Player::SeekCompletion>(std::move(completion));
-    load(std::move(plays), std::nullopt, notes, [pending = m_startCompletion](bool finished) {
+    const std::optional<MediaTime> at =
+        from && plays && plays->containsClipTime(*from, m_trimIn) ? from : std::nullopt;
+    load(std::move(plays), at, notes, [pending = m_startCompletion](bool finished) {
         if (media::Player::SeekCompletion run = std::exchange(*pending, {}))
             run(finished);
     });
+    if (at)
+        handleProgressTick();
+    return at.has_value();
 }
 
 void ClipPlayback::setProxyItem(const ClipPlaybackItemPtr &forItem, ClipPlaybackItemPtr proxy,
@@ -142,7 +148,7 @@ void ClipPlayback::load(ClipPlaybackItemPtr item, const std::optional<MediaTime>
         queue->replaceAllItems(chapterItems(*m_item, at));
     } else {
         retired = m_player;
-        m_player = makePlayer(*m_item);
+        m_player = makePlayer(*m_item, at);
         m_player->setVolume(1.0);
         newPlayer = true;
     }
@@ -171,12 +177,13 @@ void ClipPlayback::load(ClipPlaybackItemPtr item, const std::optional<MediaTime>
     Q_EMIT clipTimeChanged();
 }
 
-media::Player *ClipPlayback::makePlayer(const ClipPlaybackItem &item)
+media::Player *ClipPlayback::makePlayer(const ClipPlaybackItem &item,
+                                        const std::optional<MediaTime> &at)
 {
     if (!item.isQueue())
         return new media::Player(m_options.playbackSettings, item.item, m_options.videoOutput,
                                  this);
-    return new media::QueuePlayer(m_options.playbackSettings, chapterItems(item, std::nullopt),
+    return new media::QueuePlayer(m_options.playbackSettings, chapterItems(item, at),
                                   m_options.videoOutput, this);
 }
 

@@ -54,12 +54,15 @@ public:
     explicit ClipPlayback(Options options, QObject *parent = nullptr);
     ~ClipPlayback() override;
 
-    // Plays `item` from now on, paused at the start of its range; `completion` runs when
-    // the frame there is shown. `clip` is the clip it was built from: its in point and its
-    // notes (those the build selected). Null lets go of the player.
+    // Plays `item` from now on, paused at the start of its range, or at clip time `from`
+    // when that lies in the range; `completion` runs when the frame there is shown. `clip` is
+    // the clip it was built from: its in point and its notes (those the build selected). Null
+    // lets go of the player.
     // `proxy`, when given, is the item of the clip's proxies with the same trim and markers.
-    void setItem(ClipPlaybackItemPtr item, const Clip *clip,
-                 media::Player::SeekCompletion completion = {}, ClipPlaybackItemPtr proxy = {});
+    // True when it starts at `from`.
+    bool setItem(ClipPlaybackItemPtr item, const Clip *clip,
+                 media::Player::SeekCompletion completion = {}, ClipPlaybackItemPtr proxy = {},
+                 const std::optional<MediaTime> &from = std::nullopt);
     void clear() { setItem(nullptr, nullptr); }
     // The proxies' item for `forItem` (a footage item given to setItem), built later; dropped
     // when another item plays by now.
@@ -150,7 +153,8 @@ Q_SIGNALS:
     void failed(const QString &message);
 
 private:
-    media::Player *makePlayer(const ClipPlaybackItem &item);
+    // Starting at clip time `at` when given (a queue player from the chapter that holds it).
+    media::Player *makePlayer(const ClipPlaybackItem &item, const std::optional<MediaTime> &at);
     // Puts `item` in a player; at `at` (clip time) when given, else paused at its start.
     void load(ClipPlaybackItemPtr item, const std::optional<MediaTime> &at, QList<NoteEntry> notes,
               media::Player::SeekCompletion completion);

@@ -87,6 +87,23 @@ std::optional<MediaTime> ClipPlaybackItem::playerTimeAt(double fraction,
     return at600(local);
 }
 
+MediaTime ClipPlaybackItem::rangeStart(const MediaTime &trimIn) const
+{
+    if (isQueue())
+        return seekTo + at600(chapters.first().startOffset);
+    if (item && item->isComposition())
+        return seekTo + trimIn;
+    return seekTo;
+}
+
+bool ClipPlaybackItem::containsClipTime(const MediaTime &time, const MediaTime &trimIn) const
+{
+    if (!time.isNumeric() || !duration.isNumeric())
+        return false;
+    const MediaTime start = rangeStart(trimIn);
+    return start.isNumeric() && time >= start && time < start + duration;
+}
+
 double ClipPlaybackItem::elapsedSeconds(const media::Player &player) const
 {
     if (isQueue())

@@ -57,6 +57,11 @@ struct ClipPlaybackItem {
     // `current` is none of the chapters.
     std::optional<MediaTime> playerTimeAt(double fraction,
                                           const media::PlayerItemPtr &current) const;
+    // Where the range that plays starts on the clip's timeline, for a clip whose in point is
+    // `trimIn`.
+    MediaTime rangeStart(const MediaTime &trimIn) const;
+    // Whether clip time `time` lies in the range that plays (its end excluded).
+    bool containsClipTime(const MediaTime &time, const MediaTime &trimIn) const;
     // Seconds played of the trimmed range; negative before its start.
     double elapsedSeconds(const media::Player &player) const;
 };

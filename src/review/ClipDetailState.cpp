@@ -77,10 +77,11 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
                                  media::PlaybackSettings *settings, Options options,
                                  QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_libraryRoot(libraryRoot),
-      m_playbackSettings(settings), m_playerHeight(storedPlayerHeight()),
-      m_editor(new ClipEditor(nullptr, this)), m_markers(new ClipMarkers(nullptr, this)),
-      m_preview(new ScrubPreview(this)), m_transport(new ReviewTransport(this)),
-      m_timeline(new ClipTimelineState(this)), m_debug(new PlaybackDebugState(this))
+      m_playbackSettings(settings), m_reloadDelay(m_options.trimReloadDelay),
+      m_playerHeight(storedPlayerHeight()), m_editor(new ClipEditor(nullptr, this)),
+      m_markers(new ClipMarkers(nullptr, this)), m_preview(new ScrubPreview(this)),
+      m_transport(new ReviewTransport(this)), m_timeline(new ClipTimelineState(this)),
+      m_debug(new PlaybackDebugState(this))
 {
     connect(&PlayerHeightBroadcast::instance(), &PlayerHeightBroadcast::stored, this,
             [this](double height) {
@@ -92,15 +93,13 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
     connect(this, &ClipDetailState::playerChanged, m_debug,
             [this] { m_debug->setPlayer(player()); });
     connect(this, &ClipDetailState::playbackChanged, this, &ClipDetailState::isShowingProxyChanged);
-    m_reloadTask.setSingleShot(true);
-    m_reloadTask.setInterval(kTrimReloadDelayMs);
-    connect(&m_reloadTask, &QTimer::timeout, this, [this] { silentReload(m_reloadSerial); });
+    connect(&m_reloadDelay, &Debounce::timeout, this, [this] { silentReload(m_reloadSerial); });
     setClip(clip);
 }
 
 ClipDetailState::~ClipDetailState()
 {
-    m_reloadTask.stop();
+    m_reloadDelay.stop();
     // Nothing it reports from here on reaches a screen that is going.
     for (ClipPlayback *&playback : m_slots) {
         if (playback)
@@ -404,13 +403,13 @@ void ClipDetailState::handleFailure(ClipPlayback *playback, const QString &messa
 void ClipDetailState::scheduleTrimReload()
 {
     ++m_reloadSerial;
-    m_reloadTask.start();
+    m_reloadDelay.start();
 }
 
 void ClipDetailState::cancelReload()
 {
     ++m_reloadSerial;
-    m_reloadTask.stop();
+    m_reloadDelay.stop();
 }
 
 QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
@@ -439,9 +438,14 @@ QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
                 current != m_slots[m_front] || !current->player())
                 co_return;
         }
-        current->setItem(item, clip, {}, proxy);
+        // What the user sees and did meanwhile goes on in the new range.
+        const MediaTime seen = current->clipTime();
+        const bool playing = current->isPlaying();
+        const bool kept = current->setItem(item, clip, {}, proxy, seen);
         if (!proxy)
             offerProxy(current, item, false);
+        if (playing && kept)
+            m_transport->play();
         ++m_reloadCount;
         Q_EMIT reloadCountChanged();
         Q_EMIT playbackChanged();
@@ -453,22 +457,43 @@ QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
     ClipPlayback *incoming = makePlayback();
     m_slots[back] = incoming;
     Q_EMIT videoSlotsChanged();
-    incoming->setItem(item, clip, [self, incoming](bool) {
-        if (self)
-            self->promote(incoming);
-    });
+    const QPointer<ClipPlayback> readied(incoming);
+    incoming->setItem(
+        item, clip,
+        [self, readied](bool) {
+            if (self)
+                self->promote(readied);
+        },
+        {}, current ? std::optional<MediaTime>(current->clipTime()) : std::nullopt);
     offerProxy(incoming, item, current && current->isShowingProxy());
 }
 
-void ClipDetailState::promote(ClipPlayback *incoming)
+void ClipDetailState::promote(const QPointer<ClipPlayback> &incoming, bool caughtUp)
 {
     const int back = 1 - m_front;
-    if (m_slots[back] != incoming)
+    if (!incoming || m_slots[back] != incoming)
         return;
-    retire(m_slots[m_front]);
+    ClipPlayback *front = m_slots[m_front];
+    const MediaTime seen = front ? front->clipTime() : MediaTime::invalid();
+    const ClipPlaybackItemPtr item = incoming->item();
+    const bool inRange = item && item->containsClipTime(seen, incoming->trimIn());
+    // The one on screen may have played on or been moved while this one was readied.
+    const MediaTime target = inRange || !item ? seen : item->rangeStart(incoming->trimIn());
+    if (!caughtUp && target.isNumeric() && incoming->clipTime() != target) {
+        QPointer<ClipDetailState> self(this);
+        incoming->seekToClipTime(target, [self, incoming](bool) {
+            if (self)
+                self->promote(incoming, true);
+        });
+        return;
+    }
+    const bool playing = inRange && front && front->isPlaying();
+    retire(front);
     m_slots[m_front] = nullptr;
     m_front = back;
     m_transport->setPlayback(incoming);
+    if (playing)
+        m_transport->play();
     ++m_reloadCount;
     Q_EMIT videoSlotsChanged();
     Q_EMIT playerChanged();

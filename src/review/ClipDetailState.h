@@ -8,6 +8,7 @@
 #include "playback/ClipPlaybackItem.h"
 #include "review/ClipEditor.h"
 #include "review/ClipMarkers.h"
+#include "review/Debounce.h"
 #include "review/PlaybackDebugState.h"
 #include "review/PlayerHeight.h"
 #include "review/ReviewTransport.h"
@@ -17,9 +18,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -39,7 +40,9 @@ class ClipTimelineState;
 // Loading: "Loading clip…" while the first build runs, then the player, or "Cannot play clip"
 // when the build yields nothing or the footage cannot be played. A rebuild keeps the item and
 // player on screen until its result is ready; a single file or composition keeps its player,
-// a queue of chapters gets a new player, readied behind the one on screen.
+// a queue of chapters gets a new player, readied behind the one on screen. Either way the
+// rebuilt item goes on from the position on screen, playing if it played, when that position
+// lies in the new range (what was pressed meanwhile counts); else it waits at the in point.
 class ClipDetailState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -92,6 +95,7 @@ public:
         media::VideoOutput videoOutput = media::VideoOutput::Render;
         // Replaces the composition builder (tests that need another shape).
         BuilderFactory makeBuilder;
+        std::chrono::milliseconds trimReloadDelay{kTrimReloadDelayMs};
     };
 
     // For QML: clip, library root and playback settings are given, then loading starts.
@@ -119,7 +123,9 @@ public:
     media::Player *secondSlotPlayer() const;
     int frontSlot() const { return m_front; }
     int reloadCount() const { return m_reloadCount; }
-    bool isReloadPending() const { return m_reloadTask.isActive(); }
+    bool isReloadPending() const { return m_reloadDelay.isActive(); }
+    // The wait between the last trim change and its rebuild; tests hold its time.
+    Debounce *trimReloadDelay() { return &m_reloadDelay; }
     bool isShowingProxy() const;
 
     double playerHeight() const { return m_playerHeight; }
@@ -180,7 +186,9 @@ private:
     QCoro::Task<> offerProxy(QPointer<ClipPlayback> playback, ClipPlaybackItemPtr item,
                              bool atOnce);
     void retire(ClipPlayback *playback);
-    void promote(ClipPlayback *incoming);
+    // Brings `incoming` to the front once it shows what the one there shows (`caughtUp`: it
+    // has been sought there once already).
+    void promote(const QPointer<ClipPlayback> &incoming, bool caughtUp = false);
     void clearPlayback();
     void handleFailure(ClipPlayback *playback, const QString &message);
     void setIsLoading(bool loading);
@@ -198,7 +206,7 @@ private:
     bool m_isFrameShown = false;
     quint64 m_loadSerial = 0;
     quint64 m_reloadSerial = 0;
-    QTimer m_reloadTask;
+    Debounce m_reloadDelay;
     int m_reloadCount = 0;
     QList<QMetaObject::Connection> m_clipWatches;
     MediaTime m_knownTrimIn;

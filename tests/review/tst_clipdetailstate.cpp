@@ -13,6 +13,7 @@
 #include "review/ClipDetailState.h"
 #include "review/ClipTimelineState.h"
 #include "review/CoalescedSeek.h"
+#include "review/Debounce.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -70,6 +72,17 @@ class TestClipDetailState : public QObject {
             };
         return std::make_unique<ClipDetailState>(clip, m_library->rootUrl(), quietPlayback(),
                                                  options);
+    }
+
+    // Seeks the screen's playback to a clip time and waits for the frame there.
+    static bool seekClipAndWait(ClipDetailState &detail, const MediaTime &time)
+    {
+        bool done = false, finished = false;
+        detail.playback()->seekToClipTime(time, [&](bool f) {
+            done = true;
+            finished = f;
+        });
+        return QTest::qWaitFor([&] { return done; }, 10000) && finished;
     }
 
     // Started and loaded, with its player at the start of the range.
@@ -262,16 +275,23 @@ private Q_SLOTS:
         Clip *clip = clipOf(Shape::SingleFile, 0, 6);
         auto detail = loaded(clip);
         QVERIFY(detail);
+        QCOMPARE(detail->trimReloadDelay()->interval(), 300ms);
+        detail->trimReloadDelay()->holdTime();
         media::Player *player = detail->player();
         QSignalSpy started(detail.get(), &ClipDetailState::reloadStarted);
         QVERIFY(seekAndWait(*player, sec(1.5)));
         detail->setInPoint();
+        detail->trimReloadDelay()->advance(200ms);
         QVERIFY(seekAndWait(*player, sec(4.5)));
         detail->setOutPoint();
         QCOMPARE(clip->trimIn(), sec(1.5));
         QCOMPARE(clip->trimOut(), sec(4.5));
+        // 0.4 s after the first change, 0.2 s after the last.
+        detail->trimReloadDelay()->advance(200ms);
         QVERIFY(detail->isReloadPending());
         QCOMPARE(started.count(), 0);
+        detail->trimReloadDelay()->advance(100ms);
+        QCOMPARE(started.count(), 1);
         QTRY_COMPARE(detail->reloadCount(), 1);
         QVERIFY(!detail->isReloadPending());
         QCOMPARE(started.count(), 1);
@@ -318,6 +338,139 @@ private Q_SLOTS:
             QTRY_COMPARE(detail->currentClipTime(), sec(1 + rebuild));
             QVERIFY(!detail->transport()->isPlaying());
         }
+    }
+
+    // "Set In", then Play before its rebuild, ten times over: the rebuilt item plays on from
+    // where the picture was, never back at the in point or paused; a marker added as the
+    // rebuild takes over lands where the picture is; Pause and Play keep their meaning.
+    void playRightAfterSetIn_data()
+    {
+        QTest::addColumn<Shape>("shape");
+        QTest::newRow("single file") << Shape::SingleFile;
+        QTest::newRow("composition") << Shape::Composition;
+        QTest::newRow("queue") << Shape::Queue;
+    }
+    void playRightAfterSetIn()
+    {
+        QFETCH(Shape, shape);
+        Clip *clip = clipOf(shape, 0, shape == Shape::SingleFile ? 6 : 20);
+        auto detail = loaded(clip, shape);
+        QVERIFY(detail);
+        Debounce *delay = detail->trimReloadDelay();
+        delay->holdTime();
+        ReviewTransport *transport = detail->transport();
+        MediaTime atRebuild;
+        connect(detail.get(), &ClipDetailState::reloadStarted, this,
+                [&] { atRebuild = detail->currentClipTime(); });
+        // Added in the same turn as the rebuilt item takes over.
+        connect(detail.get(), &ClipDetailState::reloadCountChanged, this,
+                [&] { detail->addMarker(); });
+        for (int round = 0; round < 10; ++round) {
+            transport->pause();
+            const MediaTime in = sec(0.5 + 0.35 * round);
+            QVERIFY(seekClipAndWait(*detail, in));
+            detail->setInPoint();
+            QCOMPARE(clip->trimIn(), in);
+            transport->play();
+            // The rebuild comes 0.3 s after Set In, by when the picture has moved on.
+            QTRY_VERIFY(detail->currentClipTime() > in + sec(0.1));
+            QVERIFY(detail->isReloadPending());
+            delay->advance(300ms);
+            QTRY_COMPARE(detail->reloadCount(), round + 1);
+            QVERIFY2(transport->isPlaying(), qPrintable(QString::number(round)));
+            QVERIFY(detail->player()->isPlaying());
+            QVERIFY2(detail->currentClipTime() >= atRebuild,
+                     qPrintable(detail->currentClipTime().toString() + QStringLiteral(" < ") +
+                                atRebuild.toString()));
+            QCOMPARE(clip->markers().size(), round + 1);
+            const MediaTime marked = clip->markers().last()->timecode();
+            QVERIFY2(marked >= atRebuild, qPrintable(marked.toString()));
+            const MediaTime after = detail->currentClipTime();
+            QTRY_VERIFY(detail->currentClipTime() > after);
+
+            transport->togglePlay();
+            QVERIFY(!transport->isPlaying());
+            QTRY_VERIFY(!detail->player()->isPlaying());
+            transport->togglePlay();
+            QVERIFY(transport->isPlaying());
+            QTRY_VERIFY(detail->player()->isPlaying());
+        }
+    }
+
+    // Paused, a rebuild keeps the frame on screen when it lies in the new range, and goes to
+    // the in point when it does not; what was pressed while it was built counts.
+    void aRebuildKeepsThePositionShown_data()
+    {
+        QTest::addColumn<Shape>("shape");
+        QTest::addColumn<double>("shown");
+        QTest::addColumn<double>("newIn");
+        QTest::addColumn<double>("newOut");
+        // Where the picture is moved to while a new player is readied; negative: nowhere.
+        QTest::addColumn<double>("movedTo");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("single file, in range")
+            << Shape::SingleFile << 3.0 << 2.0 << 5.0 << -1.0 << 3.0;
+        QTest::newRow("single file, before the new in point")
+            << Shape::SingleFile << 1.5 << 2.0 << 5.0 << -1.0 << 2.0;
+        QTest::newRow("single file, at the new out point")
+            << Shape::SingleFile << 4.0 << 1.0 << 4.0 << -1.0 << 1.0;
+        QTest::newRow("composition, in range")
+            << Shape::Composition << 12.0 << 9.0 << 15.0 << -1.0 << 12.0;
+        QTest::newRow("composition, past the new out point")
+            << Shape::Composition << 16.0 << 9.0 << 15.0 << -1.0 << 9.0;
+        QTest::newRow("queue, in range") << Shape::Queue << 12.0 << 9.0 << 15.0 << -1.0 << 12.0;
+        QTest::newRow("queue, before the new in point")
+            << Shape::Queue << 4.0 << 9.0 << 15.0 << -1.0 << 9.0;
+        QTest::newRow("queue, moved while the new player is readied")
+            << Shape::Queue << 12.0 << 9.0 << 15.0 << 13.5 << 13.5;
+        QTest::newRow("queue, moved before the new in point while it is readied")
+            << Shape::Queue << 5.0 << 3.0 << 15.0 << 1.0 << 3.0;
+    }
+    void aRebuildKeepsThePositionShown()
+    {
+        QFETCH(Shape, shape);
+        QFETCH(double, shown);
+        QFETCH(double, newIn);
+        QFETCH(double, newOut);
+        QFETCH(double, movedTo);
+        QFETCH(double, expected);
+        Clip *clip = clipOf(shape, 0, shape == Shape::SingleFile ? 6 : 20);
+        auto detail = loaded(clip, shape);
+        QVERIFY(detail);
+        detail->trimReloadDelay()->holdTime();
+        // Played a moment before the change, and paused while it waits.
+        detail->transport()->play();
+        detail->editor()->setTrim(sec(newIn), sec(newOut), QStringLiteral("Trim"));
+        detail->transport()->pause();
+        if (shape == Shape::Queue && shown >= 10) {
+            auto *queue = qobject_cast<media::QueuePlayer *>(detail->player());
+            QVERIFY(queue);
+            queue->advanceToNextItem();
+            QTRY_COMPARE(queue->currentItem(), detail->playbackItem()->chapters[1].item);
+        }
+        QVERIFY(seekClipAndWait(*detail, sec(shown)));
+        if (movedTo >= 0) {
+            // Once the build runs (a queue: once its new player is readied), right after.
+            const auto signal = shape == Shape::Queue ? &ClipDetailState::videoSlotsChanged
+                                                      : &ClipDetailState::reloadStarted;
+            ClipPlayback *front = detail->playback();
+            connect(
+                detail.get(), signal, front,
+                [front, movedTo] {
+                    QMetaObject::invokeMethod(
+                        front, [front, movedTo] { front->seekToClipTime(sec(movedTo)); },
+                        Qt::QueuedConnection);
+                },
+                Qt::SingleShotConnection);
+        }
+        detail->trimReloadDelay()->advance(300ms);
+        QTRY_COMPARE(detail->reloadCount(), 1);
+        QTRY_COMPARE(detail->currentClipTime(), sec(expected));
+        QVERIFY(!detail->transport()->isPlaying());
+        QVERIFY(!detail->player()->isPlaying());
+        const double progress = (expected - newIn) / (newOut - newIn);
+        QTRY_VERIFY2(std::abs(detail->transport()->progress() - progress) < 0.01,
+                     qPrintable(QString::number(detail->transport()->progress())));
     }
 
     // "Add Marker" and "Set In" take the position on the clip's timeline in every shape.

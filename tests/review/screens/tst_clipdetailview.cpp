@@ -8,6 +8,7 @@
 #include "model/Segment.h"
 #include "playback/ClipPlayback.h"
 #include "review/ClipTimelineState.h"
+#include "review/Debounce.h"
 #include "review/ReviewRules.h"
 
 #include <QGuiApplication>
@@ -28,6 +29,7 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_ReviewPlugin)
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -73,6 +75,16 @@ class TestClipDetailView : public QObject {
                      const QString &title = QString(), const QString &student = QString())
     {
         return m_library->addClip(title, student, {m_single}, trimIn, trimOut, 8, markers);
+    }
+    // Seeks the screen's playback to a clip time and waits for the frame there.
+    static bool seekClipAndWait(ClipDetailState &detail, const MediaTime &time)
+    {
+        bool done = false, finished = false;
+        detail.playback()->seekToClipTime(time, [&](bool f) {
+            done = true;
+            finished = f;
+        });
+        return QTest::qWaitFor([&] { return done; }, 10000) && finished;
     }
     void undo(QQuickWindow *window) { pressKey(window, Qt::Key_Z, Qt::ControlModifier); }
     void redo(QQuickWindow *window)
@@ -265,18 +277,82 @@ private Q_SLOTS:
         auto screen = open(clip);
         QVERIFY(screen && ready(*screen));
         ClipDetailState *detail = screen->detail();
+        Debounce *delay = detail->trimReloadDelay();
+        delay->holdTime();
         QSignalSpy started(detail, &ClipDetailState::reloadStarted);
         QVERIFY(seekAndWait(*detail->player(), sec(1)));
         screen->click(findButton(screen->root(), QStringLiteral("Set In")));
+        delay->advance(200ms);
         QVERIFY(seekAndWait(*detail->player(), sec(5)));
         screen->click(findButton(screen->root(), QStringLiteral("Set Out")));
         QCOMPARE(clip->trimIn(), sec(1));
         QCOMPARE(clip->trimOut(), sec(5));
+        delay->advance(200ms);
+        QVERIFY(detail->isReloadPending());
+        QCOMPARE(started.count(), 0);
+        delay->advance(100ms);
         QTRY_COMPARE(detail->reloadCount(), 1);
         QVERIFY(!detail->isReloadPending());
         QCOMPARE(started.count(), 1);
         QTRY_VERIFY(screen->texts().contains(QStringLiteral("In: 00:01.00")));
         QVERIFY(screen->texts().contains(QStringLiteral("Out: 00:05.00")));
+    }
+
+    // "Set In" and Play clicked straight after it, ten times: the rebuild that follows leaves
+    // the clip playing on from where it was, and the next click on the button pauses it.
+    void playRightAfterSetIn_data()
+    {
+        QTest::addColumn<bool>("chapters");
+        QTest::newRow("single file") << false;
+        QTest::newRow("chapters") << true;
+    }
+    void playRightAfterSetIn()
+    {
+        QFETCH(bool, chapters);
+        Clip *clip = chapters ? m_library->addClip(QString(), QString(), m_chapters, 0, 8, 4)
+                              : singleClip(0, 8);
+        auto screen = open(clip);
+        QVERIFY(screen && ready(*screen));
+        QQuickWindow *window = screen->window();
+        ClipDetailState *detail = screen->detail();
+        ReviewTransport *transport = detail->transport();
+        Debounce *delay = detail->trimReloadDelay();
+        delay->holdTime();
+        QQuickItem *play = screen->named("playButton");
+        QQuickItem *setIn = findButton(screen->root(), QStringLiteral("Set In"));
+        for (int round = 0; round < 10; ++round) {
+            if (transport->isPlaying()) {
+                // While playing, the controls show under the pointer.
+                QTest::mouseMove(window, centreInWindow(play));
+                QTRY_VERIFY(play->isEnabled());
+                screen->click(play);
+            }
+            QVERIFY(!transport->isPlaying());
+            const MediaTime in = sec(0.5 + 0.4 * round);
+            QVERIFY(seekClipAndWait(*detail, in));
+            screen->click(setIn);
+            QCOMPARE(clip->trimIn(), in);
+            screen->click(play);
+            QVERIFY(transport->isPlaying());
+            // The rebuild comes 0.3 s after Set In, by when the picture has moved on.
+            QTRY_VERIFY(detail->currentClipTime() > in + sec(0.1));
+            const MediaTime shown = detail->currentClipTime();
+            delay->advance(300ms);
+            QTRY_COMPARE(detail->reloadCount(), round + 1);
+            QVERIFY2(transport->isPlaying(), qPrintable(QString::number(round)));
+            QVERIFY(detail->player()->isPlaying());
+            QVERIFY2(detail->currentClipTime() >= shown,
+                     qPrintable(detail->currentClipTime().toString()));
+            QCOMPARE(play->property("text").toString(), QStringLiteral("Pause"));
+
+            screen->click(play);
+            QVERIFY(!transport->isPlaying());
+            QTRY_VERIFY(!detail->player()->isPlaying());
+            screen->click(play);
+            QVERIFY(transport->isPlaying());
+            QTRY_VERIFY(detail->player()->isPlaying());
+        }
+        saveScreenshot(window, QStringLiteral("review-playing-after-set-in.png"));
     }
 
     void markersAddedTypedMovedAndDeleted()

@@ -15,6 +15,7 @@
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSession.h"
 #include "review/ClipMarkers.h"
+#include "review/Debounce.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
@@ -25,6 +26,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -181,12 +183,19 @@ private Q_SLOTS:
         // The trim, dragged: in from 0 to 1 s, out from 6 s to 5 s (the strip is 6 s long).
         const double width = named("timelineStrip")->width();
         const auto x = [&](double seconds) { return seconds / 6 * width; };
+        // The wait before the rebuild on held time: however busy the machine, the drags come
+        // within 0.3 s of each other.
+        Debounce *delay = detail()->trimReloadDelay();
+        delay->holdTime();
         drag(onStrip(x(0) + 1), onStrip(x(1)));
+        delay->advance(100ms);
         drag(onStrip(x(6) - 1), onStrip(x(5)));
         QVERIFY(std::abs(clip->trimIn().seconds() - 1) < 0.05);
         QVERIFY(std::abs(clip->trimOut().seconds() - 5) < 0.05);
-        // Within 0.3 s of each other: one rebuild, after the second.
-        QTRY_VERIFY(detail()->reloadCount() >= 1 && !detail()->isReloadPending());
+        // One rebuild, after the second.
+        delay->advance(300ms);
+        QTRY_COMPARE(detail()->reloadCount(), 1);
+        QVERIFY(!detail()->isReloadPending());
 
         // A note at 3 s, in the second chapter.
         detail()->transport()->seek((3 - clip->trimIn().seconds()) /
