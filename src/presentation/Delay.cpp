@@ -29,10 +29,10 @@ void Delay::start()
         m_timer.start(m_interval);
         return;
     }
+    m_waiting = true;
     // A clock gone before its delays leaves them waiting for ever.
     if (!m_clock)
         return;
-    m_waiting = true;
     m_end = m_clock->m_now + std::max(m_interval, Interval(0));
     m_startNumber = ++m_clock->m_starts;
 }
