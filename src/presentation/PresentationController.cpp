@@ -128,11 +128,14 @@ void PresentationController::setState(PresentationState state)
     m_state = std::move(state);
     // Every card entered waits its own time, also one shown again for the same clip.
     m_skipAdvanceTask.stop();
+    // Both are right before either is told.
+    const bool turned = updateCurrentClipSkipped();
     Q_EMIT stateChanged();
-    updateCurrentClipSkipped();
+    if (turned)
+        Q_EMIT isCurrentClipSkippedChanged();
 }
 
-void PresentationController::updateCurrentClipSkipped()
+bool PresentationController::updateCurrentClipSkipped()
 {
     const bool skipped =
         m_state.kind == PresentationStateKind::TitleCard && isSkipped(m_state.clip);
@@ -141,9 +144,9 @@ void PresentationController::updateCurrentClipSkipped()
     else if (!m_skipAdvanceTask.isActive())
         m_skipAdvanceTask.start();
     if (skipped == m_currentClipSkipped)
-        return;
+        return false;
     m_currentClipSkipped = skipped;
-    Q_EMIT isCurrentClipSkippedChanged();
+    return true;
 }
 
 void PresentationController::moveOnFromSkippedCard()
@@ -215,7 +218,8 @@ void PresentationController::insertSkipped(qint64 clipId)
         return;
     m_skippedClips.insert(clipId);
     Q_EMIT skippedClipsChanged();
-    updateCurrentClipSkipped();
+    if (updateCurrentClipSkipped())
+        Q_EMIT isCurrentClipSkippedChanged();
 }
 
 // ---- commands

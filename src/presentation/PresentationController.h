@@ -236,7 +236,8 @@ private:
     void setPlaybackDuration(double duration);
     void setMarkerFractions(const QList<double> &fractions);
     void insertSkipped(qint64 clipId);
-    void updateCurrentClipSkipped();
+    // Whether the card on screen is skipped; true when that changed (not yet told).
+    bool updateCurrentClipSkipped();
     void moveOnFromSkippedCard();
 
     Options m_options;
