@@ -47,26 +47,26 @@ bool isPointerActivity(const QEvent *event)
 } // namespace
 
 InputController::InputController(PresentationCommands *controller, QObject *parent)
-    : QObject(parent), m_controller(controller)
+    : InputController(controller, Timing{}, parent)
 {
-    for (QTimer *task : {&m_fwdTapTask, &m_backTapTask}) {
-        task->setSingleShot(true);
-        task->setTimerType(Qt::PreciseTimer);
-        task->setInterval(MultiPressCounter::window);
-    }
-    m_cursorHideTask.setSingleShot(true);
-    m_cursorHideTask.setInterval(cursorHideDelay);
+}
 
-    // Member timers: stopping one cancels its decision, and none fires once this is gone.
-    connect(&m_fwdTapTask, &QTimer::timeout, this, [this] {
+InputController::InputController(PresentationCommands *controller, const Timing &timing,
+                                 QObject *parent)
+    : QObject(parent), m_cursorHideTask(timing.cursorHideDelay, timing.clock),
+      m_controller(controller), m_fwdTapTask(timing.multiPressWindow, timing.clock),
+      m_backTapTask(timing.multiPressWindow, timing.clock)
+{
+    // Member delays: stopping one cancels its decision, and none ends once this is gone.
+    connect(&m_fwdTapTask, &Delay::elapsed, this, [this] {
         decide(m_fwdTapCount.windowElapsed(), &PresentationCommands::playOrPause,
                &PresentationCommands::nextMarker);
     });
-    connect(&m_backTapTask, &QTimer::timeout, this, [this] {
+    connect(&m_backTapTask, &Delay::elapsed, this, [this] {
         decide(m_backTapCount.windowElapsed(), &PresentationCommands::playOrPauseBackward,
                &PresentationCommands::previousMarker);
     });
-    connect(&m_cursorHideTask, &QTimer::timeout, this, &InputController::hideCursor);
+    connect(&m_cursorHideTask, &Delay::elapsed, this, &InputController::hideCursor);
 }
 
 InputController::~InputController()
@@ -179,7 +179,7 @@ void InputController::handleBackTap()
     handleTap(m_backTapCount, m_backTapTask, &PresentationCommands::seekToStartOrPreviousClip);
 }
 
-void InputController::handleTap(MultiPressCounter &count, QTimer &task, Command triple)
+void InputController::handleTap(MultiPressCounter &count, Delay &task, Command triple)
 {
     // A press within the window replaces the pending decision.
     task.stop();

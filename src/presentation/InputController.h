@@ -1,11 +1,11 @@
 #pragma once
 
+#include "presentation/Delay.h"
 #include "presentation/MultiPressCounter.h"
 #include "presentation/PresentationCommands.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QWindow>
 #include <chrono>
 #include <memory>
@@ -28,7 +28,17 @@ public:
     // The pointer hides after this long without mouse movement or clicks.
     static constexpr std::chrono::milliseconds cursorHideDelay{3000};
 
+    // How long input waits; tests shorten the waits or run them on a manual clock.
+    struct Timing {
+        std::chrono::milliseconds cursorHideDelay = InputController::cursorHideDelay;
+        std::chrono::milliseconds multiPressWindow = MultiPressCounter::window;
+        // Null: the real clock.
+        ManualClock *clock = nullptr;
+    };
+
     explicit InputController(PresentationCommands *controller, QObject *parent = nullptr);
+    InputController(PresentationCommands *controller, const Timing &timing,
+                    QObject *parent = nullptr);
     // Uninstalls, so the pointer is never left hidden.
     ~InputController() override;
 
@@ -49,7 +59,7 @@ private:
     bool handleKey(const QKeyEvent &event);
     void handleForwardTap();
     void handleBackTap();
-    void handleTap(MultiPressCounter &count, QTimer &task, Command triple);
+    void handleTap(MultiPressCounter &count, Delay &task, Command triple);
     void decide(MultiPressCounter::Outcome outcome, Command single, Command twice);
     void handleMouseActivity();
     void scheduleCursorHide();
@@ -59,12 +69,12 @@ private:
     std::unique_ptr<ApplicationEventMonitor> m_keyMonitor;
     std::unique_ptr<ApplicationEventMonitor> m_mouseMonitor;
     bool m_cursorHidden = false;
-    QTimer m_cursorHideTask;
+    Delay m_cursorHideTask;
     QPointer<PresentationCommands> m_controller;
     MultiPressCounter m_fwdTapCount;
     MultiPressCounter m_backTapCount;
-    QTimer m_fwdTapTask;
-    QTimer m_backTapTask;
+    Delay m_fwdTapTask;
+    Delay m_backTapTask;
 };
 
 } // namespace tarnwick

@@ -16,7 +16,6 @@ namespace {
 
 constexpr qint32 kTimescale = MediaTime::kPreferredTimescale;
 const MediaTime kTimeStep = MediaTime::make(10 * kTimescale, kTimescale);
-constexpr int kNoteShownMs = 4000;
 
 // The build keeps the builder alive itself: the controller may go away while it runs.
 QCoro::Task<ClipPlaybackItemPtr> buildWith(std::shared_ptr<ClipCompositionBuilder> builder,
@@ -45,11 +44,13 @@ PresentationController::PresentationController(const QList<Clip *> &clips, const
 
 PresentationController::PresentationController(const QList<Clip *> &clips, const QUrl &libraryRoot,
                                                Options options, QObject *parent)
-    : PresentationCommands(parent), m_options(std::move(options))
+    : PresentationCommands(parent), m_options(std::move(options)),
+      m_skipAdvanceTask(m_options.skipAdvanceDelay, m_options.clock),
+      m_noteDismissTask(m_options.noteShownDelay, m_options.clock)
 {
-    m_noteDismissTask.setSingleShot(true);
-    m_noteDismissTask.setInterval(kNoteShownMs);
-    connect(&m_noteDismissTask, &QTimer::timeout, this, [this] { setCurrentNoteText({}); });
+    connect(&m_noteDismissTask, &Delay::elapsed, this, [this] { setCurrentNoteText({}); });
+    connect(&m_skipAdvanceTask, &Delay::elapsed, this,
+            &PresentationController::moveOnFromSkippedCard);
     connect(this, &PresentationController::playerChanged, this,
             &PresentationController::isShowingProxyChanged);
     setClips(clips);
@@ -125,7 +126,33 @@ quint64 PresentationController::newRequest()
 void PresentationController::setState(PresentationState state)
 {
     m_state = std::move(state);
+    // Every card entered waits its own time, also one shown again for the same clip.
+    m_skipAdvanceTask.stop();
+    // Both are right before either is told.
+    const bool turned = updateCurrentClipSkipped();
     Q_EMIT stateChanged();
+    if (turned)
+        Q_EMIT isCurrentClipSkippedChanged();
+}
+
+bool PresentationController::updateCurrentClipSkipped()
+{
+    const bool skipped =
+        m_state.kind == PresentationStateKind::TitleCard && isSkipped(m_state.clip);
+    if (!skipped)
+        m_skipAdvanceTask.stop();
+    else if (!m_skipAdvanceTask.isActive())
+        m_skipAdvanceTask.start();
+    if (skipped == m_currentClipSkipped)
+        return false;
+    m_currentClipSkipped = skipped;
+    return true;
+}
+
+void PresentationController::moveOnFromSkippedCard()
+{
+    if (m_currentClipSkipped)
+        advance();
 }
 
 void PresentationController::setCurrentClipIndex(int index)
@@ -191,6 +218,8 @@ void PresentationController::insertSkipped(qint64 clipId)
         return;
     m_skippedClips.insert(clipId);
     Q_EMIT skippedClipsChanged();
+    if (updateCurrentClipSkipped())
+        Q_EMIT isCurrentClipSkippedChanged();
 }
 
 // ---- commands

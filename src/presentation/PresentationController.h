@@ -5,16 +5,17 @@
 #include "model/MediaTime.h"
 #include "playback/ClipPlaybackItem.h"
 #include "playback/NoteEntries.h"
+#include "presentation/Delay.h"
 #include "presentation/PresentationCommands.h"
 #include "presentation/PresentationNavigation.h"
 
 #include <QList>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -51,6 +52,10 @@ class PresentationController : public tarnwick::PresentationCommands {
     Q_PROPERTY(tarnwick::Clip *currentClip READ currentClip NOTIFY stateChanged)
     Q_PROPERTY(int currentClipIndex READ currentClipIndex NOTIFY currentClipIndexChanged)
     Q_PROPERTY(QList<qint64> skippedClips READ skippedClips NOTIFY skippedClipsChanged)
+    // A title card shows, for a clip that cannot be played: the card warns, and moves on to the
+    // next clip by itself after `skipAdvanceDelay`.
+    Q_PROPERTY(
+        bool isCurrentClipSkipped READ isCurrentClipSkipped NOTIFY isCurrentClipSkippedChanged)
     Q_PROPERTY(int prefetchedIndex READ prefetchedIndex NOTIFY prefetchChanged)
     Q_PROPERTY(bool hasPrefetchedItem READ hasPrefetchedItem NOTIFY prefetchChanged)
     Q_PROPERTY(QString currentNoteText READ currentNoteText NOTIFY currentNoteTextChanged)
@@ -78,6 +83,12 @@ public:
         ItemBuild buildItem;
         // What the players are made with; the defaults of media::Player when null.
         media::PlaybackSettings *playbackSettings = nullptr;
+        // How long the card of a clip that cannot be played shows before the next clip's.
+        std::chrono::milliseconds skipAdvanceDelay{2000};
+        // How long a note stays on screen, paused or not.
+        std::chrono::milliseconds noteShownDelay{4000};
+        // What the delays above run on; null for the real clock.
+        ManualClock *clock = nullptr;
     };
 
     // For QML: set clips and libraryRoot before start.
@@ -101,6 +112,7 @@ public:
     // Persistent identifiers of the clips whose item could not be built, ascending.
     QList<qint64> skippedClips() const;
     Q_INVOKABLE bool isSkipped(tarnwick::Clip *clip) const;
+    bool isCurrentClipSkipped() const { return m_currentClipSkipped; }
     int prefetchedIndex() const { return m_prefetchedIndex; }
     bool hasPrefetchedItem() const { return m_prefetchedItem != nullptr; }
     ClipPlaybackItemPtr prefetchedItem() const { return m_prefetchedItem; }
@@ -172,6 +184,7 @@ Q_SIGNALS:
     void stateChanged();
     void currentClipIndexChanged();
     void skippedClipsChanged();
+    void isCurrentClipSkippedChanged();
     void prefetchChanged();
     void currentNoteTextChanged();
     void isPlayingChanged();
@@ -223,6 +236,9 @@ private:
     void setPlaybackDuration(double duration);
     void setMarkerFractions(const QList<double> &fractions);
     void insertSkipped(qint64 clipId);
+    // Whether the card on screen is skipped; true when that changed (not yet told).
+    bool updateCurrentClipSkipped();
+    void moveOnFromSkippedCard();
 
     Options m_options;
     QList<QPointer<Clip>> m_clips;
@@ -236,6 +252,8 @@ private:
     ClipPlaybackItemPtr m_prefetchedItem;
     int m_prefetchedIndex = -1;
     QSet<qint64> m_skippedClips;
+    bool m_currentClipSkipped = false;
+    Delay m_skipAdvanceTask;
     QString m_currentNoteText;
     bool m_isPlaying = false;
     double m_playbackProgress = 0;
@@ -262,7 +280,7 @@ private:
     ClipPlaybackItemPtr m_prerolledItem;
     QMetaObject::Connection m_prerollFailure;
     bool m_videoReady = false;
-    QTimer m_noteDismissTask;
+    Delay m_noteDismissTask;
     ClipPlaybackItemPtr m_currentPlaybackItem;
 
     // Each command that moves to another card or clip takes a new number; a build whose

@@ -2,6 +2,7 @@
 
 #include "media/PlaybackSettings.h"
 #include "media/view/OutputPicker.h"
+#include "presentation/Delay.h"
 #include "presentation/InputController.h"
 #include "presentation/PresentationItemBuild.h"
 
@@ -50,6 +51,14 @@ void PresentationSession::setItemBuild(PresentationItemBuild *build)
     Q_EMIT itemBuildChanged();
 }
 
+void PresentationSession::setClock(ManualClock *clock)
+{
+    if (m_controller || clock == m_clock)
+        return;
+    m_clock = clock;
+    Q_EMIT clockChanged();
+}
+
 void PresentationSession::leaveFullScreen()
 {
     if (m_window)
@@ -72,8 +81,11 @@ void PresentationSession::makeController()
     options.playbackSettings = m_playbackSettings;
     if (m_itemBuild)
         options.buildItem = m_itemBuild->build();
+    options.clock = m_clock;
     m_controller = new PresentationController(m_clips, m_libraryRoot, options, this);
-    m_input = new InputController(m_controller, this);
+    InputController::Timing timing;
+    timing.clock = m_clock;
+    m_input = new InputController(m_controller, timing, this);
     m_outputs = new media::OutputPicker(m_playbackSettings, this);
     // Taking the screen down from within the stop would destroy the controller, and the input
     // that pressed Escape, while they still run; the owner hears of it once they are done.

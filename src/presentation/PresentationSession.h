@@ -12,11 +12,13 @@
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("media/view/OutputPicker.h")
+Q_MOC_INCLUDE("presentation/Delay.h")
 
 namespace tarnwick {
 
 class Clip;
 class InputController;
+class ManualClock;
 
 namespace media {
 class OutputPicker;
@@ -39,6 +41,9 @@ class PresentationSession : public QQuickItem {
     // Null for the composition builder.
     Q_PROPERTY(tarnwick::PresentationItemBuild *itemBuild READ itemBuild WRITE setItemBuild NOTIFY
                    itemBuildChanged)
+    // What the presentation's delays (pointer hiding, multi-press windows, cards that move on,
+    // notes) run on; null for the real clock.
+    Q_PROPERTY(tarnwick::ManualClock *clock READ clock WRITE setClock NOTIFY clockChanged)
     // Null until the screen is built; then fixed.
     Q_PROPERTY(
         tarnwick::PresentationController *controller READ controller NOTIFY controllerChanged)
@@ -57,6 +62,8 @@ public:
     void setPlaybackSettings(media::PlaybackSettings *settings);
     PresentationItemBuild *itemBuild() const { return m_itemBuild; }
     void setItemBuild(PresentationItemBuild *build);
+    ManualClock *clock() const { return m_clock; }
+    void setClock(ManualClock *clock);
 
     PresentationController *controller() const { return m_controller; }
     InputController *input() const { return m_input; }
@@ -71,6 +78,7 @@ Q_SIGNALS:
     void libraryRootChanged();
     void playbackSettingsChanged();
     void itemBuildChanged();
+    void clockChanged();
     void controllerChanged();
     // The presentation was stopped; whoever shows the screen takes it down. Emitted after the
     // stop has finished, never from within it.
@@ -90,6 +98,7 @@ private:
     QUrl m_libraryRoot;
     QPointer<media::PlaybackSettings> m_playbackSettings;
     QPointer<PresentationItemBuild> m_itemBuild;
+    QPointer<ManualClock> m_clock;
     PresentationController *m_controller = nullptr;
     InputController *m_input = nullptr;
     media::OutputPicker *m_outputs = nullptr;

@@ -90,19 +90,13 @@ Rectangle {
         }
     }
 
-    // A new card for every title card entered, so each skipped card waits its own 2 s.
-    Repeater {
-        model: root.controller.state === PresentationState.TitleCard && root.controller.currentClip
-               ? [root.controller.currentClip] : []
-
-        delegate: TitleCardView {
-            required property Clip modelData
-            width: root.width
-            height: root.height
-            clip: modelData
-            controller: root.controller
-            bottomClearance: root.controlsClearance
-        }
+    TitleCardView {
+        anchors.fill: parent
+        visible: root.controller.state === PresentationState.TitleCard
+                 && root.controller.currentClip !== null
+        clip: root.controller.currentClip
+        isSkipped: root.controller.isCurrentClipSkipped
+        bottomClearance: root.controlsClearance
     }
 
     Text {

@@ -2,31 +2,22 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tarnwick.Model
-import Tarnwick.Presentation
 import Tarnwick.Ui
 
 // A clip's title card: the student and the clip that come next, or, for a clip that cannot be
-// played, a warning that moves on to the next clip after 2 s.
+// played, a warning (the controller moves on from it by itself).
 Rectangle {
     id: root
     required property Clip clip
-    required property PresentationController controller
+    // The clip cannot be played; this may become true while the card shows.
+    required property bool isSkipped
     // How much of the bottom edge the control panel covers now; the hint stays above it.
     property real bottomClearance: 0
 
-    // Each card is made anew for the title card it shows, so this is read once.
-    readonly property bool isSkipped: controller.isSkipped(clip)
     readonly property string studentName: clip ? clip.studentName : ""
     readonly property string title: clip ? clip.title : ""
 
     color: Theme.stage
-
-    // Gone with the card: a command that moved elsewhere first leaves nothing to advance.
-    Timer {
-        interval: 2000
-        running: root.isSkipped
-        onTriggered: root.controller.requestAdvance()
-    }
 
     Item {
         objectName: "titleCard"

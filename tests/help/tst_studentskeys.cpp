@@ -1,6 +1,7 @@
 #include "QuickItems.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "help/HelpWindows.h"
+#include "presentation/Delay.h"
 #include "presentation/InputController.h"
 #include "presentation/PresentationCommands.h"
 
@@ -119,15 +120,17 @@ class TestStudentsKeys : public QObject {
     std::unique_ptr<help::HelpWindows> m_help;
     QQuickWindow m_stage;
 
-    QStringList commandsFor(const KeyPresses &presses, int expected)
+    QStringList commandsFor(const KeyPresses &presses)
     {
         RecordedCommands commands;
-        InputController input(&commands);
+        ManualClock clock;
+        InputController::Timing timing;
+        timing.clock = &clock;
+        InputController input(&commands, timing);
         input.install(&m_stage);
         press(&m_stage, presses);
         // Repeated presses are decided once their window has passed.
-        if (!QTest::qWaitFor([&] { return commands.names.size() >= expected; }, 5000))
-            return commands.names;
+        clock.advance(timing.multiPressWindow);
         input.uninstall();
         return commands.names;
     }
@@ -171,7 +174,7 @@ private Q_SLOTS:
             QVERIFY2(presses.size() == meant.size(), qPrintable(keys + " ↔ " + action));
             for (qsizetype i = 0; i < presses.size(); ++i) {
                 QVERIFY2(presses.at(i).key != Qt::Key_unknown, qPrintable(keys));
-                const QStringList sent = commandsFor(presses.at(i), int(meant.at(i).size()));
+                const QStringList sent = commandsFor(presses.at(i));
                 QVERIFY2(sent == meant.at(i),
                          qPrintable(keys + " sent " + sent.join(", ") + " for “" + action + "”"));
             }
@@ -181,8 +184,8 @@ private Q_SLOTS:
     // "Press Space or → to start the current clip."
     void aSinglePressOfRightStartsTheClipLikeSpace()
     {
-        QCOMPARE(commandsFor({Qt::Key_Right, {}, 1}, 1), QStringList{"playOrPause"});
-        QCOMPARE(commandsFor({Qt::Key_Space, {}, 1}, 1), QStringList{"playOrPause"});
+        QCOMPARE(commandsFor({Qt::Key_Right, {}, 1}), QStringList{"playOrPause"});
+        QCOMPARE(commandsFor({Qt::Key_Space, {}, 1}), QStringList{"playOrPause"});
     }
 };
 

@@ -9,6 +9,7 @@
 #include "media/PlayerItem.h"
 #include "media/view/SoftwareRenderer.h"
 #include "playback/ClipCompositionBuilder.h"
+#include "presentation/Delay.h"
 #include "presentation/PresentationController.h"
 
 #include <QCoroSignal>
@@ -19,16 +20,26 @@
 using namespace tarnwick;
 using namespace tarnwick::test;
 using Kind = PresentationStateKind;
+using namespace std::chrono_literals;
 
 namespace {
 
 using Options = PresentationController::Options;
+
+// Time for the controllers' delays that only moves when a test moves it: a skipped card
+// never moves on by itself while a slow machine builds the next clip.
+ManualClock *testClock()
+{
+    static ManualClock *clock = new ManualClock(QCoreApplication::instance());
+    return clock;
+}
 
 Options silentOptions()
 {
     Options options;
     options.videoOutput = media::VideoOutput::None;
     options.playbackSettings = test::quietPlayback();
+    options.clock = testClock();
     return options;
 }
 
@@ -536,27 +547,77 @@ private Q_SLOTS:
         PresentationLibrary library;
         Clip *clip = library.addClip(QStringLiteral("A"), {m_footage.longer}, 0, 20,
                                      {{0.2, QStringLiteral("look")}});
-        // Measured from the changes themselves, not from when the test saw them.
-        QElapsedTimer clock;
-        clock.start();
-        qint64 shownAt = -1;
-        qint64 goneAt = -1;
         Rig rig({clip}, library);
-        connect(rig.controller.get(), &PresentationController::currentNoteTextChanged,
-                rig.controller.get(), [&] {
-                    if (rig->currentNoteText().isEmpty())
-                        goneAt = clock.elapsed();
-                    else if (shownAt < 0)
-                        shownAt = clock.elapsed();
-                });
         QVERIFY(finish(rig->start()));
         QVERIFY(finish(rig->playOrPause()));
         QTRY_COMPARE(rig->currentNoteText(), QStringLiteral("look"));
         QVERIFY(finish(rig->playOrPause())); // paused
-        QTRY_VERIFY_WITH_TIMEOUT(rig->currentNoteText().isEmpty(), 10000);
-        QVERIFY(shownAt >= 0 && goneAt >= 0);
-        QVERIFY2(goneAt - shownAt > 3500, qPrintable(QString::number(goneAt - shownAt)));
+        QTRY_VERIFY(!rig->isPlaying());
+        testClock()->advance(4s - 1ms);
+        QCOMPARE(rig->currentNoteText(), QStringLiteral("look"));
+        testClock()->advance(1ms);
+        QVERIFY(rig->currentNoteText().isEmpty());
         QCOMPARE(rig->stateKind(), Kind::Playing);
+    }
+
+    // The card of a clip that cannot be played moves on 2 s after it turned, unless a command
+    // or a stop took the presentation elsewhere first.
+    void skippedCardsMoveOnByThemselves()
+    {
+        PresentationLibrary library;
+        Clip *broken = library.addClip(QStringLiteral("No footage"), {}, 0, 4);
+        // One file with an out point builds without reading the file; its pre-roll fails.
+        Clip *gone = library.addClip(QStringLiteral("Gone"),
+                                     {m_media.filePath(QStringLiteral("missing.mp4"))}, 0, 3);
+        Clip *last = library.addClip(QStringLiteral("Last"), {m_footage.longer}, 0, 3);
+        ManualClock clock;
+        Options options = silentOptions();
+        options.clock = &clock;
+        Rig rig({broken, gone, last}, library, std::move(options));
+        QSignalSpy turned(rig.controller.get(),
+                          &PresentationController::isCurrentClipSkippedChanged);
+
+        QVERIFY(finish(rig->start()));
+        QCOMPARE(rig->currentClip(), broken);
+        QVERIFY(rig->isCurrentClipSkipped());
+        QCOMPARE(turned.size(), 1);
+        clock.advance(2s - 1ms);
+        QCOMPARE(rig->currentClip(), broken);
+        clock.advance(1ms);
+        QTRY_COMPARE(rig->currentClip(), gone);
+
+        // Built, so shown as playable until its player fails; its 2 s count from then.
+        QTRY_VERIFY_WITH_TIMEOUT(rig->isSkipped(gone), 8000);
+        QCOMPARE(rig->stateKind(), Kind::TitleCard);
+        QVERIFY(rig->isCurrentClipSkipped());
+        QCOMPARE(turned.size(), 3);
+        clock.advance(2s - 1ms);
+        QCOMPARE(rig->currentClip(), gone);
+        clock.advance(1ms);
+        QTRY_COMPARE(rig->currentClip(), last);
+        QVERIFY(!rig->isCurrentClipSkipped());
+        QCOMPARE(turned.size(), 4);
+        // A card that can be played waits for the instructor.
+        clock.advance(10s);
+        QCOMPARE(rig->currentClip(), last);
+        QCOMPARE(rig->stateKind(), Kind::TitleCard);
+
+        // Back on a skipped card, a command moves on first: nothing else moves later.
+        QVERIFY(finish(rig->goToPreviousClip()));
+        QTRY_VERIFY(rig->isCurrentClipSkipped());
+        QCOMPARE(rig->currentClip(), gone);
+        clock.advance(1s);
+        QVERIFY(finish(rig->goToPreviousClip()));
+        QCOMPARE(rig->currentClip(), broken);
+        QVERIFY(rig->isCurrentClipSkipped());
+        // The card shown before left no wait behind: this one waits its own 2 s.
+        clock.advance(2s - 1ms);
+        QCOMPARE(rig->currentClip(), broken);
+        rig->stop();
+        QVERIFY(!rig->isCurrentClipSkipped());
+        clock.advance(10s);
+        QCOMPARE(rig->stateKind(), Kind::None);
+        QCOMPARE(rig.stops, 1);
     }
 
     void queueShape()

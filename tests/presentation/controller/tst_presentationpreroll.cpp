@@ -6,6 +6,7 @@
 #include "media/QueuePlayer.h"
 #include "media/view/SoftwareRenderer.h"
 #include "playback/ClipCompositionBuilder.h"
+#include "presentation/Delay.h"
 #include "presentation/PresentationController.h"
 
 #include <QSignalSpy>
@@ -38,6 +39,8 @@ QCoro::Task<ClipPlaybackItemPtr> buildWith(std::shared_ptr<ClipCompositionBuilde
 // the controller puts it there, as the screen's views do, and each renderer's frames are
 // logged. Clips whose title starts with "Q" are built in the queue shape.
 struct StageRig {
+    // The controller's delays wait on it: a skipped card stays until a command moves on.
+    ManualClock clock;
     std::unique_ptr<PresentationController> controller;
     std::map<media::Player *, std::unique_ptr<media::SoftwareRenderer>> renderers;
     std::map<media::Player *, std::unique_ptr<FrameLog>> frames;
@@ -52,6 +55,7 @@ struct StageRig {
         PresentationController::Options options;
         options.videoOutput = media::VideoOutput::Render;
         options.playbackSettings = quietPlayback();
+        options.clock = &clock;
         options.buildItem = [builder, queues](Clip *clip) {
             return buildWith(clip->title().startsWith(QLatin1Char('Q')) ? queues : builder, clip);
         };
@@ -282,14 +286,21 @@ private Q_SLOTS:
                                      {m_media.filePath(QStringLiteral("missing.mp4"))}, 0, 3, 4);
         Clip *next = library.addClip(QStringLiteral("Next"), QString(), {m_long}, 1.0, 2.0, 4);
         StageRig rig({gone, next}, library);
+        QSignalSpy turned(rig.controller.get(),
+                          &PresentationController::isCurrentClipSkippedChanged);
         QVERIFY(finish(rig.controller->start()));
         QTRY_VERIFY_WITH_TIMEOUT(rig.controller->isSkipped(gone), 8000);
+        // The card on screen turns, and says so.
+        QVERIFY(rig.controller->isCurrentClipSkipped());
+        QCOMPARE(turned.size(), 1);
         QCOMPARE(rig.controller->stateKind(), Kind::TitleCard);
         QCOMPARE(rig.controller->currentClip(), gone);
         QVERIFY(!rig.controller->preparedItem());
         QVERIFY(!rig.controller->prerolledPlayer());
         QVERIFY(finish(rig.controller->playOrPause()));
         QCOMPARE(rig.controller->currentClip(), next);
+        QVERIFY(!rig.controller->isCurrentClipSkipped());
+        QCOMPARE(turned.size(), 2);
         media::Player *prerolled = rig.controller->prerolledPlayer();
         QVERIFY(prerolled);
         QTRY_COMPARE_WITH_TIMEOUT(rig.shownIndex(prerolled), indexAfterSeek(1.0), 8000);

@@ -1,9 +1,9 @@
+#include "presentation/Delay.h"
 #include "presentation/InputController.h"
 #include "presentation/MultiPressCounter.h"
 #include "presentation/PresentationCommands.h"
 
 #include <QCoroSignal>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -17,26 +17,26 @@
 #include <memory>
 
 using namespace tarnwick;
+using namespace std::chrono_literals;
+using Ms = std::chrono::milliseconds;
 
 namespace {
 
-const int tapWindowMs = int(MultiPressCounter::window.count());
-const int hideDelayMs = int(InputController::cursorHideDelay.count());
-// Far beyond any delay here, for waits that end as soon as their condition holds.
-const int patienceMs = 15000;
+const Ms tapWindow = MultiPressCounter::window;
+const Ms hideDelay = InputController::cursorHideDelay;
 
 struct Call {
     QString name;
-    qint64 atMs;
+    Ms at;
 };
 
-// Records each command with the time it arrived. Waiting commands can be held open until
-// release(), to show that input starts them without waiting for them.
+// Records each command with the time of the clock when it arrived. Waiting commands can be
+// held open until release(), to show that input starts them without waiting for them.
 class FakeCommands : public PresentationCommands {
     Q_OBJECT
 
 public:
-    explicit FakeCommands(const QElapsedTimer &clock) : m_clock(clock) {}
+    explicit FakeCommands(const ManualClock &clock) : m_clock(clock) {}
 
     QCoro::Task<> playOrPause() override { return waiting(QStringLiteral("playOrPause")); }
     QCoro::Task<> goToPreviousClip() override
@@ -80,7 +80,7 @@ Q_SIGNALS:
     void released();
 
 private:
-    void record(const QString &name) { calls << Call{name, m_clock.elapsed()}; }
+    void record(const QString &name) { calls << Call{name, m_clock.now()}; }
 
     QCoro::Task<> waiting(QString name)
     {
@@ -92,7 +92,7 @@ private:
         --underWay;
     }
 
-    const QElapsedTimer &m_clock;
+    const ManualClock &m_clock;
 };
 
 // Records the key presses that reach it.
@@ -151,7 +151,8 @@ void moveMouse(QWindow *window)
 class TestInputController : public QObject {
     Q_OBJECT
 
-    QElapsedTimer clock;
+    // The input's delays wait on it: the tests move time themselves.
+    std::unique_ptr<ManualClock> clock;
     std::unique_ptr<FakeCommands> commands;
     std::unique_ptr<RecordingWindow> window;
     std::unique_ptr<InputController> input;
@@ -178,11 +179,13 @@ private Q_SLOTS:
 
     void init()
     {
-        clock.start();
-        commands = std::make_unique<FakeCommands>(clock);
+        clock = std::make_unique<ManualClock>();
+        commands = std::make_unique<FakeCommands>(*clock);
         window = showWindow(QPoint(0, 0));
         QVERIFY(window);
-        input = std::make_unique<InputController>(commands.get());
+        InputController::Timing timing;
+        timing.clock = clock.get();
+        input = std::make_unique<InputController>(commands.get(), timing);
     }
 
     void cleanup()
@@ -193,6 +196,7 @@ private Q_SLOTS:
             commands.reset();
         }
         window.reset();
+        clock.reset();
         const bool leftHidden = QGuiApplication::overrideCursor() != nullptr;
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
@@ -263,7 +267,7 @@ private Q_SLOTS:
         input->install(window.get());
         QTest::keyClick(window.get(), Qt::Key(key), modifiers);
         QVERIFY(window->received(QKeyCombination(modifiers, Qt::Key(key))));
-        QTest::qWait(2 * tapWindowMs);
+        clock->advance(2 * tapWindow);
         QCOMPARE(commands->names(), QStringList());
     }
 
@@ -310,7 +314,7 @@ private Q_SLOTS:
         QFETCH(QStringList, afterWindow);
 
         input->install(window.get());
-        const qint64 pressedAt = clock.elapsed();
+        const Ms pressedAt = clock->now();
         for (QChar c : presses) {
             switch (c.toLatin1()) {
             case 'R':
@@ -339,21 +343,67 @@ private Q_SLOTS:
         QCOMPARE(commands->names(), atOnce);
         QVERIFY2(window->keys.isEmpty(), "a handled key reached the window");
 
+        // Nothing is decided before the window has run out, everything as it does.
+        clock->advance(tapWindow - 1ms);
+        QCOMPARE(commands->names(), atOnce);
+        clock->advance(1ms);
         const qsizetype total = atOnce.size() + afterWindow.size();
-        QTRY_COMPARE_WITH_TIMEOUT(commands->calls.size(), total, patienceMs);
-        QTest::qWait(tapWindowMs + 100); // and nothing more follows
+        QCOMPARE(commands->calls.size(), total);
+        clock->advance(10 * tapWindow); // and nothing more follows
         QCOMPARE(commands->calls.size(), total);
 
         QStringList decided;
         for (qsizetype i = atOnce.size(); i < total; ++i) {
             const Call &call = commands->calls.at(i);
             decided << call.name;
-            QVERIFY2(call.atMs - pressedAt >= tapWindowMs - 5,
-                     qPrintable(call.name + " came before the window ran out"));
+            QCOMPARE(call.at, pressedAt + tapWindow);
         }
         decided.sort();
         afterWindow.sort();
         QCOMPARE(decided, afterWindow);
+    }
+
+    // Presses with the time between them (ms): each press's window counts from that press,
+    // per direction.
+    void windowCountsFromTheLatestPress_data()
+    {
+        QTest::addColumn<QStringList>("presses");
+        QTest::addColumn<QStringList>("decisions");
+
+        QTest::newRow("two forward 0.2 s apart")
+            << QStringList{"R", "200", "R"} << QStringList{"nextMarker@480"};
+        QTest::newRow("three forward 0.27 s apart")
+            << QStringList{"R", "270", "R", "270", "R"} << QStringList{"nextClip@540"};
+        QTest::newRow("just outside the window")
+            << QStringList{"R", "281", "R"} << QStringList{"playOrPause@280", "playOrPause@561"};
+        QTest::newRow("a pause splits the sequence")
+            << QStringList{"R", "200", "R", "300", "R"}
+            << QStringList{"nextMarker@480", "playOrPause@780"};
+        QTest::newRow("directions keep their own windows")
+            << QStringList{"L", "100", "R", "100", "L"}
+            << QStringList{"playOrPause@380", "previousMarker@480"};
+    }
+
+    void windowCountsFromTheLatestPress()
+    {
+        QFETCH(QStringList, presses);
+        QFETCH(QStringList, decisions);
+
+        input->install(window.get());
+        const Ms start = clock->now();
+        for (const QString &step : presses) {
+            if (step == QLatin1String("R"))
+                press(window.get(), Qt::Key_Right);
+            else if (step == QLatin1String("L"))
+                press(window.get(), Qt::Key_Left);
+            else
+                clock->advance(Ms(step.toInt()));
+        }
+        clock->advance(10 * tapWindow);
+        QStringList decided;
+        for (const Call &call : std::as_const(commands->calls))
+            decided << call.name + '@' + QString::number((call.at - start).count());
+        QCOMPARE(decided, decisions);
     }
 
     void waitingCommandsAreStartedNotAwaited()
@@ -416,7 +466,7 @@ private Q_SLOTS:
         QTest::keyClick(sheet.get(), Qt::Key_Right);
         QCOMPARE(sheet->keys,
                  QList<QKeyCombination>({Qt::Key_Escape, Qt::Key_Space, Qt::Key_Right}));
-        QTest::qWait(2 * tapWindowMs);
+        clock->advance(2 * tapWindow);
         QCOMPARE(commands->names(), QStringList());
 
         // The presentation window itself is still served.
@@ -440,7 +490,9 @@ private Q_SLOTS:
         QTest::keyClick(window.get(), Qt::Key_Right);
         QVERIFY(window->receivedKey(Qt::Key_Escape));
         QVERIFY(window->receivedKey(Qt::Key_Right));
-        QTest::qWait(2 * tapWindowMs); // the pending decision is dropped without a crash
+        QCOMPARE(clock->waitingCount(), 2); // the pointer's wait and the Right press's
+        clock->advance(2 * tapWindow);      // the pending decision is dropped without a crash
+        QCOMPARE(clock->waitingCount(), 1);
     }
 
     void keysAreOursBeforeTheWindowsShortcuts()
@@ -493,7 +545,7 @@ private Q_SLOTS:
         QTest::keyClick(window.get(), Qt::Key_Right);
         QTest::keyClick(window.get(), Qt::Key_Escape); // closes the popup
         QTRY_VERIFY(!popup->property("visible").toBool());
-        QTest::qWait(tapWindowMs + 100);
+        clock->advance(2 * tapWindow);
         QCOMPARE(commands->names(), QStringList());
 
         QTest::keyClick(window.get(), Qt::Key_Escape);
@@ -504,24 +556,19 @@ private Q_SLOTS:
     {
         QSignalSpy visibility(commands.get(), &PresentationCommands::isCursorVisibleChanged);
         input->install(window.get());
-        QElapsedTimer rest;
         moveMouse(window.get());
-        rest.start();
-        QTest::qWait(hideDelayMs / 2);
-        // A loaded machine may have taken the whole delay over that wait.
-        if (rest.elapsed() < hideDelayMs * 8 / 10) {
-            QVERIFY2(!pointerHidden(), "hidden before the mouse rested long enough");
-            QVERIFY(commands->isCursorVisible());
-        }
-
         // Keys neither restart the wait nor show the pointer: it hides while they keep coming.
-        while (!pointerHidden() && rest.elapsed() < patienceMs) {
+        for (int second = 1; second < 3; ++second) {
+            clock->advance(1s);
             QTest::keyClick(window.get(), Qt::Key_Right, Qt::ShiftModifier);
             QTest::keyClick(window.get(), Qt::Key_A);
-            QTest::qWait(100);
         }
+        clock->advance(hideDelay - 2s - 1ms);
+        QVERIFY2(!pointerHidden(), "hidden before the mouse rested long enough");
+        QVERIFY(commands->isCursorVisible());
+        QCOMPARE(visibility.size(), 0);
+        clock->advance(1ms);
         QVERIFY(pointerHidden());
-        QVERIFY(rest.elapsed() >= hideDelayMs * 9 / 10);
         QVERIFY(!commands->isCursorVisible());
         QCOMPARE(visibility.size(), 1);
         QTest::keyClick(window.get(), Qt::Key_Space);
@@ -534,8 +581,14 @@ private Q_SLOTS:
         QVERIFY(commands->isCursorVisible());
         QCOMPARE(visibility.size(), 2);
 
-        // The wait starts again after mouse activity.
-        QTRY_VERIFY_WITH_TIMEOUT(pointerHidden(), patienceMs);
+        // Each move starts the wait again from its own time.
+        clock->advance(hideDelay - 1s);
+        moveMouse(window.get());
+        clock->advance(hideDelay - 1ms);
+        QVERIFY(!pointerHidden());
+        QCOMPARE(visibility.size(), 2);
+        clock->advance(1ms);
+        QVERIFY(pointerHidden());
         QVERIFY(!commands->isCursorVisible());
         QCOMPARE(visibility.size(), 3);
     }
@@ -558,7 +611,8 @@ private Q_SLOTS:
         std::unique_ptr<RecordingWindow> other = showWindow(QPoint(400, 0));
         QVERIFY(other);
         input->install(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(pointerHidden(), patienceMs);
+        clock->advance(hideDelay);
+        QVERIFY(pointerHidden());
         QVERIFY(!commands->isCursorVisible());
 
         QWindow *target = inOtherWindow ? static_cast<QWindow *>(other.get()) : window.get();
@@ -588,7 +642,8 @@ private Q_SLOTS:
         if (ending == "controller")
             commands.reset(); // the pointer is still managed
         input->install(window.get());
-        QTRY_VERIFY_WITH_TIMEOUT(pointerHidden(), patienceMs);
+        clock->advance(hideDelay);
+        QVERIFY(pointerHidden());
         if (ending == "uninstall" || ending == "controller")
             input->uninstall();
         else if (ending == "install")
@@ -596,6 +651,20 @@ private Q_SLOTS:
         else
             input.reset();
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    // Without a manual clock the waits are timers of the intervals given.
+    void realClockTakesTheGivenIntervals()
+    {
+        InputController::Timing timing;
+        timing.cursorHideDelay = 1ms;
+        timing.multiPressWindow = 1ms;
+        input = std::make_unique<InputController>(commands.get(), timing);
+        input->install(window.get());
+        press(window.get(), Qt::Key_Right);
+        QTRY_COMPARE(commands->names(), QStringList{"playOrPause"});
+        QTRY_VERIFY(pointerHidden());
+        QVERIFY(!commands->isCursorVisible());
     }
 };
 

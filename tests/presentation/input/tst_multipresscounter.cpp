@@ -1,9 +1,9 @@
+#include "presentation/Delay.h"
 #include "presentation/MultiPressCounter.h"
 
 #include <QList>
 #include <QStringList>
 #include <QTest>
-#include <optional>
 
 using namespace tarnwick;
 using Outcome = MultiPressCounter::Outcome;
@@ -25,31 +25,29 @@ QString nameOf(Outcome outcome)
     return {};
 }
 
-// Replays presses at the given times (ms) on virtual time, running the wait as its owner does:
-// cancelled on every press and started again while a decision is pending. Gives each decision
-// as "outcome@ms".
+// Replays presses at the given times (ms) on a manual clock, running the wait as its owner
+// does: cancelled on every press and started again while a decision is pending. Gives each
+// decision as "outcome@ms".
 QStringList replay(const QList<int> &pressTimes)
 {
-    const int window = int(MultiPressCounter::window.count());
+    ManualClock clock;
     MultiPressCounter counter;
-    std::optional<int> deadline;
+    Delay wait(MultiPressCounter::window, &clock);
     QStringList decisions;
-    const auto runWaitDueBy = [&](int now) {
-        if (deadline && *deadline < now) {
-            decisions << nameOf(counter.windowElapsed()) + '@' + QString::number(*deadline);
-            deadline.reset();
-        }
+    const auto decide = [&](Outcome outcome) {
+        decisions << nameOf(outcome) + '@' + QString::number(clock.now().count());
     };
+    QObject::connect(&wait, &Delay::elapsed, [&] { decide(counter.windowElapsed()); });
     for (int at : pressTimes) {
-        runWaitDueBy(at);
-        deadline.reset();
+        clock.advance(std::chrono::milliseconds(at) - clock.now());
+        wait.stop();
         const Outcome outcome = counter.press();
         if (outcome != Outcome::None)
-            decisions << nameOf(outcome) + '@' + QString::number(at);
+            decide(outcome);
         if (counter.isPending())
-            deadline = at + window;
+            wait.start();
     }
-    runWaitDueBy(std::numeric_limits<int>::max());
+    clock.advance(std::chrono::hours(1));
     return decisions;
 }
 

@@ -7,12 +7,12 @@
 #include "media/Player.h"
 #include "media/view/OutputPicker.h"
 #include "playback/ClipCompositionBuilder.h"
+#include "presentation/Delay.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationItemBuild.h"
 #include "presentation/PresentationSession.h"
 
 #include <QCoroSignal>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
@@ -28,6 +28,7 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_PresentationPlugin)
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -73,6 +74,7 @@ Window {
     required property url libraryRoot
     required property PlaybackSettings playbackSettings
     required property PresentationItemBuild itemBuild
+    required property ManualClock clock
     property int stops: 0
 
     width: 1280
@@ -87,6 +89,7 @@ Window {
         libraryRoot: window.libraryRoot
         playbackSettings: window.playbackSettings
         itemBuild: window.itemBuild
+        clock: window.clock
         onControllerChanged: view.createObject(session, {session: session})
         onStopped: window.stops++
     }
@@ -129,6 +132,8 @@ class TestPresentationScreens : public QObject {
     std::unique_ptr<PresentationLibrary> m_library;
     QList<Clip *> m_clips;
     BuildGate m_gate;
+    // Every delay of the presentation waits on it: the test moves time itself.
+    ManualClock m_clock;
     std::unique_ptr<PresentationItemBuild> m_gatedBuild;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
@@ -188,6 +193,13 @@ private Q_SLOTS:
                                       4);
         // Without footage the clip cannot be built.
         m_clips << m_library->addClip(QString(), QStringLiteral("Ben"), {}, 0, 4, 4);
+        // Presentable, but its file has gone since (a card taken out): built, it cannot play.
+        const QString gone =
+            makeScreenFootage(m_footage.path(), QStringLiteral("gone.mp4"), 4, &error);
+        QVERIFY2(!gone.isEmpty(), qPrintable(error));
+        m_clips << m_library->addClip(QStringLiteral("Giant stride"), QStringLiteral("Cai"), {gone},
+                                      0, 4, 4);
+        QVERIFY(QFile::remove(gone));
         QVERIFY(m_library->save(&error));
 
         auto builder = std::make_shared<ClipCompositionBuilder>(m_library->rootUrl());
@@ -201,7 +213,8 @@ private Q_SLOTS:
             {{QStringLiteral("clips"), QVariant::fromValue(m_clips)},
              {QStringLiteral("libraryRoot"), m_library->rootUrl()},
              {QStringLiteral("playbackSettings"), QVariant::fromValue(test::quietPlayback())},
-             {QStringLiteral("itemBuild"), QVariant::fromValue(m_gatedBuild.get())}});
+             {QStringLiteral("itemBuild"), QVariant::fromValue(m_gatedBuild.get())},
+             {QStringLiteral("clock"), QVariant::fromValue(&m_clock)}});
         m_engine->loadData(kWindowQml, QUrl(QStringLiteral("qrc:/tests/PresentationWindow.qml")));
         QVERIFY(!m_engine->rootObjects().isEmpty());
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
@@ -354,7 +367,10 @@ private Q_SLOTS:
         QCOMPARE(effectiveOpacity(header()), 0.0);
         saveScreenshot(m_window, QStringLiteral("presentation-playing-note-no-pointer.png"));
         // 4 s after it came, the note goes.
-        QTRY_COMPARE_WITH_TIMEOUT(m_controller->currentNoteText(), QString(), 5000);
+        m_clock.advance(4s - 1ms);
+        QCOMPARE(m_controller->currentNoteText(), kFirstNote);
+        m_clock.advance(1ms);
+        QCOMPARE(m_controller->currentNoteText(), QString());
         QTRY_COMPARE(effectiveOpacity(note), 0.0);
     }
 
@@ -408,28 +424,38 @@ private Q_SLOTS:
     void skippedCardMovesOnAfterTwoSeconds()
     {
         showPointer();
-        // Timed from the controller's own changes: a loaded machine delays when the test
-        // looks, not when the card came and went.
-        QElapsedTimer shown;
-        qint64 shownFor = -1;
-        QObject timing;
-        connect(m_controller, &PresentationController::stateChanged, &timing, [&] {
-            if (m_controller->stateKind() == PresentationStateKind::TitleCard)
-                shown.start();
-            else if (m_controller->stateKind() == PresentationStateKind::Ended && shown.isValid())
-                shownFor = shown.elapsed();
-        });
         QTest::keyClick(m_window, Qt::Key_Down);
         QTRY_COMPARE(m_controller->stateKind(), PresentationStateKind::TitleCard);
-        QCOMPARE(m_controller->currentClip(), m_clips[2]);
+        QTRY_COMPARE(m_controller->currentClip(), m_clips[2]);
         QVERIFY(m_controller->isSkipped(m_clips[2]));
         QTRY_VERIFY(texts().contains(QStringLiteral("⚠ Cannot play")));
         // No title: the student's name stands in.
         QVERIFY(texts().contains(QStringLiteral("Ben")));
         QVERIFY(!texts().contains(QStringLiteral("Press → to play")));
         saveScreenshot(m_window, QStringLiteral("presentation-skipped-card.png"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_controller->stateKind(), PresentationStateKind::Ended, 4000);
-        QVERIFY2(shownFor >= 1800, qPrintable(QString::number(shownFor)));
+        m_clock.advance(2s - 1ms);
+        QCOMPARE(m_controller->currentClip(), m_clips[2]);
+        QVERIFY(texts().contains(QStringLiteral("⚠ Cannot play")));
+        m_clock.advance(1ms);
+        QTRY_COMPARE(m_controller->currentClip(), m_clips[3]);
+    }
+
+    // Its item is built, so its card comes up as usual; the card turns once its player fails.
+    void cardOfAClipWhoseFileIsGoneTurnsIntoCannotPlay()
+    {
+        QCOMPARE(m_controller->stateKind(), PresentationStateKind::TitleCard);
+        QTRY_VERIFY_WITH_TIMEOUT(m_controller->isSkipped(m_clips[3]), 8000);
+        QVERIFY(m_controller->isCurrentClipSkipped());
+        QTRY_VERIFY(texts().contains(QStringLiteral("⚠ Cannot play")));
+        QVERIFY(texts().contains(QStringLiteral("Giant stride")));
+        QVERIFY(!texts().contains(QStringLiteral("Press → to play")));
+        QVERIFY(!texts().contains(QStringLiteral("Ben")));
+        saveScreenshot(m_window, QStringLiteral("presentation-missing-file-card.png"));
+        // Its 2 s are its own, counted from when the card turned.
+        m_clock.advance(2s - 1ms);
+        QCOMPARE(m_controller->stateKind(), PresentationStateKind::TitleCard);
+        m_clock.advance(1ms);
+        QTRY_COMPARE(m_controller->stateKind(), PresentationStateKind::Ended);
     }
 
     void endCardKeepsTheControlsButNotTheHeader()
@@ -442,7 +468,10 @@ private Q_SLOTS:
         QCOMPARE(m_controller->playbackProgress(), 1.0);
         saveScreenshot(m_window, QStringLiteral("presentation-end.png"));
         // Without mouse activity the pointer and the controls go after 3 s.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isCursorVisible(), 5000);
+        m_clock.advance(3s - 1ms);
+        QVERIFY(m_controller->isCursorVisible());
+        m_clock.advance(1ms);
+        QVERIFY(!m_controller->isCursorVisible());
         QTRY_COMPARE(controls()->opacity(), 0.0);
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
         QVERIFY(texts().contains(QStringLiteral("The End")));
