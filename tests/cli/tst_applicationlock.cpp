@@ -270,26 +270,31 @@ private Q_SLOTS:
             return;
         }
         if (ending == "Quit") {
-            // A real click through the X server on the button at the window's lower right.
+            // A real click through the X server on the button at the window's lower right. The
+            // window may still settle its height after its first frame, so a click that lands
+            // beside the button is made again where the button is now.
             const QString id = QString::number(window);
-            const QByteArray shape =
-                output(QStringLiteral("xdotool"),
-                       {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-            QHash<QByteArray, int> value;
-            for (const QByteArray &line : shape.split('\n')) {
-                const QList<QByteArray> pair = line.split('=');
-                if (pair.size() == 2)
-                    value.insert(pair[0], pair[1].toInt());
+            for (int attempt = 0; attempt < 5 && app.state() == QProcess::Running; ++attempt) {
+                const QByteArray shape =
+                    output(QStringLiteral("xdotool"),
+                           {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+                QHash<QByteArray, int> value;
+                for (const QByteArray &line : shape.split('\n')) {
+                    const QList<QByteArray> pair = line.split('=');
+                    if (pair.size() == 2)
+                        value.insert(pair[0], pair[1].toInt());
+                }
+                QVERIFY(run(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+                             QString::number(value.value("WIDTH") - 60),
+                             QString::number(value.value("HEIGHT") - 32), QStringLiteral("click"),
+                             QStringLiteral("1")}));
+                app.waitForFinished(5000);
             }
-            QVERIFY(run(QStringLiteral("xdotool"),
-                        {QStringLiteral("mousemove"), QStringLiteral("--window"), id,
-                         QString::number(value.value("WIDTH") - 60),
-                         QString::number(value.value("HEIGHT") - 32), QStringLiteral("click"),
-                         QStringLiteral("1")}));
         } else {
             ::kill(app.processId(), ending == "SIGTERM" ? SIGTERM : SIGINT);
         }
-        QVERIFY(app.waitForFinished(30000));
+        QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(30000));
         m_log += app.readAllStandardError();
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QVERIFY2(app.exitCode() == 0, m_log.constData());
