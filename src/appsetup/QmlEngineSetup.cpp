@@ -1,6 +1,7 @@
 #include "appsetup/QmlEngineSetup.h"
 
 #include "media/NumericLocale.h"
+#include "ui/DesktopPalette.h"
 #include "ui/SymbolImageProvider.h"
 
 #include <QGuiApplication>
@@ -42,6 +43,8 @@ void prepareApplication(QGuiApplication &app)
     // Qt sets the locale from the environment when its application object is made.
     media::ensureNumericLocale();
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    // The Fusion controls in the desktop's colours, as the screens' own.
+    ui::DesktopPalette::follow();
     useDesktopIcons(app);
 }
 

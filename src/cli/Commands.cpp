@@ -190,7 +190,7 @@ QString libraryFolder(const Options &o)
         return QFileInfo(o.library).absoluteFilePath();
     const QUrl url = ProjectStore::libraryURL();
     if (url.isEmpty())
-        throw Failure(QStringLiteral("There is no library: this user has no Movies folder."));
+        throw Failure(QStringLiteral("There is no library: this user has no Videos folder."));
     return url.toLocalFile();
 }
 

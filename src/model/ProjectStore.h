@@ -5,11 +5,11 @@
 
 namespace tarnwick {
 
-// Where the library lives: "Tarnwick" in the user's Movies folder, with the store file
+// Where the library lives: "Tarnwick" in the user's Videos folder, with the store file
 // "metadata.sqlite" inside. Computed on first use, then fixed for the process.
 class ProjectStore {
 public:
-    // An empty URL when the user has no Movies folder.
+    // An empty URL when the user has no Videos folder.
     static QUrl libraryURL();
     static QUrl storeURL();
 

@@ -45,7 +45,8 @@ ApplicationWindow {
         Label {
             objectName: "aboutVersion"
             Layout.alignment: Qt.AlignHCenter
-            text: "Version " + window.panel.version + " (" + window.panel.buildNumber + ")"
+            text: "Version " + window.panel.version
+                  + (window.panel.buildNumber.length > 0 ? " (" + window.panel.buildNumber + ")" : "")
             font: Theme.subheadlineFont
             opacity: Theme.secondaryOpacity
         }

@@ -168,7 +168,7 @@ int runApplication(int argc, char **argv)
     const QString library = libraryRoot(request);
     if (library.isEmpty())
         return reportStoreFailure(
-            app, QStringLiteral("The library could not be opened. This account has no Movies "
+            app, QStringLiteral("The library could not be opened. This account has no Videos "
                                 "folder to keep it in."));
 
     // One application per library: a second start brings the first one forward instead.

@@ -28,6 +28,16 @@ MenuCommands::MenuCommands(QQmlEngine *engine, Config config, QObject *parent)
 
 MenuCommands::~MenuCommands() = default;
 
+bool MenuCommands::canDownloadSamples() const
+{
+    return !webAddress(m_config.samplesUrl).isEmpty();
+}
+
+bool MenuCommands::canContactSupport() const
+{
+    return !SupportMail::url(m_config.supportEmail, QString()).isEmpty();
+}
+
 void MenuCommands::setUpdateCheck(std::function<void()> check)
 {
     const bool could = canCheckForUpdates();
@@ -79,11 +89,11 @@ void MenuCommands::downloadSamples()
 {
     const QUrl url = webAddress(m_config.samplesUrl);
     if (url.isEmpty()) {
-        qCInfo(lcShell) << "this build has no address for the samples package";
+        qCDebug(lcShell) << "this build has no address for the samples package";
         return;
     }
     if (!QDesktopServices::openUrl(url))
-        qCInfo(lcShell) << "the samples package address could not be opened";
+        qCWarning(lcShell) << "no program opened the samples package address" << url;
 }
 
 void MenuCommands::contactSupport()
@@ -92,11 +102,11 @@ void MenuCommands::contactSupport()
         SupportMail::body(m_config.build, SupportMail::systemVersion(), SupportMail::machine());
     const QUrl url = SupportMail::url(m_config.supportEmail, body);
     if (url.isEmpty()) {
-        qCInfo(lcShell) << "this build has no support address";
+        qCDebug(lcShell) << "this build has no support address";
         return;
     }
     if (!QDesktopServices::openUrl(url))
-        qCInfo(lcShell) << "no mail program took the support message";
+        qCWarning(lcShell) << "no mail program took the support message";
 }
 
 } // namespace tarnwick

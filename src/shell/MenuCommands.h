@@ -28,6 +28,9 @@ class MenuCommands : public QObject {
     QML_UNCREATABLE("made by the shell")
     // "Check for Updates…" does something only once an update check is given.
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
+    // Whether the build-time address behind the entry is there and usable.
+    Q_PROPERTY(bool canDownloadSamples READ canDownloadSamples CONSTANT)
+    Q_PROPERTY(bool canContactSupport READ canContactSupport CONSTANT)
     // The platform's keys for Quit (Ctrl+Q here) and for help (F1), as the menus' actions take
     // them: a QKeySequence::StandardKey.
     Q_PROPERTY(int quitShortcut READ quitShortcut CONSTANT)
@@ -51,6 +54,8 @@ public:
     ~MenuCommands() override;
 
     bool canCheckForUpdates() const { return bool(m_updateCheck); }
+    bool canDownloadSamples() const;
+    bool canContactSupport() const;
     static int quitShortcut() { return QKeySequence::Quit; }
     static int helpShortcut() { return QKeySequence::HelpContents; }
     // The interactive update check "Check for Updates…" runs; none disables the entry.

@@ -1,21 +1,29 @@
 #include "ui/DateFormat.h"
 
+#include <QRegularExpression>
+
 namespace tarnwick::ui {
+
+QString abbreviatedDatePattern(const QLocale &locale)
+{
+    // The locale's own long date, its words and order kept, without the weekday and with the
+    // month's short name.
+    QString pattern = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression leadingWeekday(QStringLiteral("^dddd[,\\s]*"));
+    static const QRegularExpression weekday(QStringLiteral("[,\\s]*dddd"));
+    pattern.remove(leadingWeekday);
+    pattern.remove(weekday);
+    pattern.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    pattern = pattern.trimmed();
+    // A locale without a long format of its own (C) still names day, month and year.
+    if (!pattern.contains(QLatin1Char('d')) || !pattern.contains(QLatin1Char('y')))
+        return QStringLiteral("d MMM yyyy");
+    return pattern;
+}
 
 QString abbreviatedDate(const QDate &date, const QLocale &locale)
 {
-    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
-    const qsizetype day = shortFormat.indexOf(QLatin1Char('d'));
-    const qsizetype month = shortFormat.indexOf(QLatin1Char('M'));
-    const qsizetype year = shortFormat.indexOf(QLatin1Char('y'));
-    QString pattern;
-    if (year >= 0 && year < month && year < day)
-        pattern = QStringLiteral("yyyy MMM d");
-    else if (month >= 0 && month < day)
-        pattern = QStringLiteral("MMM d, yyyy");
-    else
-        pattern = QStringLiteral("d MMM yyyy");
-    return locale.toString(date, pattern);
+    return locale.toString(date, abbreviatedDatePattern(locale));
 }
 
 QString Formats::abbreviatedDate(const QDateTime &timestamp)

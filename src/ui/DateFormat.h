@@ -8,9 +8,11 @@
 
 namespace tarnwick::ui {
 
-// An abbreviated date without time, in the order the locale writes dates: "14 Mar 2025",
-// "Mar 14, 2025".
+// An abbreviated date without time, as the locale writes one: "14 Mar 2025", "Mar 14, 2025",
+// "14. März 2025", "2025年3月14日".
 QString abbreviatedDate(const QDate &date, const QLocale &locale = QLocale());
+// The date pattern of that (QLocale::toString's).
+QString abbreviatedDatePattern(const QLocale &locale);
 
 // Formatting helpers for QML.
 class Formats : public QObject {

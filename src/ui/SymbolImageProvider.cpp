@@ -26,7 +26,10 @@ QPixmap SymbolImageProvider::requestPixmap(const QString &id, QSize *size,
             tint = QColor::fromString(QLatin1Char('#') + hex);
     }
     const QIcon icon = QIcon::fromTheme(themeIconName(symbol));
-    QPixmap pixmap = icon.pixmap(wanted);
+    // The scene asks for device pixels already (its size times the screen's scale); the
+    // icon's own scaling would double them, and the symbol would be drawn twice its size.
+    QPixmap pixmap = icon.pixmap(wanted, 1.0);
+    pixmap.setDevicePixelRatio(1.0);
     if (tint.isValid() && !pixmap.isNull()) {
         QPainter painter(&pixmap);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

@@ -6,6 +6,7 @@ namespace tarnwick::ui {
 
 // Serves "image://symbol/<symbol name>" from the desktop's icon theme, optionally painted in
 // one colour: "image://symbol/<symbol name>?tint=<#rrggbb or #aarrggbb without the #>".
+// The size asked for is in device pixels, and so is the pixmap served.
 class SymbolImageProvider : public QQuickImageProvider {
 public:
     SymbolImageProvider();

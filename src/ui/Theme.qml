@@ -6,7 +6,7 @@ import QtQuick
 // a property declared as "on" and a capital as a signal handler.)
 //
 // Desktop: follows the desktop's light or dark palette (the application palette, which the
-// platform keeps current).
+// platform keeps current, and which every window's controls are given too: one palette).
 //   isDark                 the palette's window colour is dark
 //   window, windowText     background of the window and its panes; text and symbols on it
 //   base, baseText         background of lists and fields; text on it
@@ -17,8 +17,8 @@ import QtQuick
 //   symbolOpacity          large symbols of empty states (0.6)
 //   disabledOpacity        a control that does nothing now, where its symbol does not dim (0.35)
 //   pressedOpacity         a symbol button while pressed (0.6)
-//   sourceTint             the blue of the symbol that marks where footage comes from
-//   sourceBand             the band behind that source: the same blue at 10 %
+//   sourceTint             the symbol that marks where footage comes from: the accent
+//   sourceBand             the band behind that source: the accent at 10 %
 //   errorText              an error line under a control: red
 //   badge                  the red dot on a toolbar button that calls for attention
 //   tertiaryOpacity        a symbol that is off, such as an excluded clip's eye (0.35)
@@ -104,8 +104,8 @@ QtObject {
     readonly property real symbolOpacity: 0.6
     readonly property real disabledOpacity: 0.35
     readonly property real pressedOpacity: 0.6
-    readonly property color sourceTint: "#007aff"
-    readonly property color sourceBand: Qt.rgba(0, 0.478, 1, 0.1)
+    readonly property color sourceTint: system.highlight
+    readonly property color sourceBand: Qt.rgba(sourceTint.r, sourceTint.g, sourceTint.b, 0.1)
     readonly property color errorText: "#ff3b30"
     readonly property color badge: "#ff3b30"
     readonly property real tertiaryOpacity: 0.35

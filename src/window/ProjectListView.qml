@@ -113,7 +113,8 @@ Pane {
                                   : row.object.hasPresentableClips ? "Ready" : "In Review"
                             font: Theme.listSubtitleFont
                             color: row.highlighted ? Theme.accentText : Theme.baseText
-                            opacity: Theme.secondaryOpacity
+                            // On the selection the accent already takes contrast away.
+                            opacity: row.highlighted ? 1 : Theme.secondaryOpacity
                         }
                     }
 

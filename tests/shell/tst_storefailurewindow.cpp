@@ -47,8 +47,8 @@ private Q_SLOTS:
     void showsTheWholeMessage_data()
     {
         QTest::addColumn<QString>("message");
-        QTest::newRow("no Movies folder")
-            << QStringLiteral("The library could not be opened. This account has no Movies "
+        QTest::newRow("no Videos folder")
+            << QStringLiteral("The library could not be opened. This account has no Videos "
                               "folder to keep it in.");
         QTest::newRow("damaged store")
             << QStringLiteral("The library “/home/instructor/Videos/Tarnwick/metadata.sqlite” "

@@ -120,50 +120,89 @@ private Q_SLOTS:
         QVERIFY(SupportMail::machine() != QStringLiteral("unknown"));
     }
 
-    void aboutFallsBackOnItsOwn_data()
+    // The about panel says what the build says: the build number only when there is one, the
+    // build time in the locale's words and the local time, never a placeholder.
+    void aboutSaysWhatTheBuildSays_data()
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("shownVersion");
         QTest::addColumn<QString>("shownNumber");
-        QTest::addColumn<QString>("shownTime");
+        QTest::addColumn<QString>("facts");
         QTest::newRow("complete") << "1.2.0"
                                   << "42"
                                   << "2025-03-14T10:00:00Z"
+                                  << "en_GB"
                                   << "1.2.0"
                                   << "42"
-                                  << "2025-03-14T10:00:00Z";
+                                  << "\n\nBuild: 42\nBuilt: 14 Mar 2025 11:00";
+        QTest::newRow("German") << "1.2.0"
+                                << "42"
+                                << "2025-03-14T10:00:00Z"
+                                << "de_DE"
+                                << "1.2.0"
+                                << "42"
+                                << "\n\nBuild: 42\nBuilt: 14. März 2025 11:00";
+        QTest::newRow("American") << "1.2.0"
+                                  << "42"
+                                  << "2025-03-14T22:30:00Z"
+                                  << "en_US"
+                                  << "1.2.0"
+                                  << "42"
+                                  << "\n\nBuild: 42\nBuilt: Mar 14, 2025 11:30 PM";
         QTest::newRow("no version") << ""
                                     << "42"
                                     << "2025-03-14T10:00:00Z"
+                                    << "en_GB"
                                     << "1.0"
                                     << "42"
-                                    << "2025-03-14T10:00:00Z";
+                                    << "\n\nBuild: 42\nBuilt: 14 Mar 2025 11:00";
+        QTest::newRow("no build number") << "1.2.0"
+                                         << ""
+                                         << "2025-03-14T10:00:00Z"
+                                         << "en_GB"
+                                         << "1.2.0"
+                                         << ""
+                                         << "\n\nBuilt: 14 Mar 2025 11:00";
+        QTest::newRow("a time that is not one") << "1.2.0"
+                                                << "7"
+                                                << "yesterday"
+                                                << "en_GB"
+                                                << "1.2.0"
+                                                << "7"
+                                                << "\n\nBuild: 7\nBuilt: yesterday";
         QTest::newRow("nothing") << ""
                                  << ""
                                  << ""
+                                 << "en_GB"
                                  << "1.0"
-                                 << "unknown"
-                                 << "unknown";
+                                 << ""
+                                 << "";
     }
-    void aboutFallsBackOnItsOwn()
+    void aboutSaysWhatTheBuildSays()
     {
         QFETCH(QString, version);
         QFETCH(QString, number);
         QFETCH(QString, time);
+        QFETCH(QString, locale);
         QFETCH(QString, shownVersion);
         QFETCH(QString, shownNumber);
-        QFETCH(QString, shownTime);
-        const AboutTexts texts = AboutTexts::of({version, number, time});
+        QFETCH(QString, facts);
+        qputenv("TZ", "Europe/Berlin");
+        const AboutTexts texts = AboutTexts::of({version, number, time}, QLocale(locale));
         QCOMPARE(texts.applicationName, QStringLiteral("Tarnwick"));
         QCOMPARE(texts.version, shownVersion);
         QCOMPARE(texts.buildNumber, shownNumber);
-        QCOMPARE(texts.credits,
+        // Locale data differ in which space stands before "PM".
+        QString credits = texts.credits;
+        credits.replace(QChar(0x202f), QLatin1Char(' ')).replace(QChar(0xa0), QLatin1Char(' '));
+        QCOMPARE(credits,
                  "Tarnwick helps dive instructors import GoPro footage, review clips, add timed "
                  "notes, and present a sequenced debrief.\n\nBuilt for fast post-dive review and "
-                 "fullscreen student feedback.\n\nBuild: " +
-                     shownNumber + "\nBuilt: " + shownTime);
+                 "fullscreen student feedback." +
+                     facts);
     }
 };
 

@@ -521,7 +521,7 @@ private Q_SLOTS:
         QCOMPARE(context()->projects().size(), 0);
     }
 
-    // No Movies folder means no library root: nothing may land in the working folder.
+    // No Videos folder means no library root: nothing may land in the working folder.
     void noLibraryRoot()
     {
         m_groups = {groupOf(1, {chapter(QStringLiteral("GX010001.MP4"), 1, 1,

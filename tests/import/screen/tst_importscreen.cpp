@@ -213,8 +213,8 @@ private Q_SLOTS:
                                << "Import 14 Mar 2025";
         QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany)
                                << QStringList{"Mittwoch, 12. März 2025", "Freitag, 14. März 2025"}
-                               << "Import 12 März 2025"
-                               << "Import 14 März 2025";
+                               << "Import 12. März 2025"
+                               << "Import 14. März 2025";
     }
     void cardInsertedIsScannedAndListed()
     {

@@ -39,18 +39,18 @@ private Q_SLOTS:
             QTest::newRow(QByteArray(n + QByteArray("day without proxies")).constData())
                 << daySize(1'340'000'000, 0, l) << (en ? "1.3 GB" : "1,3 GB");
             QTest::newRow(QByteArray(n + QByteArray("button")).constData())
-                << importButtonText(day, l) << (en ? "Import 14 Mar 2025" : "Import 14 März 2025");
+                << importButtonText(day, l) << (en ? "Import 14 Mar 2025" : "Import 14. März 2025");
             QTest::newRow(QByteArray(n + QByteArray("one clip")).constData())
                 << importDoneMessage(1, day, l)
-                << (en ? "Imported 1 clip for 14 Mar 2025." : "Imported 1 clip for 14 März 2025.");
+                << (en ? "Imported 1 clip for 14 Mar 2025." : "Imported 1 clip for 14. März 2025.");
             QTest::newRow(QByteArray(n + QByteArray("clips")).constData())
                 << importDoneMessage(2, day, l)
                 << (en ? "Imported 2 clips for 14 Mar 2025."
-                       : "Imported 2 clips for 14 März 2025.");
+                       : "Imported 2 clips for 14. März 2025.");
             QTest::newRow(QByteArray(n + QByteArray("all there")).constData())
                 << importDoneMessage(0, day, l)
                 << (en ? "All clips for 14 Mar 2025 are already in your library."
-                       : "All clips for 14 März 2025 are already in your library.");
+                       : "All clips for 14. März 2025 are already in your library.");
         }
     }
     void texts()

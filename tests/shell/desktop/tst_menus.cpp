@@ -233,7 +233,8 @@ private Q_SLOTS:
         QCOMPARE(texts.value(0), QStringLiteral("Tarnwick"));
         // No version in this build: the panel's own fallback.
         QCOMPARE(texts.value(1), QStringLiteral("Version 1.0 (7)"));
-        QVERIFY2(texts.value(2).endsWith(QStringLiteral("\n\nBuild: 7\nBuilt: unknown")),
+        // No build time in this build: no line for it.
+        QVERIFY2(texts.value(2).endsWith(QStringLiteral("feedback.\n\nBuild: 7")),
                  qPrintable(texts.value(2)));
         QVERIFY(texts.value(2).startsWith(QStringLiteral("Tarnwick helps dive instructors")));
         QQuickItem *icon = findNamed(about->contentItem(), QStringLiteral("aboutIcon"));
