@@ -3,7 +3,6 @@
 #include <QList>
 #include <QStringList>
 #include <QTest>
-#include <optional>
 
 using namespace tarnwick;
 using Outcome = MultiPressCounter::Outcome;
@@ -32,22 +31,27 @@ QStringList replay(const QList<int> &pressTimes)
 {
     const int window = int(MultiPressCounter::window.count());
     MultiPressCounter counter;
-    std::optional<int> deadline;
+    // A flag and a time rather than std::optional<int>: GCC 12 at -O3 takes the optional's
+    // value for uninitialised after the engaged check (-Wmaybe-uninitialized).
+    bool waiting = false;
+    int deadline = 0;
     QStringList decisions;
     const auto runWaitDueBy = [&](int now) {
-        if (deadline && *deadline < now) {
-            decisions << nameOf(counter.windowElapsed()) + '@' + QString::number(*deadline);
-            deadline.reset();
+        if (waiting && deadline < now) {
+            decisions << nameOf(counter.windowElapsed()) + '@' + QString::number(deadline);
+            waiting = false;
         }
     };
     for (int at : pressTimes) {
         runWaitDueBy(at);
-        deadline.reset();
+        waiting = false;
         const Outcome outcome = counter.press();
         if (outcome != Outcome::None)
             decisions << nameOf(outcome) + '@' + QString::number(at);
-        if (counter.isPending())
+        if (counter.isPending()) {
+            waiting = true;
             deadline = at + window;
+        }
     }
     runWaitDueBy(std::numeric_limits<int>::max());
     return decisions;
