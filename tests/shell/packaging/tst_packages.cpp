@@ -410,9 +410,21 @@ private Q_SLOTS:
                               QStringLiteral("--display-info"), m_deb},
                              600000);
         QVERIFY2(lint.exitCode == 0, QByteArray(lint.out + lint.err).constData());
+        // What this build did not ask for is not the package's fault: an unoptimised build
+        // (Debug) has nothing fortified, one without hardening nothing hardened.
+#if !TW_HARDENING
+        const QString tolerated = QStringLiteral(" hardening-");
+#elif !(defined(_FORTIFY_SOURCE) && _FORTIFY_SOURCE > 0 && defined(__OPTIMIZE__))
+        const QString tolerated = QStringLiteral(" hardening-no-fortify-functions ");
+#else
+        const QString tolerated;
+#endif
         static const QRegularExpression tag(QStringLiteral(R"(^[EWI]: )"));
         for (const QString &line : QString::fromUtf8(lint.out).split(QLatin1Char('\n')))
-            QVERIFY2(!tag.match(line).hasMatch(), qPrintable(line));
+            QVERIFY2(!tag.match(line).hasMatch() ||
+                         (!tolerated.isEmpty() && !line.startsWith(QLatin1String("E:")) &&
+                          line.contains(tolerated)),
+                     qPrintable(line));
     }
 };
 
