@@ -1,12 +1,24 @@
 # What `cmake --install` puts into a prefix, and the packages CPack makes of it:
 #   Tarnwick-<version>-Linux.tar.gz  one top folder, the installed folder (the update package)
 #   tarnwick_<version>_<arch>.deb    the same files below /usr, without VERSION
-# Components: "application" (everything in both) and "bundle" (VERSION, the tar.gz only).
+# Components: "application" (everything in both), "bundle" (VERSION, the tar.gz only) and
+# "debian" (lintian's overrides, the .deb only).
 
 set(TARNWICK_PACKAGE_MAINTAINER "Tarnwick maintainers <packages@tarnwick.invalid>" CACHE STRING
     "Maintainer field of the Debian package")
 
 install(TARGETS tarnwick tarnwick-cli RUNTIME DESTINATION bin COMPONENT application)
+# Stripped as Debian strips its packages: the compilers' names in .comment go as well.
+if(CMAKE_OBJCOPY)
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            foreach(exe tarnwick tarnwick-cli)
+                execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/\${exe}\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+            endforeach()
+        endif()" COMPONENT application)
+endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/packaging/tarnwick.desktop.in
     ${CMAKE_BINARY_DIR}/packaging/${TARNWICK_APP_ID}.desktop @ONLY)
@@ -63,6 +75,10 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/tarnwick.1.gz
     ${CMAKE_BINARY_DIR}/packaging/tarnwick-cli.1.gz
     DESTINATION share/man/man1 COMPONENT application)
 
+# What lintian is told about the Debian package (the .deb only).
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+    DESTINATION share/lintian/overrides RENAME tarnwick COMPONENT debian EXCLUDE_FROM_ALL)
+
 # The version of the folder, which an update checks before it swaps one folder for another.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/packaging/VERSION CONTENT "${TARNWICK_APP_VERSION}\n")
 install(FILES ${CMAKE_BINARY_DIR}/packaging/VERSION DESTINATION . COMPONENT bundle)
@@ -75,7 +91,7 @@ set(CPACK_PACKAGE_FILE_NAME "Tarnwick-${TARNWICK_APP_VERSION}-Linux")
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
-set(CPACK_COMPONENTS_ALL application bundle)
+set(CPACK_COMPONENTS_ALL application bundle debian)
 set(CPACK_THREADS 0)
 
 set(CPACK_DEBIAN_PACKAGE_NAME tarnwick)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in packages.txt that are missing, then configures and
-# builds into build/. Sourced by run.sh and test.sh.
+# builds into build/. Sourced by run.sh and test.sh. TARNWICK_BUILD_DIR and TARNWICK_BUILD_TYPE
+# (RelWithDebInfo) choose the folder and the configuration; TARNWICK_WARNINGS_AS_ERRORS=OFF
+# lets warnings through.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
@@ -20,5 +22,7 @@ fi
 
 build_dir="${TARNWICK_BUILD_DIR:-$root/build}"
 build_type="${TARNWICK_BUILD_TYPE:-RelWithDebInfo}"
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
+# The project's own builds treat warnings as errors; a plain cmake (a packager's) does not.
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
+    -DTARNWICK_WARNINGS_AS_ERRORS="${TARNWICK_WARNINGS_AS_ERRORS:-ON}" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"

@@ -348,14 +348,83 @@ private Q_SLOTS:
         }
     }
 
-    void lintianFindsNoErrors()
+    // The hardening a distribution's packages carry, read from the packaged executables:
+    // position-independent, relocations read-only and bound at start, the stack protector
+    // and fortified libc calls, where this build asked for them (as this test's own
+    // compilation shows).
+    void theExecutablesAreHardened()
+    {
+#if !TW_HARDENING
+        QSKIP("built with TARNWICK_HARDENING=OFF");
+#endif
+        QVERIFY(!m_root.isEmpty());
+        for (const QString &exe : {QStringLiteral("tarnwick"), QStringLiteral("tarnwick-cli")}) {
+            const QString path = m_root + QStringLiteral("/usr/bin/") + exe;
+            const auto readelf = [&](const QString &what) {
+                const Run r = run(QStringLiteral("readelf"), {QStringLiteral("-W"), what, path});
+                return r.exitCode == 0 ? QString::fromUtf8(r.out) : QString();
+            };
+            const QString header = readelf(QStringLiteral("--file-header"));
+            QVERIFY2(header.contains(QRegularExpression(QStringLiteral(R"(Type:\s+DYN)"))),
+                     qPrintable(exe + ": not position-independent\n" + header));
+            const QString dynamic = readelf(QStringLiteral("--dynamic"));
+            static const QRegularExpression pie(QStringLiteral(R"(\(FLAGS_1\).*\bPIE\b)"));
+            QVERIFY2(pie.match(dynamic).hasMatch(), qPrintable(exe + ": no PIE flag\n" + dynamic));
+            static const QRegularExpression now(
+                QStringLiteral(R"(\(FLAGS\).*\bBIND_NOW\b|\(FLAGS_1\).*\bNOW\b)"));
+            QVERIFY2(now.match(dynamic).hasMatch(),
+                     qPrintable(exe + ": symbols bound lazily (no -z now)\n" + dynamic));
+            QVERIFY2(
+                readelf(QStringLiteral("--program-headers")).contains(QLatin1String("GNU_RELRO")),
+                qPrintable(exe + ": no RELRO segment"));
+
+            QStringList imports;
+            static const QRegularExpression undefined(
+                QStringLiteral(R"(\sUND\s+([A-Za-z_][\w.]*))"));
+            auto symbols = undefined.globalMatch(readelf(QStringLiteral("--dyn-syms")));
+            while (symbols.hasNext())
+                imports << symbols.next().captured(1);
+#if defined(__SSP_STRONG__) || defined(__SSP_ALL__) || defined(__SSP__)
+            QVERIFY2(imports.contains(QLatin1String("__stack_chk_fail")),
+                     qPrintable(exe + ": no stack protector"));
+#endif
+#if defined(_FORTIFY_SOURCE) && _FORTIFY_SOURCE > 0 && defined(__OPTIMIZE__)
+            // Each libc call of the command line is proven safe at build time or fills a
+            // buffer of unknown size: it has no checked call to show (packaging/lintian-overrides).
+            static const QRegularExpression checked(QStringLiteral(R"(^__\w+_chk$)"));
+            if (exe == QLatin1String("tarnwick"))
+                QVERIFY2(!imports.filter(checked).isEmpty(),
+                         qPrintable(exe + ": no fortified libc call"));
+#endif
+        }
+    }
+
+    // Nothing at all from lintian down to its informational tags (hardening among them), but
+    // for what packaging/lintian-overrides explains.
+    void lintianFindsNoProblems()
     {
         if (!hasTool(QStringLiteral("lintian")))
             QSKIP("lintian is not installed");
         const Run lint = run(QStringLiteral("lintian"),
-                             {QStringLiteral("--no-tag-display-limit"), m_deb}, 600000);
+                             {QStringLiteral("--tag-display-limit"), QStringLiteral("0"),
+                              QStringLiteral("--display-info"), m_deb},
+                             600000);
+        QVERIFY2(lint.exitCode == 0, QByteArray(lint.out + lint.err).constData());
+        // What this build did not ask for is not the package's fault: an unoptimised build
+        // (Debug) has nothing fortified, one without hardening nothing hardened.
+#if !TW_HARDENING
+        const QString tolerated = QStringLiteral(" hardening-");
+#elif !(defined(_FORTIFY_SOURCE) && _FORTIFY_SOURCE > 0 && defined(__OPTIMIZE__))
+        const QString tolerated = QStringLiteral(" hardening-no-fortify-functions ");
+#else
+        const QString tolerated;
+#endif
+        static const QRegularExpression tag(QStringLiteral(R"(^[EWI]: )"));
         for (const QString &line : QString::fromUtf8(lint.out).split(QLatin1Char('\n')))
-            QVERIFY2(!line.startsWith(QLatin1String("E:")), qPrintable(line));
+            QVERIFY2(!tag.match(line).hasMatch() ||
+                         (!tolerated.isEmpty() && !line.startsWith(QLatin1String("E:")) &&
+                          line.contains(tolerated)),
+                     qPrintable(line));
     }
 };
 
