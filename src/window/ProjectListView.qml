@@ -66,8 +66,10 @@ Pane {
             ListView {
                 id: list
                 objectName: "sessionList"
+                // Reached with Tab, as every part of the window is.
+                activeFocusOnTab: true
                 // The list's title.
-                Accessible.name: "Projects"
+                Accessible.name: "Dive Sessions"
                 anchors.fill: parent
                 clip: true
                 focus: true
