@@ -7,6 +7,7 @@
 #include "model/ModelContext.h"
 #include "model/Project.h"
 #include "shell/AboutPanel.h"
+#include "shell/Application.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellWindow.h"
 #include "shell/WindowFrameMemory.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -398,6 +400,31 @@ private Q_SLOTS:
         } while (!field->hasActiveFocus());
         QVERIFY(sessionsReached);
         QVERIFY(clipsReached);
+    }
+
+    // The window shown when the library cannot be opened has one answer, Quit, on both keys.
+    void theStoreFailureQuitsOnItsKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+    void theStoreFailureQuitsOnItsKeys()
+    {
+        QFETCH(int, key);
+        auto engine = makeEngine();
+        QSignalSpy quit(engine.get(), &QQmlEngine::quit);
+        QQuickWindow *failure =
+            showStoreFailure(*engine, QStringLiteral("The library could not be read."));
+        QVERIFY(failure);
+        failure->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(failure));
+        // Another key does nothing.
+        QTest::keyClick(failure, Qt::Key_A);
+        QCOMPARE(quit.count(), 0);
+        QTest::keyClick(failure, Qt::Key(key));
+        QTRY_COMPARE(quit.count(), 1);
     }
 
     // What a screen reader reads: a name for every control in view, in review with a clip.
