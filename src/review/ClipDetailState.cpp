@@ -79,10 +79,9 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
     : QObject(parent), m_options(std::move(options)), m_libraryRoot(libraryRoot),
       m_playbackSettings(settings), m_reloadDelay(m_options.trimReloadDelay),
       m_playerHeight(storedPlayerHeight()), m_ownEditor(new ClipEditor(nullptr, this)),
-      m_editor(m_ownEditor),
-      m_markers(new ClipMarkers(nullptr, this)), m_preview(new ScrubPreview(this)),
-      m_transport(new ReviewTransport(this)), m_timeline(new ClipTimelineState(this)),
-      m_debug(new PlaybackDebugState(this))
+      m_editor(m_ownEditor), m_markers(new ClipMarkers(nullptr, this)),
+      m_preview(new ScrubPreview(this)), m_transport(new ReviewTransport(this)),
+      m_timeline(new ClipTimelineState(this)), m_debug(new PlaybackDebugState(this))
 {
     connect(&PlayerHeightBroadcast::instance(), &PlayerHeightBroadcast::stored, this,
             [this](double height) {

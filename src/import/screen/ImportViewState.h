@@ -52,8 +52,8 @@ class ImportViewState : public QObject, public QQmlParserStatus {
                    showImportDoneAlertChanged)
     Q_PROPERTY(QDateTime importDoneDate READ importDoneDate NOTIFY importDoneDateChanged)
     // The session the last import brought its clips into; null before one, or when it is gone.
-    Q_PROPERTY(tarnwick::Project *importDoneProject READ importDoneProject NOTIFY
-                   importDoneDateChanged)
+    Q_PROPERTY(
+        tarnwick::Project *importDoneProject READ importDoneProject NOTIFY importDoneDateChanged)
 
     Q_PROPERTY(tarnwick::SourceScanner *scanner READ scanner CONSTANT)
     Q_PROPERTY(tarnwick::RecordingDayListModel *days READ days CONSTANT)

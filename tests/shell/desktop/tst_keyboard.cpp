@@ -45,9 +45,9 @@ QQuickItem *visibleButton(QQuickItem *item, const QString &text)
 // What a person works with: buttons, fields, lists, sliders and pickers.
 bool isInteractive(const QQuickItem *item)
 {
-    for (const char *type : {"QQuickAbstractButton", "QQuickTextInput", "QQuickTextEdit",
-                             "QQuickListView", "QQuickSlider", "QQuickRangeSlider",
-                             "QQuickComboBox", "QQuickSpinBox"})
+    for (const char *type :
+         {"QQuickAbstractButton", "QQuickTextInput", "QQuickTextEdit", "QQuickListView",
+          "QQuickSlider", "QQuickRangeSlider", "QQuickComboBox", "QQuickSpinBox"})
         if (item->inherits(type))
             return true;
     return false;
@@ -202,8 +202,8 @@ private Q_SLOTS:
             ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite")), &error);
         QVERIFY(m_container);
         ModelContext *context = m_container->mainContext();
-        m_session = new Project(QDateTime(QDate(2025, 3, 14), QTime(9, 0)),
-                                QStringLiteral("2025-03-14"));
+        m_session =
+            new Project(QDateTime(QDate(2025, 3, 14), QTime(9, 0)), QStringLiteral("2025-03-14"));
         context->insert(m_session);
         m_first = new Clip(QString(), QString(), 1);
         m_first->setProject(m_session);

@@ -49,8 +49,7 @@ QQuickItem *visibleButton(QQuickItem *item, const QString &text)
         return nullptr;
     // The menu titles carry their Alt keys as &.
     if (item->inherits("QQuickAbstractButton") &&
-        item->property("text").toString().remove(QLatin1Char('&')) == text &&
-        item->width() > 0)
+        item->property("text").toString().remove(QLatin1Char('&')) == text && item->width() > 0)
         return item;
     for (QQuickItem *child : item->childItems())
         if (QQuickItem *found = visibleButton(child, text))
