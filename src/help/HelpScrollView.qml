@@ -8,6 +8,30 @@ ScrollView {
     id: root
     default property alias content: column.data
 
+    // The keys a reader scrolls with: a line, a page, the ends.
+    readonly property int lineStep: 40
+    function scrollTo(y: real) {
+        const page = root.contentItem as Flickable
+        if (page)
+            page.contentY = Math.max(0, Math.min(y, page.contentHeight - page.height))
+    }
+    function scrollBy(step: real) {
+        const page = root.contentItem as Flickable
+        if (page)
+            root.scrollTo(page.contentY + step)
+    }
+    function pageStep(): real {
+        const page = root.contentItem as Flickable
+        return page ? Math.max(root.lineStep, page.height - root.lineStep) : 0
+    }
+
+    Shortcut { sequence: "Down"; onActivated: root.scrollBy(root.lineStep) }
+    Shortcut { sequence: "Up"; onActivated: root.scrollBy(-root.lineStep) }
+    Shortcut { sequence: "PgDown"; onActivated: root.scrollBy(root.pageStep()) }
+    Shortcut { sequence: "PgUp"; onActivated: root.scrollBy(-root.pageStep()) }
+    Shortcut { sequences: ["Home", "Ctrl+Home"]; onActivated: root.scrollTo(0) }
+    Shortcut { sequences: ["End", "Ctrl+End"]; onActivated: root.scrollTo(Infinity) }
+
     contentWidth: availableWidth
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff

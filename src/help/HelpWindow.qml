@@ -10,6 +10,12 @@ ApplicationWindow {
 
     color: HelpStyle.page
 
+    // Closed from the keyboard as a dialog is.
+    Shortcut {
+        sequences: ["Ctrl+W", "Escape"]
+        onActivated: window.close()
+    }
+
     Loader {
         id: page
         objectName: "helpPage"

@@ -56,6 +56,7 @@ struct MediaImporter::Run {
     QList<QPointer<Entity>> created;
     QStringList copiedFiles;
     qint64 imported = 0;
+    QPointer<Project> project;
 
     void insert(Entity *entity)
     {
@@ -277,6 +278,8 @@ QCoro::Task<ImportResult> MediaImporter::start(QUrl sourceFolder, QDateTime day,
         run.hold->release();
     }
     result.importedClipCount = result.ok ? run.imported : 0;
+    if (result.ok)
+        result.project = run.project;
     if (run.importer) {
         if (!result.ok)
             qCInfo(lcImport) << "import failed:" << result.error;
@@ -290,7 +293,7 @@ MediaImporter::copyInto(Run &run, QUrl source, qint64 scannedSize, QString sessi
                         QString folderName, std::function<void(double)> progress, QString fileName)
 {
     const auto gone = [] {
-        return ImportResult{false, QString::fromLocal8Bit(std::strerror(ECANCELED)), false, 0};
+        return ImportResult{false, QString::fromLocal8Bit(std::strerror(ECANCELED)), false, 0, {}};
     };
     if (fileName.isEmpty())
         fileName = libraryFileName(source);
@@ -300,7 +303,7 @@ MediaImporter::copyInto(Run &run, QUrl source, qint64 scannedSize, QString sessi
         // Two source files of one name: the second must not take the first's place.
         copy.error = QStringLiteral("“%1” could not be copied to “%2”: %3")
                          .arg(fileName, folderName, QString::fromLocal8Bit(std::strerror(EEXIST)));
-        co_return ImportResult{false, copy.error, false, 0};
+        co_return ImportResult{false, copy.error, false, 0, {}};
     }
     QFutureWatcher<DurableCopyResult> watcher;
     connect(&watcher, &QFutureWatcherBase::progressValueChanged, this,
@@ -338,7 +341,7 @@ MediaImporter::copyInto(Run &run, QUrl source, qint64 scannedSize, QString sessi
     case DurableCopyResult::Status::Cancelled:
         co_return gone();
     case DurableCopyResult::Status::Failed:
-        co_return ImportResult{false, copy.error, false, 0};
+        co_return ImportResult{false, copy.error, false, 0, {}};
     }
     co_return std::nullopt;
 }
@@ -346,10 +349,10 @@ MediaImporter::copyInto(Run &run, QUrl source, qint64 scannedSize, QString sessi
 QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
 {
     const auto gone = [] {
-        return ImportResult{false, QString::fromLocal8Bit(std::strerror(ECANCELED)), false, 0};
+        return ImportResult{false, QString::fromLocal8Bit(std::strerror(ECANCELED)), false, 0, {}};
     };
     const auto failure = [](const QString &message) {
-        return ImportResult{false, message, false, 0};
+        return ImportResult{false, message, false, 0, {}};
     };
 
     // Copies an earlier process left unfinished, in any session folder; a running copy keeps
@@ -409,6 +412,7 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
     if (run.hold->count() != heldBefore)
         run.created.append(project);
     QPointer<Project> projectGuard(project);
+    run.project = project;
 
     // Planned over all of the day's clips, those already in the library too, so that an
     // import again gives every file the name its first import gave it.

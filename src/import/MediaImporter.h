@@ -31,6 +31,8 @@ struct ImportResult {
     bool ignored = false;
     // Clips created; 0 after a failure, whose clips were withdrawn.
     qint64 importedClipCount = 0;
+    // The day's session after a success; none when the day had no clips.
+    QPointer<Project> project;
 };
 
 // Brings one recording day of a card or folder into the library: finds or creates the day's

@@ -78,10 +78,10 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
                                  QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_libraryRoot(libraryRoot),
       m_playbackSettings(settings), m_reloadDelay(m_options.trimReloadDelay),
-      m_playerHeight(storedPlayerHeight()), m_editor(new ClipEditor(nullptr, this)),
-      m_markers(new ClipMarkers(nullptr, this)), m_preview(new ScrubPreview(this)),
-      m_transport(new ReviewTransport(this)), m_timeline(new ClipTimelineState(this)),
-      m_debug(new PlaybackDebugState(this))
+      m_playerHeight(storedPlayerHeight()), m_ownEditor(new ClipEditor(nullptr, this)),
+      m_editor(m_ownEditor), m_markers(new ClipMarkers(nullptr, this)),
+      m_preview(new ScrubPreview(this)), m_transport(new ReviewTransport(this)),
+      m_timeline(new ClipTimelineState(this)), m_debug(new PlaybackDebugState(this))
 {
     connect(&PlayerHeightBroadcast::instance(), &PlayerHeightBroadcast::stored, this,
             [this](double height) {
@@ -119,7 +119,8 @@ void ClipDetailState::setClip(Clip *clip)
         disconnect(c);
     m_clipWatches.clear();
     m_clip = clip;
-    m_editor->setClip(clip);
+    m_ownEditor->setClip(clip);
+    takeEditor();
     m_markers->setClip(clip);
     m_debug->setClip(clip);
     if (clip) {
@@ -144,6 +145,23 @@ void ClipDetailState::setClip(Clip *clip)
     m_timeline->watchClip();
     Q_EMIT clipChanged();
     Q_EMIT hasTimelineChanged();
+}
+
+void ClipDetailState::setEditors(ClipEditors *editors)
+{
+    if (editors == m_editors || m_started)
+        return;
+    m_editors = editors;
+    takeEditor();
+}
+
+void ClipDetailState::takeEditor()
+{
+    ClipEditor *editor = m_editors && m_clip ? m_editors->editorFor(m_clip) : m_ownEditor;
+    if (editor == m_editor)
+        return;
+    m_editor = editor;
+    Q_EMIT editorChanged();
 }
 
 void ClipDetailState::setLibraryRoot(const QUrl &root)

@@ -7,6 +7,7 @@
 #include "model/MediaTime.h"
 #include "playback/ClipPlaybackItem.h"
 #include "review/ClipEditor.h"
+#include "review/ClipEditors.h"
 #include "review/ClipMarkers.h"
 #include "review/Debounce.h"
 #include "review/PlaybackDebugState.h"
@@ -74,7 +75,10 @@ class ClipDetailState : public QObject, public QQmlParserStatus {
     // drawn in it.
     Q_PROPERTY(double stackHeight READ stackHeight WRITE setStackHeight NOTIFY playerHeightChanged)
     Q_PROPERTY(double drawnPlayerHeight READ drawnPlayerHeight NOTIFY playerHeightChanged)
-    Q_PROPERTY(tarnwick::ClipEditor *editor READ editor CONSTANT)
+    // Where the screen takes its clip's editor, so that the history outlives the screen;
+    // without one the screen keeps a history of its own.
+    Q_PROPERTY(tarnwick::ClipEditors *editors READ editors WRITE setEditors NOTIFY editorChanged)
+    Q_PROPERTY(tarnwick::ClipEditor *editor READ editor NOTIFY editorChanged)
     Q_PROPERTY(tarnwick::ClipMarkers *markers READ markers CONSTANT)
     Q_PROPERTY(tarnwick::ClipTimelineState *timeline READ timeline CONSTANT)
     Q_PROPERTY(tarnwick::ReviewTransport *transport READ transport CONSTANT)
@@ -137,7 +141,9 @@ public:
     Q_INVOKABLE void dragDivider(double translation);
     Q_INVOKABLE void endDividerDrag();
 
-    ClipEditor *editor() const { return m_editor; }
+    ClipEditors *editors() const { return m_editors; }
+    void setEditors(ClipEditors *editors);
+    ClipEditor *editor() const { return m_editor ? m_editor.data() : m_ownEditor; }
     ClipMarkers *markers() const { return m_markers; }
     ClipTimelineState *timeline() const { return m_timeline; }
     ReviewTransport *transport() const { return m_transport; }
@@ -161,6 +167,7 @@ public:
 
 Q_SIGNALS:
     void clipChanged();
+    void editorChanged();
     void libraryRootChanged();
     void playbackSettingsChanged();
     void isLoadingChanged();
@@ -194,6 +201,7 @@ private:
     void setIsLoading(bool loading);
     void setIsFrameShown(bool shown);
     void storePlayerHeight(double height);
+    void takeEditor();
 
     Options m_options;
     QPointer<Clip> m_clip;
@@ -220,7 +228,9 @@ private:
     double m_stackHeight = 0;
     review::DividerDrag m_dividerDrag;
 
-    ClipEditor *m_editor;
+    ClipEditor *m_ownEditor;
+    QPointer<ClipEditors> m_editors;
+    QPointer<ClipEditor> m_editor;
     ClipMarkers *m_markers;
     ScrubPreview *m_preview;
     ReviewTransport *m_transport;

@@ -19,6 +19,8 @@ Item {
     required property url libraryRoot
     required property PlaybackSettings playbackSettings
     property bool active: true
+    // The window's undo histories; without them the screen keeps one of its own.
+    property ClipEditors editors: null
 
     readonly property ClipDetailState detail: detailState
     // In front, loaded, its frame shown and paused: a screen for the next clip may be made.
@@ -38,6 +40,7 @@ Item {
         clip: root.clip
         libraryRoot: root.libraryRoot
         playbackSettings: root.playbackSettings
+        editors: root.editors
         stackHeight: stack.height
     }
 

@@ -47,6 +47,7 @@ Rectangle {
         Slider {
             id: scrubber
             objectName: "scrubber"
+            Accessible.name: "Position"
             Layout.fillWidth: true
             from: 0
             to: 1
@@ -98,6 +99,7 @@ Rectangle {
         }
         Slider {
             objectName: "volume"
+            Accessible.name: "Volume"
             Layout.preferredWidth: 80
             from: 0
             to: 1

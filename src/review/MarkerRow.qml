@@ -67,6 +67,7 @@ Item {
 
         ReviewTextField {
             objectName: "noteField"
+            Accessible.name: "Note at " + root.timeText
             Layout.fillWidth: true
             placeholderText: "Note"
             text: root.marker.noteText

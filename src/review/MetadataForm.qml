@@ -56,6 +56,7 @@ ColumnLayout {
         Label { text: "Title" }
         ReviewTextField {
             objectName: "titleField"
+            Accessible.name: "Title"
             Layout.fillWidth: true
             placeholderText: "Required"
             text: root.clip.title
@@ -68,6 +69,7 @@ ColumnLayout {
         Label { text: "Student Name" }
         ReviewTextField {
             objectName: "studentField"
+            Accessible.name: "Student Name"
             Layout.fillWidth: true
             placeholderText: "Required"
             text: root.clip.studentName

@@ -18,6 +18,12 @@ ApplicationWindow {
     maximumHeight: height
     flags: Qt.Dialog
 
+    // Closed from the keyboard as a dialog is.
+    Shortcut {
+        sequences: ["Ctrl+W", "Escape"]
+        onActivated: window.close()
+    }
+
     ColumnLayout {
         id: content
         anchors.left: parent.left

@@ -3,11 +3,42 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwick.Shell
+import Tarnwick.Review
 
-// The application's menus: the application menu and Help.
+// The application's menus: the application menu, Edit and Help.
 MenuBar {
     id: root
     required property MenuCommands commands
+    // What Undo and Redo act on: the history of the clip on screen, if any.
+    property ClipEditor editor: null
+    // The text field Cut, Copy, Paste and Select All act on: the one last focused, kept while
+    // a menu has the focus.
+    property var textField: null
+
+    readonly property Item focusedItem: Window.activeFocusItem
+    onFocusedItemChanged: {
+        const item = root.focusedItem
+        if (!item)
+            return
+        if (typeof item.selectAll === "function" && typeof item.paste === "function") {
+            root.textField = item
+            return
+        }
+        // Focus in the page, not in the menus, leaves no field to act on.
+        for (let up = item; up; up = up.parent) {
+            if (up === root.ApplicationWindow.contentItem) {
+                root.textField = null
+                return
+            }
+        }
+    }
+
+    // The first menu from the keyboard, as desktops do.
+    Shortcut {
+        sequence: "F10"
+        enabled: root.visible
+        onActivated: (root.itemAt(0) as MenuBarItem)?.triggered()
+    }
 
     // An entry with its keys at the right, which the style's entries leave out.
     component Entry: MenuItem {
@@ -16,18 +47,20 @@ MenuBar {
             spacing: 24
             Label {
                 Layout.fillWidth: true
-                text: entry.text
+                // The mnemonic marks are for the menu titles' keys.
+                text: entry.text.replace(/&(.)/g, "$1")
             }
             Label {
                 visible: text.length > 0
-                text: root.commands?.shortcutText(entry.action?.shortcut ?? "") ?? ""
+                text: root.commands?.shortcutText(entry.action?.shortcut
+                                                  ?? entry.action?.keys ?? "") ?? ""
                 opacity: 0.7
             }
         }
     }
 
     Menu {
-        title: "Tarnwick"
+        title: "&Tarnwick"
         delegate: Entry {}
         Action {
             text: "About Tarnwick"
@@ -47,7 +80,54 @@ MenuBar {
         }
     }
     Menu {
-        title: "Help"
+        title: "&Edit"
+        delegate: Entry {}
+        // The screen and its fields take the keys themselves; the entries show them.
+        Action {
+            readonly property string keys: "Ctrl+Z"
+            text: "Undo" + (root.editor && root.editor.undoText.length > 0
+                            ? " " + root.editor.undoText : "")
+            enabled: root.editor?.canUndo ?? false
+            onTriggered: root.editor.undo()
+        }
+        Action {
+            readonly property string keys: "Ctrl+Shift+Z"
+            text: "Redo" + (root.editor && root.editor.redoText.length > 0
+                            ? " " + root.editor.redoText : "")
+            enabled: root.editor?.canRedo ?? false
+            onTriggered: root.editor.redo()
+        }
+        MenuSeparator {}
+        Action {
+            readonly property string keys: "Ctrl+X"
+            text: "Cut"
+            enabled: (root.textField?.selectedText ?? "").length > 0 && !root.textField.readOnly
+            onTriggered: root.textField.cut()
+        }
+        Action {
+            readonly property string keys: "Ctrl+C"
+            text: "Copy"
+            enabled: (root.textField?.selectedText ?? "").length > 0
+            onTriggered: root.textField.copy()
+        }
+        Action {
+            readonly property string keys: "Ctrl+V"
+            text: "Paste"
+            enabled: (root.textField?.canPaste ?? false) && !root.textField.readOnly
+            onTriggered: root.textField.paste()
+        }
+        Action {
+            readonly property string keys: "Ctrl+A"
+            text: "Select All"
+            enabled: root.textField !== null
+            onTriggered: {
+                root.textField.forceActiveFocus()
+                root.textField.selectAll()
+            }
+        }
+    }
+    Menu {
+        title: "&Help"
         delegate: Entry {}
         Action {
             text: "Quick Start"

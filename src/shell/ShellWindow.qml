@@ -9,6 +9,7 @@ MainWindow {
 
     menuBar: ApplicationMenuBar {
         commands: window.commands
+        editor: window.state.currentEditor
         visible: window.state.appPhase !== Phases.Present
     }
 

@@ -41,9 +41,17 @@ ApplicationWindow {
             Layout.fillWidth: true
         }
         Button {
+            id: quit
             text: "Quit"
             Layout.alignment: Qt.AlignRight
+            focus: true
             onClicked: Qt.quit()
         }
+    }
+
+    // Quit is the only answer, and the default one.
+    Shortcut {
+        sequences: ["Return", "Enter", "Escape"]
+        onActivated: quit.clicked()
     }
 }

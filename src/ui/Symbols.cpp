@@ -37,7 +37,8 @@ QString themeIconName(const QString &symbol)
         {QStringLiteral("forward.end.fill"), QStringLiteral("media-skip-forward")},
         {QStringLiteral("xmark"), QStringLiteral("window-close")},
         {QStringLiteral("display"), QStringLiteral("view-presentation")},
-        {QStringLiteral("speaker.wave.2"), QStringLiteral("speaker")},
+        // The sound level, not the loudspeaker device the theme draws as a round box.
+        {QStringLiteral("speaker.wave.2"), QStringLiteral("audio-volume-high")},
         {QStringLiteral("bolt.fill"), QStringLiteral("flash")},
         {QStringLiteral("book"), QStringLiteral("documentation")},
         {QStringLiteral("eject.fill"), QStringLiteral("media-eject")},

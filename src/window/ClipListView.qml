@@ -62,6 +62,9 @@ Pane {
             ListView {
                 id: list
                 objectName: "clipList"
+                Accessible.name: "Clips"
+                // Reached with Tab, as every part of the window is.
+                activeFocusOnTab: true
                 anchors.fill: parent
                 clip: true
                 focus: true

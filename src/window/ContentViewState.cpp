@@ -15,11 +15,25 @@
 
 namespace tarnwick {
 
-ContentViewState::ContentViewState(QObject *parent) : QObject(parent) {}
+ContentViewState::ContentViewState(QObject *parent) : QObject(parent)
+{
+    connect(this, &ContentViewState::selectedClipChanged, this,
+            &ContentViewState::currentEditorChanged);
+    connect(this, &ContentViewState::appPhaseChanged, this,
+            &ContentViewState::currentEditorChanged);
+}
 
-ContentViewState::ContentViewState(ApplicationServices *services, QObject *parent) : QObject(parent)
+ContentViewState::ContentViewState(ApplicationServices *services, QObject *parent)
+    : ContentViewState(parent)
 {
     setServices(services);
+}
+
+ClipEditor *ContentViewState::currentEditor() const
+{
+    if (m_appPhase != AppPhase::Review)
+        return nullptr;
+    return m_editors->editorFor(m_selectedClip);
 }
 
 ContentViewState::~ContentViewState()

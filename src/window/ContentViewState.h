@@ -4,6 +4,7 @@
 
 #include "model/Clip.h"
 #include "model/Project.h"
+#include "review/ClipEditors.h"
 
 #include <QList>
 #include <QObject>
@@ -47,6 +48,11 @@ class ContentViewState : public QObject {
     Q_PROPERTY(QList<tarnwick::Clip *> presentableClips READ presentableClips NOTIFY
                    presentableClipsChanged)
     Q_PROPERTY(bool canPresent READ canPresent NOTIFY presentableClipsChanged)
+    // Each clip's undo history, kept while the window lives.
+    Q_PROPERTY(tarnwick::ClipEditors *editors READ editors CONSTANT)
+    // What Undo and Redo act on: the history of the clip on screen; null outside review or
+    // without a clip.
+    Q_PROPERTY(tarnwick::ClipEditor *currentEditor READ currentEditor NOTIFY currentEditorChanged)
 
 public:
     // For QML, which gives the services.
@@ -73,6 +79,9 @@ public:
     // The same once the current event is done with, for a screen that is being taken down.
     Q_INVOKABLE void returnToReviewLater();
 
+    ClipEditors *editors() const { return m_editors; }
+    ClipEditor *currentEditor() const;
+
     QList<Clip *> presentableClips() const;
     bool canPresent() const { return !presentableClips().isEmpty(); }
 
@@ -94,6 +103,7 @@ Q_SIGNALS:
     void appPhaseChanged();
     void importSourceChanged();
     void presentableClipsChanged();
+    void currentEditorChanged();
 
 private:
     void watchClips();
@@ -106,6 +116,7 @@ private:
     AppPhase m_appPhase = AppPhase::Review;
     ImportSource m_importSource = ImportSource::Card;
     QList<QMetaObject::Connection> m_clipWatches;
+    ClipEditors *m_editors = new ClipEditors(this);
 };
 
 } // namespace tarnwick

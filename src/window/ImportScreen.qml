@@ -4,7 +4,8 @@ import Tarnwick.Import
 import Tarnwick.Window
 
 // The import phase: the import screen over the window's card detector and importer, looking
-// where the toolbar's Source picker says. Its Done returns to review.
+// where the toolbar’s Source picker says. Its Done returns to review, on the session just
+// imported.
 ImportView {
     id: root
     required property ApplicationServices services
@@ -16,5 +17,10 @@ ImportView {
     libraryURL: root.services.libraryURL
     cardSource: root.state.importSource === Phases.Card
 
-    onDone: root.state.appPhase = Phases.Review
+    // Back in review on the session just imported.
+    onDone: {
+        if (root.importedSession)
+            root.state.selectedProject = root.importedSession
+        root.state.appPhase = Phases.Review
+    }
 }

@@ -66,8 +66,10 @@ Pane {
             ListView {
                 id: list
                 objectName: "sessionList"
+                // Reached with Tab, as every part of the window is.
+                activeFocusOnTab: true
                 // The list's title.
-                Accessible.name: "Projects"
+                Accessible.name: "Dive Sessions"
                 anchors.fill: parent
                 clip: true
                 focus: true
@@ -92,6 +94,11 @@ Pane {
                     width: ListView.view.width
                     highlighted: row.object === root.selectedProject
                     focusPolicy: Qt.NoFocus
+                    // What the row shows, read as one.
+                    Accessible.name: !row.object ? ""
+                                     : row.object.damage.length > 0 ? "Damaged Session"
+                                     : Formats.abbreviatedDate(row.object.date) + ", "
+                                       + (row.object.hasPresentableClips ? "Ready" : "In Review")
                     onClicked: {
                         list.forceActiveFocus()
                         root.projectSelected(row.object)

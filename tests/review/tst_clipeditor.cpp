@@ -4,6 +4,7 @@
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
 #include "review/ClipEditor.h"
+#include "review/ClipEditors.h"
 #include "review/ClipMarkers.h"
 
 #include <QSignalSpy>
@@ -276,6 +277,31 @@ private Q_SLOTS:
         editor.redo();
         QVERIFY(!editor.addMarker(sec(4)));
         editor.setTitle(QStringLiteral("Still gone"));
+    }
+
+    // A window's histories: one per clip for as long as the clip lives, whichever screen asks.
+    void eachClipKeepsOneHistoryInTheWindow()
+    {
+        Clip *first = newClip();
+        Clip *second = newClip();
+        ClipEditors editors;
+        QCOMPARE(editors.editorFor(nullptr), nullptr);
+        ClipEditor *editor = editors.editorFor(first);
+        QVERIFY(editor);
+        QVERIFY(editors.editorFor(second) != editor);
+        editor->setTitle(QStringLiteral("Wreck"));
+        // A later screen of the same clip undoes what an earlier one typed.
+        QCOMPARE(editors.editorFor(first), editor);
+        QVERIFY(editors.editorFor(first)->canUndo());
+        QVERIFY(!editors.editorFor(second)->canUndo());
+        editors.editorFor(first)->undo();
+        QCOMPARE(first->title(), QStringLiteral("Mask clearing"));
+
+        // The clip's going takes its history along.
+        const QPointer<ClipEditor> watched(editor);
+        m_library->context()->remove(first);
+        QTRY_VERIFY(!watched);
+        QCOMPARE(editors.count(), 1);
     }
 };
 

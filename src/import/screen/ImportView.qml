@@ -21,6 +21,8 @@ Page {
     signal done()
 
     readonly property ImportViewState state: viewState
+    // The session of the import just completed, which Done shows.
+    readonly property Project importedSession: viewState.importDoneProject
 
     title: "Import"
     padding: 0

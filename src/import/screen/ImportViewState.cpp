@@ -246,6 +246,7 @@ QCoro::Task<> ImportViewState::importDay(QUrl sourceFolder, QDateTime day, bool 
         co_return;
     m_importDoneCount = result.importedClipCount;
     m_importDoneDate = day;
+    m_importDoneProject = result.project;
     Q_EMIT importDoneDateChanged();
     setShowImportDoneAlert(true);
     Q_EMIT importFinished(true);

@@ -3,6 +3,7 @@
 #include "import/MediaImporter.h"
 #include "import/VolumeMonitor.h"
 #include "model/ModelContext.h"
+#include "model/Project.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -50,6 +51,9 @@ class ImportViewState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showImportDoneAlert READ showImportDoneAlert WRITE setShowImportDoneAlert NOTIFY
                    showImportDoneAlertChanged)
     Q_PROPERTY(QDateTime importDoneDate READ importDoneDate NOTIFY importDoneDateChanged)
+    // The session the last import brought its clips into; null before one, or when it is gone.
+    Q_PROPERTY(
+        tarnwick::Project *importDoneProject READ importDoneProject NOTIFY importDoneDateChanged)
 
     Q_PROPERTY(tarnwick::SourceScanner *scanner READ scanner CONSTANT)
     Q_PROPERTY(tarnwick::RecordingDayListModel *days READ days CONSTANT)
@@ -98,6 +102,7 @@ public:
     bool showImportDoneAlert() const { return m_showImportDoneAlert; }
     void setShowImportDoneAlert(bool show);
     QDateTime importDoneDate() const { return m_importDoneDate; }
+    Project *importDoneProject() const { return m_importDoneProject; }
 
     SourceScanner *scanner() const { return m_scanner; }
     RecordingDayListModel *days() const { return m_days; }
@@ -156,6 +161,7 @@ private:
     bool m_showImportDoneAlert = false;
     QDateTime m_importDoneDate;
     qint64 m_importDoneCount = 0;
+    QPointer<Project> m_importDoneProject;
     SourceScanner *m_scanner;
     RecordingDayListModel *m_days;
     VolumeEjector *m_ejector;

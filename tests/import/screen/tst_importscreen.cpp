@@ -7,6 +7,7 @@
 #include "media/Asset.h"
 #include "media/InspectionPool.h"
 #include "model/Clip.h"
+#include "model/ClipListModel.h"
 #include "model/Project.h"
 #include "model/Segment.h"
 
@@ -332,6 +333,11 @@ private Q_SLOTS:
         m_w.click(findNamed(m_w.root(), "alertDone"));
         QTRY_COMPARE(m_w.state->appPhase(), AppPhase::Review);
         QTRY_VERIFY(m_w.texts().contains("14 Mar 2025") && m_w.texts().contains("12 Mar 2025"));
+        // Back on the session just imported, its clip listed, not on an empty choice.
+        QTRY_VERIFY(m_w.state->selectedProject());
+        QCOMPARE(m_w.state->selectedProject()->date().toLocalTime().date(), QDate(2025, 3, 12));
+        QTRY_VERIFY(!m_w.texts().contains("No Dive Session Selected"));
+        QTRY_COMPARE(m_w.state->clips()->rowCount(), 1);
 
         // Copied whatever the folder switch said, byte for byte.
         const QString dcim = m_card + "/DCIM/100GOPRO/";

@@ -47,8 +47,9 @@ QQuickItem *visibleButton(QQuickItem *item, const QString &text)
 {
     if (!item->isVisible())
         return nullptr;
-    if (item->inherits("QQuickAbstractButton") && item->property("text").toString() == text &&
-        item->width() > 0)
+    // The menu titles carry their Alt keys as &.
+    if (item->inherits("QQuickAbstractButton") &&
+        item->property("text").toString().remove(QLatin1Char('&')) == text && item->width() > 0)
         return item;
     for (QQuickItem *child : item->childItems())
         if (QQuickItem *found = visibleButton(child, text))
