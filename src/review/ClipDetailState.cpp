@@ -86,6 +86,8 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
     PlaybackStage::Options stage;
     stage.playback.playbackSettings = m_playbackSettings;
     stage.playback.videoOutput = m_options.videoOutput;
+    // The review's player is drawn small: its decoders need few threads.
+    stage.playback.outputHeight = int(m_playerHeight);
     m_stage = new PlaybackStage(stage, this);
     connect(m_stage, &PlaybackStage::playbackMade, this, &ClipDetailState::follow);
     connect(m_stage, &PlaybackStage::aboutToRetire, this,
