@@ -1,5 +1,6 @@
 #include "media/MpvCore.h"
 
+#include "media/AllocatorPools.h"
 #include "media/FfmpegLog.h"
 #include "media/NumericLocale.h"
 
@@ -12,11 +13,12 @@ namespace tarnwick::media {
 namespace {
 
 // mpv hands FFmpeg's messages back to FFmpeg's default handler when the first handle of the
-// process goes; ours takes them again.
+// process goes; ours takes them again. Its threads' freed memory goes back to the system.
 void destroy(mpv_handle *handle)
 {
     mpv_terminate_destroy(handle);
     routeFfmpegLog();
+    trimAllocatorPools();
 }
 
 } // namespace

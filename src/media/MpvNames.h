@@ -33,6 +33,7 @@ inline constexpr const char *kVid = "vid";
 } // namespace option
 
 namespace property {
+inline constexpr const char *kVdLavcThreads = "vd-lavc-threads";
 inline constexpr const char *kTimePos = "time-pos";
 inline constexpr const char *kPause = "pause";
 inline constexpr const char *kSpeed = "speed";

@@ -1,5 +1,7 @@
 #include "media/Player.h"
 
+#include "media/DecodingThreads.h"
+
 #include "media/LogSubject.h"
 #include "media/MediaLog.h"
 #include "media/MpvClient.h"
@@ -144,6 +146,12 @@ void Player::setHardwareDecoding(bool enabled)
         return;
     m_hardwareDecoding = enabled;
     m_client->setProperty(mpv::property::kHwdec, hwdecValue(enabled));
+}
+
+void Player::setOutputHeight(int lines)
+{
+    m_client->setProperty(mpv::property::kVdLavcThreads,
+                          QByteArray::number(decodingThreads(lines)));
 }
 
 Player::~Player()

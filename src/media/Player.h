@@ -103,6 +103,9 @@ public:
     void removeTimeObserver(TimeObserverToken token);
 
     bool rendersVideo() const { return m_output == VideoOutput::Render; }
+    // The height its picture is drawn at, in lines (0: not known): decoders made from now on
+    // get the threads such a picture needs (decodingThreads).
+    void setOutputHeight(int lines);
     QString errorString() const { return m_error; }
     // Of the current item, as mpv last reported it; zero until it plays.
     PlaybackHealth playbackHealth() const { return m_health; }

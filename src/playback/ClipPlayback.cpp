@@ -180,11 +180,14 @@ void ClipPlayback::load(ClipPlaybackItemPtr item, const std::optional<MediaTime>
 media::Player *ClipPlayback::makePlayer(const ClipPlaybackItem &item,
                                         const std::optional<MediaTime> &at)
 {
-    if (!item.isQueue())
-        return new media::Player(m_options.playbackSettings, item.item, m_options.videoOutput,
-                                 this);
-    return new media::QueuePlayer(m_options.playbackSettings, chapterItems(item, at),
-                                  m_options.videoOutput, this);
+    media::Player *player =
+        item.isQueue()
+            ? new media::QueuePlayer(m_options.playbackSettings, chapterItems(item, at),
+                                     m_options.videoOutput, this)
+            : new media::Player(m_options.playbackSettings, item.item, m_options.videoOutput, this);
+    // Before its first load, which waits for the event loop.
+    player->setOutputHeight(m_options.outputHeight);
+    return player;
 }
 
 MediaTime ClipPlayback::clipTime() const

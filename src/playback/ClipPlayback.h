@@ -49,6 +49,8 @@ public:
         media::VideoOutput videoOutput = media::VideoOutput::Render;
         // The sound rises over the range's first second and falls over its last.
         bool fadeAudio = false;
+        // The height the picture is drawn at, in lines; 0 when not known.
+        int outputHeight = 0;
     };
 
     explicit ClipPlayback(Options options, QObject *parent = nullptr);

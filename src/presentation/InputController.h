@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/Delay.h"
+#include "model/Delay.h"
 #include "presentation/MultiPressCounter.h"
 #include "presentation/PresentationCommands.h"
 

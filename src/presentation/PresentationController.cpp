@@ -4,7 +4,7 @@
 #include "model/Clip.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "playback/ClipPlayback.h"
-#include "playback/ProxyFootage.h"
+#include "playback/PlaybackStage.h"
 #include "playback/SeekAwaiter.h"
 
 #include <algorithm>
@@ -48,6 +48,18 @@ PresentationController::PresentationController(const QList<Clip *> &clips, const
       m_skipAdvanceTask(m_options.skipAdvanceDelay, m_options.clock),
       m_noteDismissTask(m_options.noteShownDelay, m_options.clock)
 {
+    PlaybackStage::Options stage;
+    stage.playback.playbackSettings = m_options.playbackSettings;
+    stage.playback.videoOutput = m_options.videoOutput;
+    stage.playback.fadeAudio = true;
+    m_stage = new PlaybackStage(stage, this);
+    connect(m_stage, &PlaybackStage::playersChanged, this,
+            &PresentationController::stagePlayersChanged);
+    connect(m_stage, &PlaybackStage::firstFrameShown, this,
+            &PresentationController::updateVideoReady);
+    // Nothing a playback reports once it is let go concerns this presentation.
+    connect(m_stage, &PlaybackStage::aboutToRetire, this,
+            [this](ClipPlayback *playback) { disconnect(playback, nullptr, this, nullptr); });
     connect(&m_noteDismissTask, &Delay::elapsed, this, [this] { setCurrentNoteText({}); });
     connect(&m_skipAdvanceTask, &Delay::elapsed, this,
             &PresentationController::moveOnFromSkippedCard);
@@ -64,7 +76,7 @@ PresentationController::~PresentationController()
     ++m_generation;
     teardownPlayback();
     releasePreroll();
-    releaseStage();
+    m_stage->retireAll();
 }
 
 // ---- creation
@@ -96,6 +108,7 @@ void PresentationController::setLibraryRoot(const QUrl &root)
         return;
     m_libraryRoot = root;
     m_builder = std::make_shared<ClipCompositionBuilder>(root);
+    m_stage->setBuilder(m_builder);
     Q_EMIT libraryRootChanged();
 }
 
@@ -406,7 +419,7 @@ void PresentationController::stop()
     m_buildingRequest = 0;
     teardownPlayback();
     releasePreroll();
-    releaseStage();
+    m_stage->retireAll();
     setState({});
     QPointer<PresentationController> self(this);
     Q_EMIT stopped();
@@ -550,15 +563,13 @@ MediaTime PresentationController::lastTriggeredNoteTime() const
 
 QList<media::Player *> PresentationController::stagePlayers() const
 {
-    QList<media::Player *> players;
-    for (const StageSlot &slot : m_slots)
-        players.append(slot.playback ? slot.playback->player() : nullptr);
-    return players;
+    return m_stage->players();
 }
 
 media::Player *PresentationController::prerolledPlayer() const
 {
-    return m_preroll && m_prerolledItem ? m_preroll->player() : nullptr;
+    ClipPlayback *preroll = m_stage->ahead();
+    return preroll && m_prerolledItem ? preroll->player() : nullptr;
 }
 
 void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr &item, bool paused)
@@ -570,12 +581,12 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
     teardownPlayback();
 
     // The title card's clip waits in its player at its in point: it only needs to be shown.
-    ClipPlayback *playback = m_preroll && m_prerolledItem == item ? m_preroll : nullptr;
+    ClipPlayback *playback = m_prerolledItem == item ? m_stage->ahead() : nullptr;
     releasePreroll();
     if (!playback)
-        playback = load(slotFor(*item), clip, item);
+        playback = load(clip, item);
     m_playback = playback;
-    m_slots[slotOf(playback)].lastUsed = ++m_slotUses;
+    m_stage->setFront(playback);
     m_currentPlaybackItem = item;
     m_playbackConnections
         << connect(playback, &ClipPlayback::notesChanged, this,
@@ -618,6 +629,7 @@ void PresentationController::teardownPlayback()
         m_playbackConnections.clear();
         playback->pause();
         m_playback = nullptr;
+        m_stage->setFront(nullptr);
         Q_EMIT playerChanged();
         updateVideoReady();
     }
@@ -629,10 +641,10 @@ void PresentationController::preroll(Clip *clip, const ClipPlaybackItemPtr &item
 {
     if (!item)
         return;
-    ClipPlayback *playback = load(slotFor(*item), clip, item);
+    ClipPlayback *playback = load(clip, item);
     if (media::Player *player = playback->player())
         player->setVolume(0); // the fade raises it once it plays
-    m_preroll = playback;
+    m_stage->setAhead(playback);
     m_prerolledItem = item;
     m_prerollFailure =
         connect(playback, &ClipPlayback::failed, this, [this] { handlePrerollFailed(); });
@@ -642,9 +654,9 @@ void PresentationController::preroll(Clip *clip, const ClipPlaybackItemPtr &item
 void PresentationController::releasePreroll()
 {
     disconnect(m_prerollFailure);
-    if (!m_preroll && !m_prerolledItem)
+    if (!m_stage->ahead() && !m_prerolledItem)
         return;
-    m_preroll = nullptr;
+    m_stage->setAhead(nullptr);
     m_prerolledItem.reset();
     Q_EMIT prerolledPlayerChanged();
 }
@@ -652,7 +664,7 @@ void PresentationController::releasePreroll()
 void PresentationController::handlePrerollFailed()
 {
     // As when it fails playing: the card turns into its skipped form before anyone starts it.
-    if (m_state.kind != PresentationStateKind::TitleCard || !m_preroll)
+    if (m_state.kind != PresentationStateKind::TitleCard || !m_stage->ahead())
         return;
     const int index = m_currentClipIndex;
     insertSkipped(m_clipIds.value(index));
@@ -662,49 +674,13 @@ void PresentationController::handlePrerollFailed()
     setState({PresentationStateKind::TitleCard, m_clips.value(index), {}});
 }
 
-// A player that plays the item's shape takes it without being made anew; else a slot still
-// empty; else the one used longest ago, which makes a player of the other shape.
-int PresentationController::slotFor(const ClipPlaybackItem &item) const
+ClipPlayback *PresentationController::load(Clip *clip, const ClipPlaybackItemPtr &item)
 {
-    int best = -1;
-    for (int i = 0; i < kStageSlots; ++i) {
-        const media::Player *player = m_slots[i].playback ? m_slots[i].playback->player() : nullptr;
-        if (player &&
-            (qobject_cast<const media::QueuePlayer *>(player) != nullptr) == item.isQueue() &&
-            (best < 0 || m_slots[i].lastUsed < m_slots[best].lastUsed))
-            best = i;
-    }
-    if (best >= 0)
-        return best;
-    for (int i = 0; i < kStageSlots; ++i)
-        if (!m_slots[i].playback)
-            return i;
-    return m_slots[0].lastUsed <= m_slots[1].lastUsed ? 0 : 1;
-}
-
-ClipPlayback *PresentationController::load(int slot, Clip *clip, const ClipPlaybackItemPtr &item)
-{
-    StageSlot &stage = m_slots[slot];
-    const bool made = !stage.playback;
-    if (made) {
-        ClipPlayback::Options options;
-        options.playbackSettings = m_options.playbackSettings;
-        options.videoOutput = m_options.videoOutput;
-        options.fadeAudio = true;
-        stage.playback = new ClipPlayback(options, this);
-        connect(stage.playback, &ClipPlayback::playerChanged, this, [this, slot] {
-            watchFrames(slot);
-            Q_EMIT stagePlayersChanged();
-        });
-    }
-    stage.lastUsed = ++m_slotUses;
-    stage.showsItem = false;
-    stage.playback->setItem(item, clip);
-    offerProxy(stage.playback, clip, item);
-    watchFrames(slot);
-    if (made)
-        Q_EMIT stagePlayersChanged();
-    return stage.playback;
+    ClipPlayback *playback = m_stage->load(m_stage->placeFor(*item), item, clip);
+    // The clip's proxies, for its playback to move to when the footage drops frames as it
+    // begins; the footage plays wherever the machine keeps up.
+    m_stage->offerProxy(playback, clip, item);
+    return playback;
 }
 
 bool PresentationController::isShowingProxy() const
@@ -712,70 +688,13 @@ bool PresentationController::isShowingProxy() const
     return m_playback && m_playback->isShowingProxy();
 }
 
-// The clip's proxies, for its playback to move to when the footage drops frames as it begins;
-// the footage plays wherever the machine keeps up.
-void PresentationController::offerProxy(ClipPlayback *playback, Clip *clip,
-                                        const ClipPlaybackItemPtr &item)
-{
-    [](QPointer<ClipPlayback> playback, QCoro::Task<ClipPlaybackItemPtr> building,
-       ClipPlaybackItemPtr item) -> QCoro::Task<> {
-        const ClipPlaybackItemPtr proxy = co_await building;
-        if (playback && proxy)
-            playback->setProxyItem(item, proxy);
-    }(playback, proxyfootage::buildProxyItem(m_builder, clip), item);
-}
-
-// Once its item's first frame is up the slot shows the item, through any later move to the
-// next chapter (whose first frame takes over from the last one's).
-void PresentationController::watchFrames(int slot)
-{
-    StageSlot &stage = m_slots[slot];
-    disconnect(stage.frames);
-    media::Player *player = stage.playback ? stage.playback->player() : nullptr;
-    if (!player)
-        return;
-    stage.frames = connect(player, &media::Player::hasFrameChanged, this, [this, slot, player] {
-        if (!player->hasFrame() || m_slots[slot].showsItem)
-            return;
-        m_slots[slot].showsItem = true;
-        updateVideoReady();
-    });
-}
-
-int PresentationController::slotOf(const ClipPlayback *playback) const
-{
-    for (int i = 0; i < kStageSlots; ++i)
-        if (playback && m_slots[i].playback == playback)
-            return i;
-    return -1;
-}
-
 void PresentationController::updateVideoReady()
 {
-    const int slot = slotOf(m_playback);
-    const bool ready = slot >= 0 && m_slots[slot].showsItem;
+    const bool ready = m_playback && m_stage->hasFirstFrame(m_playback);
     if (ready == m_videoReady)
         return;
     m_videoReady = ready;
     Q_EMIT isVideoReadyChanged();
-}
-
-void PresentationController::releaseStage()
-{
-    bool any = false;
-    for (StageSlot &stage : m_slots) {
-        disconnect(stage.frames);
-        if (!stage.playback)
-            continue;
-        any = true;
-        disconnect(stage.playback, nullptr, this, nullptr);
-        // A view may still hold its player until it has seen the change.
-        stage.playback->clear();
-        stage.playback->deleteLater();
-        stage = {};
-    }
-    if (any)
-        Q_EMIT stagePlayersChanged();
 }
 
 void PresentationController::handlePlaybackFailed()

@@ -2,10 +2,10 @@
 
 #include "media/Player.h"
 #include "model/Clip.h"
+#include "model/Delay.h"
 #include "model/MediaTime.h"
 #include "playback/ClipPlaybackItem.h"
 #include "playback/NoteEntries.h"
-#include "presentation/Delay.h"
 #include "presentation/PresentationCommands.h"
 #include "presentation/PresentationNavigation.h"
 
@@ -14,7 +14,6 @@
 #include <QSet>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -23,6 +22,7 @@ namespace tarnwick {
 
 class ClipCompositionBuilder;
 class ClipPlayback;
+class PlaybackStage;
 
 // What the screen shows. The clip belongs to the title card and playing states, the item to
 // playing only.
@@ -212,13 +212,8 @@ private:
     void preroll(Clip *clip, const ClipPlaybackItemPtr &item);
     void releasePreroll();
     void handlePrerollFailed();
-    int slotFor(const ClipPlaybackItem &item) const;
-    ClipPlayback *load(int slot, Clip *clip, const ClipPlaybackItemPtr &item);
-    void offerProxy(ClipPlayback *playback, Clip *clip, const ClipPlaybackItemPtr &item);
-    void watchFrames(int slot);
-    int slotOf(const ClipPlayback *playback) const;
+    ClipPlayback *load(Clip *clip, const ClipPlaybackItemPtr &item);
     void updateVideoReady();
-    void releaseStage();
     QCoro::Task<> restartOrGoBack();
     void seekInCurrentPlayer(double fraction);
     QCoro::Task<> seekFromEnded(double fraction);
@@ -266,17 +261,8 @@ private:
     QPointer<ClipPlayback> m_playback;
     QList<QMetaObject::Connection> m_playbackConnections;
     // The stage's players, each with what it plays; made when first needed, kept until stop.
-    static constexpr int kStageSlots = 2;
-    struct StageSlot {
-        ClipPlayback *playback = nullptr;
-        quint64 lastUsed = 0;
-        bool showsItem = false; // a frame of its item is on screen
-        QMetaObject::Connection frames;
-    };
-    std::array<StageSlot, kStageSlots> m_slots;
-    quint64 m_slotUses = 0;
-    // The slot the title card's clip is pre-rolled in, and that item.
-    ClipPlayback *m_preroll = nullptr;
+    // Its front is `m_playback`; the title card's clip is pre-rolled ahead.
+    PlaybackStage *m_stage = nullptr;
     ClipPlaybackItemPtr m_prerolledItem;
     QMetaObject::Connection m_prerollFailure;
     bool m_videoReady = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Delay.h"
 #include "presentation/PresentationCommands.h"
 
 #include <QtQml/qqml.h>
@@ -12,6 +13,14 @@ struct PresentationCommandsForeign {
     Q_GADGET
     QML_FOREIGN(tarnwick::PresentationCommands)
     QML_ANONYMOUS
+};
+
+// The time tests move by hand, handed to the debrief's screens.
+struct ManualClockForeign {
+    Q_GADGET
+    QML_FOREIGN(tarnwick::ManualClock)
+    QML_NAMED_ELEMENT(ManualClock)
+    QML_UNCREATABLE("made in C++")
 };
 
 } // namespace tarnwick::qml

@@ -2,7 +2,7 @@
 
 #include "media/PlaybackSettings.h"
 #include "media/view/OutputPicker.h"
-#include "presentation/Delay.h"
+#include "model/Delay.h"
 #include "presentation/InputController.h"
 #include "presentation/PresentationItemBuild.h"
 

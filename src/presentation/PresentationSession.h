@@ -12,7 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("media/view/OutputPicker.h")
-Q_MOC_INCLUDE("presentation/Delay.h")
+Q_MOC_INCLUDE("model/Delay.h")
 
 namespace tarnwick {
 

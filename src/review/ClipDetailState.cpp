@@ -8,6 +8,7 @@
 #include "model/Segment.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "playback/ClipPlayback.h"
+#include "playback/PlaybackStage.h"
 #include "playback/ProxyFootage.h"
 #include "review/ClipTimelineState.h"
 #include "review/ReviewLog.h"
@@ -77,12 +78,21 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
                                  media::PlaybackSettings *settings, Options options,
                                  QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_libraryRoot(libraryRoot),
-      m_playbackSettings(settings), m_reloadDelay(m_options.trimReloadDelay),
-      m_playerHeight(storedPlayerHeight()), m_ownEditor(new ClipEditor(nullptr, this)),
-      m_editor(m_ownEditor), m_markers(new ClipMarkers(nullptr, this)),
+      m_playbackSettings(settings), m_playerHeight(storedPlayerHeight()),
+      m_ownEditor(new ClipEditor(nullptr, this)), m_editor(m_ownEditor),
+      m_markers(new ClipMarkers(nullptr, this)),
       m_preview(new ScrubPreview(this)), m_transport(new ReviewTransport(this)),
       m_timeline(new ClipTimelineState(this)), m_debug(new PlaybackDebugState(this))
 {
+    PlaybackStage::Options stage;
+    stage.playback.playbackSettings = m_playbackSettings;
+    stage.playback.videoOutput = m_options.videoOutput;
+    // The review's player is drawn small: its decoders need few threads.
+    stage.playback.outputHeight = int(m_playerHeight);
+    m_stage = new PlaybackStage(stage, this);
+    connect(m_stage, &PlaybackStage::playbackMade, this, &ClipDetailState::follow);
+    connect(m_stage, &PlaybackStage::aboutToRetire, this,
+            [this](ClipPlayback *playback) { disconnect(playback, nullptr, this, nullptr); });
     connect(&PlayerHeightBroadcast::instance(), &PlayerHeightBroadcast::stored, this,
             [this](double height) {
                 if (height == m_playerHeight)
@@ -93,16 +103,16 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
     connect(this, &ClipDetailState::playerChanged, m_debug,
             [this] { m_debug->setPlayer(player()); });
     connect(this, &ClipDetailState::playbackChanged, this, &ClipDetailState::isShowingProxyChanged);
-    connect(&m_reloadDelay, &Debounce::timeout, this, [this] { silentReload(m_reloadSerial); });
+    setReloadClock(m_options.clock);
     setClip(clip);
 }
 
 ClipDetailState::~ClipDetailState()
 {
-    m_reloadDelay.stop();
+    m_reloadDelay->stop();
     // Nothing it reports from here on reaches a screen that is going.
-    for (ClipPlayback *&playback : m_slots) {
-        if (playback)
+    for (int place = 0; place < m_stage->places(); ++place) {
+        if (ClipPlayback *playback = m_stage->at(place))
             disconnect(playback, nullptr, this, nullptr);
     }
     m_transport->setPlayback(nullptr);
@@ -182,9 +192,19 @@ void ClipDetailState::setPlaybackSettings(media::PlaybackSettings *settings)
 
 // ---- observable state
 
+ClipPlayback *ClipDetailState::playback() const
+{
+    return m_stage->front();
+}
+
+int ClipDetailState::frontSlot() const
+{
+    return std::max(m_stage->frontPlace(), 0);
+}
+
 bool ClipDetailState::canPlay() const
 {
-    const ClipPlayback *front = m_slots[m_front];
+    const ClipPlayback *front = m_stage->front();
     return !m_isLoading && !m_failed && front && front->item() && front->player();
 }
 
@@ -195,22 +215,24 @@ bool ClipDetailState::hasTimeline() const
 
 media::Player *ClipDetailState::player() const
 {
-    return m_slots[m_front] ? m_slots[m_front]->player() : nullptr;
+    const ClipPlayback *front = m_stage->front();
+    return front ? front->player() : nullptr;
 }
 
 ClipPlaybackItemPtr ClipDetailState::playbackItem() const
 {
-    return m_slots[m_front] ? m_slots[m_front]->item() : nullptr;
+    const ClipPlayback *front = m_stage->front();
+    return front ? front->item() : nullptr;
 }
 
 media::Player *ClipDetailState::firstSlotPlayer() const
 {
-    return m_slots[0] ? m_slots[0]->player() : nullptr;
+    return m_stage->players().value(0);
 }
 
 media::Player *ClipDetailState::secondSlotPlayer() const
 {
-    return m_slots[1] ? m_slots[1]->player() : nullptr;
+    return m_stage->players().value(1);
 }
 
 void ClipDetailState::setIsFrameShown(bool shown)
@@ -277,6 +299,7 @@ void ClipDetailState::start()
     m_started = true;
     m_builder = m_options.makeBuilder ? m_options.makeBuilder(m_libraryRoot)
                                       : std::make_shared<ClipCompositionBuilder>(m_libraryRoot);
+    m_stage->setBuilder(m_builder);
     m_preview->setSource(m_clip, m_builder, {m_playbackSettings, m_options.videoOutput});
     loadClip();
 }
@@ -308,13 +331,12 @@ QCoro::Task<> ClipDetailState::loadClip()
         co_return;
     if (built && clip) {
         auto item = std::make_shared<const ClipPlaybackItem>(std::move(*built));
-        ClipPlayback *playback = makePlayback();
-        m_slots[m_front] = playback;
-        playback->setItem(item, clip, [self, serial](bool shown) {
+        ClipPlayback *playback = m_stage->load(0, item, clip, [self, serial](bool shown) {
             if (self && shown && serial == self->m_loadSerial)
                 self->setIsFrameShown(true);
         });
-        offerProxy(playback, item, false);
+        m_stage->setFront(playback);
+        m_stage->offerProxy(playback, clip, item);
         m_transport->setPlayback(playback);
         loadFrameDuration(item);
         Q_EMIT videoSlotsChanged();
@@ -339,63 +361,30 @@ QCoro::Task<> ClipDetailState::loadFrameDuration(ClipPlaybackItemPtr item)
     m_transport->setFrameDuration(tracks.value->first().nominalFrameDuration);
 }
 
-ClipPlayback *ClipDetailState::makePlayback()
+// Connected once, when the stage makes it.
+void ClipDetailState::follow(ClipPlayback *playback)
 {
-    ClipPlayback::Options options;
-    options.playbackSettings = m_playbackSettings;
-    options.videoOutput = m_options.videoOutput;
-    auto *playback = new ClipPlayback(options, this);
     connect(playback, &ClipPlayback::failed, this,
             [this, playback](const QString &message) { handleFailure(playback, message); });
-    followProxy(playback);
-    return playback;
+    connect(playback, &ClipPlayback::isShowingProxyChanged, this, [this, playback] {
+        if (playback == m_stage->front())
+            Q_EMIT isShowingProxyChanged();
+    });
 }
 
 // ---- the proxies
 
 bool ClipDetailState::isShowingProxy() const
 {
-    const ClipPlayback *front = m_slots[m_front];
+    const ClipPlayback *front = m_stage->front();
     return front && front->isShowingProxy();
-}
-
-void ClipDetailState::followProxy(ClipPlayback *playback)
-{
-    connect(playback, &ClipPlayback::isShowingProxyChanged, this, [this, playback] {
-        if (playback == m_slots[m_front])
-            Q_EMIT isShowingProxyChanged();
-    });
-}
-
-// The clip's proxies, for its playback to move to when the footage drops frames as it begins.
-QCoro::Task<> ClipDetailState::offerProxy(QPointer<ClipPlayback> playback, ClipPlaybackItemPtr item,
-                                          bool atOnce)
-{
-    auto building = proxyfootage::buildProxyItem(m_builder, m_clip);
-    const ClipPlaybackItemPtr proxy = co_await building;
-    if (playback && proxy)
-        playback->setProxyItem(item, proxy, atOnce);
-}
-
-void ClipDetailState::retire(ClipPlayback *playback)
-{
-    if (!playback)
-        return;
-    disconnect(playback, nullptr, this, nullptr);
-    playback->clear();
-    // It may be reporting right now.
-    playback->deleteLater();
 }
 
 void ClipDetailState::clearPlayback()
 {
-    const bool had = m_slots[0] || m_slots[1];
+    const bool had = m_stage->at(0) || m_stage->at(1);
     m_transport->setPlayback(nullptr);
-    for (ClipPlayback *&playback : m_slots) {
-        retire(playback);
-        playback = nullptr;
-    }
-    m_front = 0;
+    m_stage->retireAll();
     if (had) {
         Q_EMIT videoSlotsChanged();
         Q_EMIT playerChanged();
@@ -405,7 +394,7 @@ void ClipDetailState::clearPlayback()
 
 void ClipDetailState::handleFailure(ClipPlayback *playback, const QString &message)
 {
-    if (playback != m_slots[0] && playback != m_slots[1])
+    if (m_stage->placeOf(playback) < 0)
         return;
     qCWarning(lcReview).noquote() << "cannot play clip" << (m_clip ? m_clip->persistentId() : 0)
                                   << ":" << message;
@@ -421,13 +410,22 @@ void ClipDetailState::handleFailure(ClipPlayback *playback, const QString &messa
 void ClipDetailState::scheduleTrimReload()
 {
     ++m_reloadSerial;
-    m_reloadDelay.start();
+    m_reloadDelay->start();
+}
+
+void ClipDetailState::setReloadClock(ManualClock *clock)
+{
+    const bool waiting = m_reloadDelay && m_reloadDelay->isActive();
+    m_reloadDelay = std::make_unique<Delay>(m_options.trimReloadDelay, clock);
+    connect(m_reloadDelay.get(), &Delay::elapsed, this, [this] { silentReload(m_reloadSerial); });
+    if (waiting)
+        m_reloadDelay->start();
 }
 
 void ClipDetailState::cancelReload()
 {
     ++m_reloadSerial;
-    m_reloadDelay.stop();
+    m_reloadDelay->stop();
 }
 
 QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
@@ -444,7 +442,7 @@ QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
     if (!self || serial != m_reloadSerial || !built || !clip || m_failed || m_isLoading)
         co_return;
     auto item = std::make_shared<const ClipPlaybackItem>(std::move(*built));
-    QPointer<ClipPlayback> current = m_slots[m_front];
+    QPointer<ClipPlayback> current = m_stage->front();
     const bool onQueuePlayer = current && qobject_cast<media::QueuePlayer *>(current->player());
     if (!item->isQueue() && current && current->player() && !onQueuePlayer) {
         ClipPlaybackItemPtr proxy;
@@ -453,7 +451,7 @@ QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
             auto buildingProxy = proxyfootage::buildProxyItem(builder, clip);
             proxy = co_await buildingProxy;
             if (!self || serial != m_reloadSerial || !clip || m_failed || m_isLoading || !current ||
-                current != m_slots[m_front] || !current->player())
+                current != m_stage->front() || !current->player())
                 co_return;
         }
         // What the user sees and did meanwhile goes on in the new range.
@@ -461,7 +459,7 @@ QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
         const bool playing = current->isPlaying();
         const bool kept = current->setItem(item, clip, {}, proxy, seen);
         if (!proxy)
-            offerProxy(current, item, false);
+            m_stage->offerProxy(current, clip, item);
         if (playing && kept)
             m_transport->play();
         ++m_reloadCount;
@@ -470,28 +468,27 @@ QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
         co_return;
     }
     // A new player, readied behind the one on screen.
-    const int back = 1 - m_front;
-    retire(m_slots[back]);
-    ClipPlayback *incoming = makePlayback();
-    m_slots[back] = incoming;
-    Q_EMIT videoSlotsChanged();
-    const QPointer<ClipPlayback> readied(incoming);
-    incoming->setItem(
-        item, clip,
+    const int back = 1 - frontSlot();
+    m_stage->retire(back);
+    auto readied = std::make_shared<QPointer<ClipPlayback>>();
+    ClipPlayback *incoming = m_stage->load(
+        back, item, clip,
         [self, readied](bool) {
             if (self)
-                self->promote(readied);
+                self->promote(*readied);
         },
         {}, current ? std::optional<MediaTime>(current->clipTime()) : std::nullopt);
-    offerProxy(incoming, item, current && current->isShowingProxy());
+    *readied = incoming;
+    m_stage->setAhead(incoming);
+    Q_EMIT videoSlotsChanged();
+    m_stage->offerProxy(incoming, clip, item, current && current->isShowingProxy());
 }
 
 void ClipDetailState::promote(const QPointer<ClipPlayback> &incoming, bool caughtUp)
 {
-    const int back = 1 - m_front;
-    if (!incoming || m_slots[back] != incoming)
+    if (!incoming || incoming != m_stage->ahead())
         return;
-    ClipPlayback *front = m_slots[m_front];
+    ClipPlayback *front = m_stage->front();
     const MediaTime seen = front ? front->clipTime() : MediaTime::invalid();
     const ClipPlaybackItemPtr item = incoming->item();
     const bool inRange = item && item->containsClipTime(seen, incoming->trimIn());
@@ -506,9 +503,8 @@ void ClipDetailState::promote(const QPointer<ClipPlayback> &incoming, bool caugh
         return;
     }
     const bool playing = inRange && front && front->isPlaying();
-    retire(front);
-    m_slots[m_front] = nullptr;
-    m_front = back;
+    m_stage->retire(front);
+    m_stage->setFront(incoming);
     m_transport->setPlayback(incoming);
     if (playing)
         m_transport->play();
@@ -523,7 +519,7 @@ void ClipDetailState::promote(const QPointer<ClipPlayback> &incoming, bool caugh
 
 MediaTime ClipDetailState::currentClipTime() const
 {
-    const ClipPlayback *front = m_slots[m_front];
+    const ClipPlayback *front = m_stage->front();
     if (!front || !front->player() || !front->item())
         return MediaTime::invalid();
     return ClipCompositionBuilder::currentClipTime(*front->player(), *front->item(),
@@ -557,7 +553,7 @@ void ClipDetailState::addMarker()
 
 void ClipDetailState::seekToMarker(Marker *marker)
 {
-    ClipPlayback *front = m_slots[m_front];
+    ClipPlayback *front = m_stage->front();
     if (marker && front && front->player() && front->item())
         front->seekToClipTime(marker->timecode());
 }

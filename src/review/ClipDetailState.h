@@ -3,13 +3,13 @@
 #include "media/PlaybackSettings.h"
 #include "media/Player.h"
 #include "model/Clip.h"
+#include "model/Delay.h"
 #include "model/Marker.h"
 #include "model/MediaTime.h"
 #include "playback/ClipPlaybackItem.h"
 #include "review/ClipEditor.h"
 #include "review/ClipEditors.h"
 #include "review/ClipMarkers.h"
-#include "review/Debounce.h"
 #include "review/PlaybackDebugState.h"
 #include "review/PlayerHeight.h"
 #include "review/ReviewTransport.h"
@@ -32,6 +32,7 @@ namespace tarnwick {
 class ClipCompositionBuilder;
 class ClipPlayback;
 class ClipTimelineState;
+class PlaybackStage;
 
 // The review screen of one clip: loads its playable item, owns the player, rebuilds the item
 // quietly 0.3 s after the last trim change, keeps the player height, and offers what the
@@ -100,6 +101,8 @@ public:
         // Replaces the composition builder (tests that need another shape).
         BuilderFactory makeBuilder;
         std::chrono::milliseconds trimReloadDelay{kTrimReloadDelayMs};
+        // What the wait before a trim's rebuild runs on; null for the real clock.
+        ManualClock *clock = nullptr;
     };
 
     // For QML: clip, library root and playback settings are given, then loading starts.
@@ -121,15 +124,18 @@ public:
     bool hasTimeline() const;
     bool isFrameShown() const { return m_isFrameShown; }
     media::Player *player() const;
-    ClipPlayback *playback() const { return m_slots[m_front]; }
+    ClipPlayback *playback() const;
     ClipPlaybackItemPtr playbackItem() const;
     media::Player *firstSlotPlayer() const;
     media::Player *secondSlotPlayer() const;
-    int frontSlot() const { return m_front; }
+    int frontSlot() const;
     int reloadCount() const { return m_reloadCount; }
-    bool isReloadPending() const { return m_reloadDelay.isActive(); }
-    // The wait between the last trim change and its rebuild; tests hold its time.
-    Debounce *trimReloadDelay() { return &m_reloadDelay; }
+    bool isReloadPending() const { return m_reloadDelay->isActive(); }
+    // The wait between the last trim change and its rebuild.
+    const Delay *trimReloadDelay() const { return m_reloadDelay.get(); }
+    // From now on the wait runs on `clock` (null: the real one); a wait under way starts again
+    // on it. For screens made by QML, whose options tests cannot give.
+    void setReloadClock(ManualClock *clock);
     bool isShowingProxy() const;
 
     double playerHeight() const { return m_playerHeight; }
@@ -188,11 +194,7 @@ private:
     QCoro::Task<> silentReload(quint64 serial);
     void cancelReload();
     QCoro::Task<> loadFrameDuration(ClipPlaybackItemPtr item);
-    ClipPlayback *makePlayback();
-    void followProxy(ClipPlayback *playback);
-    QCoro::Task<> offerProxy(QPointer<ClipPlayback> playback, ClipPlaybackItemPtr item,
-                             bool atOnce);
-    void retire(ClipPlayback *playback);
+    void follow(ClipPlayback *playback);
     // Brings `incoming` to the front once it shows what the one there shows (`caughtUp`: it
     // has been sought there once already).
     void promote(const QPointer<ClipPlayback> &incoming, bool caughtUp = false);
@@ -214,15 +216,14 @@ private:
     bool m_isFrameShown = false;
     quint64 m_loadSerial = 0;
     quint64 m_reloadSerial = 0;
-    Debounce m_reloadDelay;
+    std::unique_ptr<Delay> m_reloadDelay;
     int m_reloadCount = 0;
     QList<QMetaObject::Connection> m_clipWatches;
     MediaTime m_knownTrimIn;
     MediaTime m_knownTrimOut;
 
-    // The two video slots; the front one is on screen.
-    ClipPlayback *m_slots[2] = {nullptr, nullptr};
-    int m_front = 0;
+    // The two video slots; the front one is on screen, a rebuild is readied ahead of it.
+    PlaybackStage *m_stage = nullptr;
 
     double m_playerHeight = review::kDefaultPlayerHeight;
     double m_stackHeight = 0;

@@ -1,7 +1,7 @@
 #include "QuickItems.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "help/HelpWindows.h"
-#include "presentation/Delay.h"
+#include "model/Delay.h"
 #include "presentation/InputController.h"
 #include "presentation/PresentationCommands.h"
 

@@ -7,13 +7,13 @@
 #include "media/Player.h"
 #include "media/QueuePlayer.h"
 #include "media/view/SoftwareRenderer.h"
+#include "model/Delay.h"
 #include "model/Segment.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "playback/ClipPlayback.h"
 #include "review/ClipDetailState.h"
 #include "review/ClipTimelineState.h"
 #include "review/CoalescedSeek.h"
-#include "review/Debounce.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -276,21 +276,22 @@ private Q_SLOTS:
         auto detail = loaded(clip);
         QVERIFY(detail);
         QCOMPARE(detail->trimReloadDelay()->interval(), 300ms);
-        detail->trimReloadDelay()->holdTime();
+        ManualClock clock;
+        detail->setReloadClock(&clock);
         media::Player *player = detail->player();
         QSignalSpy started(detail.get(), &ClipDetailState::reloadStarted);
         QVERIFY(seekAndWait(*player, sec(1.5)));
         detail->setInPoint();
-        detail->trimReloadDelay()->advance(200ms);
+        clock.advance(200ms);
         QVERIFY(seekAndWait(*player, sec(4.5)));
         detail->setOutPoint();
         QCOMPARE(clip->trimIn(), sec(1.5));
         QCOMPARE(clip->trimOut(), sec(4.5));
         // 0.4 s after the first change, 0.2 s after the last.
-        detail->trimReloadDelay()->advance(200ms);
+        clock.advance(200ms);
         QVERIFY(detail->isReloadPending());
         QCOMPARE(started.count(), 0);
-        detail->trimReloadDelay()->advance(100ms);
+        clock.advance(100ms);
         QCOMPARE(started.count(), 1);
         QTRY_COMPARE(detail->reloadCount(), 1);
         QVERIFY(!detail->isReloadPending());
@@ -356,8 +357,8 @@ private Q_SLOTS:
         Clip *clip = clipOf(shape, 0, shape == Shape::SingleFile ? 6 : 20);
         auto detail = loaded(clip, shape);
         QVERIFY(detail);
-        Debounce *delay = detail->trimReloadDelay();
-        delay->holdTime();
+        ManualClock clock;
+        detail->setReloadClock(&clock);
         ReviewTransport *transport = detail->transport();
         MediaTime atRebuild;
         connect(detail.get(), &ClipDetailState::reloadStarted, this,
@@ -375,7 +376,7 @@ private Q_SLOTS:
             // The rebuild comes 0.3 s after Set In, by when the picture has moved on.
             QTRY_VERIFY(detail->currentClipTime() > in + sec(0.1));
             QVERIFY(detail->isReloadPending());
-            delay->advance(300ms);
+            clock.advance(300ms);
             QTRY_COMPARE(detail->reloadCount(), round + 1);
             QVERIFY2(transport->isPlaying(), qPrintable(QString::number(round)));
             QVERIFY(detail->player()->isPlaying());
@@ -437,7 +438,8 @@ private Q_SLOTS:
         Clip *clip = clipOf(shape, 0, shape == Shape::SingleFile ? 6 : 20);
         auto detail = loaded(clip, shape);
         QVERIFY(detail);
-        detail->trimReloadDelay()->holdTime();
+        ManualClock clock;
+        detail->setReloadClock(&clock);
         // Played a moment before the change, and paused while it waits.
         detail->transport()->play();
         detail->editor()->setTrim(sec(newIn), sec(newOut), QStringLiteral("Trim"));
@@ -463,7 +465,7 @@ private Q_SLOTS:
                 },
                 Qt::SingleShotConnection);
         }
-        detail->trimReloadDelay()->advance(300ms);
+        clock.advance(300ms);
         QTRY_COMPARE(detail->reloadCount(), 1);
         QTRY_COMPARE(detail->currentClipTime(), sec(expected));
         QVERIFY(!detail->transport()->isPlaying());

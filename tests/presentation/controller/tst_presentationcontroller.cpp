@@ -8,8 +8,8 @@
 #include "media/Player.h"
 #include "media/PlayerItem.h"
 #include "media/view/SoftwareRenderer.h"
+#include "model/Delay.h"
 #include "playback/ClipCompositionBuilder.h"
-#include "presentation/Delay.h"
 #include "presentation/PresentationController.h"
 
 #include <QCoroSignal>

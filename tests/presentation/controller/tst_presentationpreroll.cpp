@@ -5,8 +5,8 @@
 #include "media/Player.h"
 #include "media/QueuePlayer.h"
 #include "media/view/SoftwareRenderer.h"
+#include "model/Delay.h"
 #include "playback/ClipCompositionBuilder.h"
-#include "presentation/Delay.h"
 #include "presentation/PresentationController.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "presentation/Delay.h"
+#include "model/Delay.h"
 #include "presentation/InputController.h"
 #include "presentation/MultiPressCounter.h"
 #include "presentation/PresentationCommands.h"

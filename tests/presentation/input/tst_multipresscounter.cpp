@@ -1,4 +1,4 @@
-#include "presentation/Delay.h"
+#include "model/Delay.h"
 #include "presentation/MultiPressCounter.h"
 
 #include <QList>

@@ -5,10 +5,10 @@
 #include "appsetup/QmlEngineSetup.h"
 
 #include "media/Player.h"
+#include "model/Delay.h"
 #include "model/Segment.h"
 #include "playback/ClipPlayback.h"
 #include "review/ClipTimelineState.h"
-#include "review/Debounce.h"
 #include "review/ReviewRules.h"
 
 #include <QGuiApplication>
@@ -277,20 +277,20 @@ private Q_SLOTS:
         auto screen = open(clip);
         QVERIFY(screen && ready(*screen));
         ClipDetailState *detail = screen->detail();
-        Debounce *delay = detail->trimReloadDelay();
-        delay->holdTime();
+        ManualClock clock;
+        detail->setReloadClock(&clock);
         QSignalSpy started(detail, &ClipDetailState::reloadStarted);
         QVERIFY(seekAndWait(*detail->player(), sec(1)));
         screen->click(findButton(screen->root(), QStringLiteral("Set In")));
-        delay->advance(200ms);
+        clock.advance(200ms);
         QVERIFY(seekAndWait(*detail->player(), sec(5)));
         screen->click(findButton(screen->root(), QStringLiteral("Set Out")));
         QCOMPARE(clip->trimIn(), sec(1));
         QCOMPARE(clip->trimOut(), sec(5));
-        delay->advance(200ms);
+        clock.advance(200ms);
         QVERIFY(detail->isReloadPending());
         QCOMPARE(started.count(), 0);
-        delay->advance(100ms);
+        clock.advance(100ms);
         QTRY_COMPARE(detail->reloadCount(), 1);
         QVERIFY(!detail->isReloadPending());
         QCOMPARE(started.count(), 1);
@@ -316,8 +316,8 @@ private Q_SLOTS:
         QQuickWindow *window = screen->window();
         ClipDetailState *detail = screen->detail();
         ReviewTransport *transport = detail->transport();
-        Debounce *delay = detail->trimReloadDelay();
-        delay->holdTime();
+        ManualClock clock;
+        detail->setReloadClock(&clock);
         QQuickItem *play = screen->named("playButton");
         QQuickItem *setIn = findButton(screen->root(), QStringLiteral("Set In"));
         for (int round = 0; round < 10; ++round) {
@@ -337,7 +337,7 @@ private Q_SLOTS:
             // The rebuild comes 0.3 s after Set In, by when the picture has moved on.
             QTRY_VERIFY(detail->currentClipTime() > in + sec(0.1));
             const MediaTime shown = detail->currentClipTime();
-            delay->advance(300ms);
+            clock.advance(300ms);
             QTRY_COMPARE(detail->reloadCount(), round + 1);
             QVERIFY2(transport->isPlaying(), qPrintable(QString::number(round)));
             QVERIFY(detail->player()->isPlaying());

@@ -7,6 +7,7 @@
 #include "window/MainWindow.h"
 
 #include "import/MediaImporter.h"
+#include "model/Delay.h"
 #include "model/Marker.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
@@ -15,7 +16,6 @@
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSession.h"
 #include "review/ClipMarkers.h"
-#include "review/Debounce.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
@@ -185,15 +185,15 @@ private Q_SLOTS:
         const auto x = [&](double seconds) { return seconds / 6 * width; };
         // The wait before the rebuild on held time: however busy the machine, the drags come
         // within 0.3 s of each other.
-        Debounce *delay = detail()->trimReloadDelay();
-        delay->holdTime();
+        ManualClock clock;
+        detail()->setReloadClock(&clock);
         drag(onStrip(x(0) + 1), onStrip(x(1)));
-        delay->advance(100ms);
+        clock.advance(100ms);
         drag(onStrip(x(6) - 1), onStrip(x(5)));
         QVERIFY(std::abs(clip->trimIn().seconds() - 1) < 0.05);
         QVERIFY(std::abs(clip->trimOut().seconds() - 5) < 0.05);
         // One rebuild, after the second.
-        delay->advance(300ms);
+        clock.advance(300ms);
         QTRY_COMPARE(detail()->reloadCount(), 1);
         QVERIFY(!detail()->isReloadPending());
 

@@ -1,4 +1,4 @@
-#include "presentation/Delay.h"
+#include "model/Delay.h"
 
 #include <QSignalSpy>
 #include <QStringList>
@@ -42,30 +42,41 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("ended");
+        // The delays still waiting at the end.
+        QTest::addColumn<QString>("waiting");
 
-        QTest::newRow("ends at its end, not before") << QStringList{"a", "+99"} << QStringList{};
+        QTest::newRow("ends at its end, not before")
+            << QStringList{"a", "+99"} << QStringList{} << QString("a");
         QTest::newRow("ends once, at its own time")
-            << QStringList{"a", "+1000"} << QStringList{"a@100"};
+            << QStringList{"a", "+1000"} << QStringList{"a@100"} << QString();
         QTest::newRow("starting again counts from then")
-            << QStringList{"a", "+60", "a", "+60", "+40"} << QStringList{"a@160"};
+            << QStringList{"a", "+60", "a", "+60", "+40"} << QStringList{"a@160"} << QString();
+        QTest::newRow("started again after it ended, it ends again")
+            << QStringList{"a", "+100", "a", "+100"} << QStringList{"a@100", "a@200"} << QString();
+        QTest::newRow("time before a start does not count")
+            << QStringList{"+1000", "a", "+99", "+1"} << QStringList{"a@1100"} << QString();
         QTest::newRow("stopped, it never ends")
-            << QStringList{"a", "+50", "-a", "+1000"} << QStringList{};
+            << QStringList{"a", "+50", "-a", "+1000"} << QStringList{} << QString();
         QTest::newRow("stopped and started again")
-            << QStringList{"a", "-a", "+50", "a", "+1000"} << QStringList{"a@150"};
+            << QStringList{"a", "-a", "+50", "a", "+1000"} << QStringList{"a@150"} << QString();
         QTest::newRow("in the order of their ends")
-            << QStringList{"b", "a", "+1000"} << QStringList{"a@100", "b@200"};
+            << QStringList{"b", "a", "+1000"} << QStringList{"a@100", "b@200"} << QString();
         QTest::newRow("ending together, in the order started")
-            << QStringList{"c", "a", "+1000"} << QStringList{"c@100", "a@100"};
+            << QStringList{"c", "a", "+1000"} << QStringList{"c@100", "a@100"} << QString();
         QTest::newRow("one step past several ends")
-            << QStringList{"a", "+50", "b", "c", "+500"} << QStringList{"a@100", "c@150", "b@250"};
+            << QStringList{"a", "+50", "b", "c", "+500"} << QStringList{"a@100", "c@150", "b@250"}
+            << QString();
+        QTest::newRow("part way: the later one still waits")
+            << QStringList{"a", "b", "+150"} << QStringList{"a@100"} << QString("b");
         QTest::newRow("a negative step stands still")
-            << QStringList{"a", "+-500", "+99"} << QStringList{};
+            << QStringList{"a", "+-500", "+99"} << QStringList{} << QString("a");
     }
 
     void manualClock()
     {
         QFETCH(QStringList, steps);
         QFETCH(QStringList, ended);
+        QFETCH(QString, waiting);
         Delays delays;
         for (const QString &step : steps) {
             if (step.startsWith('+'))
@@ -76,6 +87,11 @@ private Q_SLOTS:
                 delays.named(step.at(0)).start();
         }
         QCOMPARE(delays.ended, ended);
+        QString active;
+        for (const QChar name : {QChar('a'), QChar('b'), QChar('c')})
+            if (delays.named(name).isActive())
+                active += name;
+        QCOMPARE(active, waiting);
         QCOMPARE(delays.clock.waitingCount(),
                  int(delays.a->isActive()) + int(delays.b->isActive()) + int(delays.c->isActive()));
     }

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 #include <chrono>
 
 namespace tarnwick {
@@ -52,10 +51,9 @@ private:
 
 // Time that moves only when told to. Every delay made on it ends when the clock reaches its
 // end, in the order of their ends (those ending together in the order they were started).
+// Tests hand one to screens through QML (registered by the presentation module).
 class ManualClock : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made in C++")
 
 public:
     using Interval = Delay::Interval;
