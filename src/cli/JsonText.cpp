@@ -74,7 +74,8 @@ void appendJsonInteger(QByteArray &out, qint64 value)
 
 void appendJsonDouble(QByteArray &out, double value)
 {
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15 &&
+        !std::signbit(value)) {
         out += QByteArray::number(qint64(value));
         return;
     }
