@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -224,6 +225,28 @@ private Q_SLOTS:
                                              "readable as footage")}));
         // Nothing of FFmpeg's own wording around it.
         QVERIFY2(!r.err.contains("[mov,mp4") && !r.err.contains("FFmpeg"), r.err.constData());
+    }
+
+    // The manual page: every option the help names, the exit statuses, the files, the
+    // environment.
+    void manualPageNamesEveryOption()
+    {
+        QFile page(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../packaging/tarnwick-cli.1"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray text = page.readAll();
+        for (const char *section :
+             {".SH EXIT STATUS", ".SH FILES", ".SH ENVIRONMENT", ".SH OPTIONS"})
+            QVERIFY2(text.contains(section), section);
+        const CliRun help = runCli({QStringLiteral("help")});
+        QCOMPARE(help.exitCode, 0);
+        static const QRegularExpression option(QStringLiteral("--[a-z-]+"));
+        int options = 0;
+        for (const QRegularExpressionMatch &m : option.globalMatch(QString::fromUtf8(help.out))) {
+            ++options;
+            QByteArray roff = m.captured().toUtf8().replace("-", "\\-");
+            QVERIFY2(text.contains(roff), roff.constData());
+        }
+        QVERIFY(options > 0);
     }
 
     // Failures of the work itself carry the program's name too, without the usage.
