@@ -3,11 +3,14 @@
 // deleting a session, and closing it at quit.
 //   bench_store [folder] [sessions]
 //   bench_store --app-exit TARNWICK FOLDER [runs]   (under a display, e.g. xvfb-run)
+//   bench_store --list TARNWICK-CLI FOLDER [runs]
 // The measuring half runs in a fresh process (bench_store --measure FILE), so its peak memory
 // is that of an application opening the library, not of the one that filled it; a second
 // fresh process (--measure-everything FILE) reads every object at once, as tarnwick-cli list.
 // --app-exit starts the application on the library, waits for its window, sends SIGTERM and
-// times the exit.
+// times the exit. --list runs `tarnwick-cli list` on the library in FOLDER beside `sqlite3 -json`
+// of the same four tables, each on the cores 0 and 1 (taskset), and prints the time and peak
+// memory of both.
 #include "model/Clip.h"
 #include "model/Marker.h"
 #include "model/ModelContainer.h"
@@ -29,7 +32,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace tarnwick;
@@ -272,6 +279,82 @@ int measureApplicationExit(const QString &application, const QString &library, i
     return 0;
 }
 
+QByteArray loadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+}
+
+struct ChildRun {
+    double ms = 0;
+    long peakKb = 0;
+    int status = -1;
+};
+
+// Runs the command on cores 0 and 1 with standard output to /dev/null; its own peak memory
+// from wait4, which counts that child alone.
+ChildRun runOnTwoCores(const QStringList &command)
+{
+    QList<QByteArray> words{"taskset", "-c", "0,1"};
+    for (const QString &w : command)
+        words << w.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    ChildRun run;
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid)
+        return run;
+    run.ms = msSince(timer);
+    run.peakKb = usage.ru_maxrss;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+int measureListing(const QString &cli, const QString &library, int runs)
+{
+    const QString store = QDir(library).filePath(QStringLiteral("metadata.sqlite"));
+    const struct {
+        const char *name;
+        QStringList command;
+    } tools[] = {
+        {"tarnwick-cli list", {cli, QStringLiteral("list"), QStringLiteral("--library"), library}},
+        {"sqlite3 -json of the four tables",
+         {QStringLiteral("sqlite3"), QStringLiteral("-json"), store,
+          QStringLiteral("SELECT * FROM Project; SELECT * FROM Clip; SELECT * FROM Segment; "
+                         "SELECT * FROM Marker;")}},
+    };
+    std::printf("load average before: %s\n", loadAverage().constData());
+    for (const auto &tool : tools) {
+        std::vector<double> times;
+        long peak = 0;
+        for (int run = 0; run < runs; ++run) {
+            const ChildRun r = runOnTwoCores(tool.command);
+            if (r.status != 0) {
+                std::fprintf(stderr, "%s ended with status %d\n", tool.name, r.status);
+                return 1;
+            }
+            times.push_back(r.ms);
+            peak = std::max(peak, r.peakKb);
+        }
+        std::printf("%s on cores 0,1 (median of %d): %.0f ms (max %.0f ms), peak memory %.1f MB\n",
+                    tool.name, runs, median(times), maximum(times), peak / 1024.0);
+    }
+    std::printf("load average after: %s\n", loadAverage().constData());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -282,6 +365,10 @@ int main(int argc, char **argv)
         return measure(QString::fromLocal8Bit(argv[2]));
     if (argc > 2 && mode == "--measure-everything")
         return measureEverything(QString::fromLocal8Bit(argv[2]));
+    if (argc > 3 && mode == "--list")
+        return measureListing(QString::fromLocal8Bit(argv[2]),
+                              QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath(),
+                              argc > 4 ? std::atoi(argv[4]) : 5);
     if (argc > 3 && mode == "--app-exit")
         return measureApplicationExit(QString::fromLocal8Bit(argv[2]),
                                       QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath(),

@@ -1,8 +1,10 @@
 #include "cli/Commands.h"
 
 #include "buildinfo/BuildInfo.h"
+#include "cli/CommandHelp.h"
 #include "cli/LibraryCheck.h"
 #include "cli/LibraryJson.h"
+#include "cli/SessionListing.h"
 #include "cli/SkippedFiles.h"
 #include "import/GoProGrouper.h"
 #include "import/MediaImporter.h"
@@ -11,7 +13,6 @@
 #include "model/LibraryLock.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
-#include "model/Project.h"
 #include "model/ProjectStore.h"
 
 #include <QCommandLineParser>
@@ -26,40 +27,6 @@ namespace tarnwick::cli {
 
 namespace {
 
-const char kUsage[] =
-    "usage: tarnwick-cli group DIR\n"
-    "       tarnwick-cli scan DIR\n"
-    "       tarnwick-cli import DIR --day yyyy-MM-dd [--reference] [--no-proxies]\n"
-    "                          [--library DIR]\n"
-    "       tarnwick-cli list [--library DIR]\n"
-    "       tarnwick-cli check [--library DIR] [--repair]\n"
-    "       tarnwick-cli help | --help | --version\n";
-
-const char kHelp[] =
-    "\n"
-    "The footage import and the library of Tarnwick, for scripts. Results are JSON on\n"
-    "standard output; a failure prints its reason on standard error and ends with status 1.\n"
-    "\n"
-    "Commands:\n"
-    "  group DIR     the clips below DIR and their chapter files\n"
-    "  scan DIR      the recording days below DIR with their footage and proxy sizes\n"
-    "  import DIR    copy one day's footage into the library\n"
-    "  list          the library's sessions, clips, segments and notes\n"
-    "  check         the store against the session folders (status 1 when anything is found)\n"
-    "  help          this help\n"
-    "\n"
-    "Options:\n"
-    "  --day yyyy-MM-dd   the recording day to import\n"
-    "  --reference        record the files where they are instead of copying them\n"
-    "  --no-proxies       leave out the camera's low-resolution copies (.LRV)\n"
-    "  --library DIR      the library to use instead of the application's own\n"
-    "  --repair           let check remove leftover temporary copies\n"
-    "  -h, --help         this help\n"
-    "  --version          the version\n"
-    "\n"
-    "Files below DIR that are not readable footage are named on standard error, one line\n"
-    "each: \"skipped NAME: reason\".\n";
-
 struct Options {
     QString command;
     QString folder;
@@ -71,7 +38,7 @@ struct Options {
 };
 
 // What a command line asks for besides a command to run.
-enum class Request { Run, Help, Version };
+enum class Request { Run, Help, CommandHelp, Version };
 
 class Failure {
 public:
@@ -88,26 +55,19 @@ Failure usageError(const QString &message)
     return Failure(message, true);
 }
 
-// The commands and the options each one takes.
-struct CommandShape {
-    const char *name;
-    bool takesFolder;
-    QStringList options;
-};
-
-const CommandShape *shapeOf(const QString &command)
+// One line on standard error, after the program's name: a control character in a name or a
+// reason would start another line, or move the terminal's cursor.
+QString diagnostic(const QString &message)
 {
-    static const CommandShape shapes[] = {
-        {"group", true, {}},
-        {"scan", true, {}},
-        {"import", true, {"day", "reference", "no-proxies", "library"}},
-        {"list", false, {"library"}},
-        {"check", false, {"library", "repair"}},
-    };
-    for (const CommandShape &shape : shapes)
-        if (command == QLatin1String(shape.name))
-            return &shape;
-    return nullptr;
+    QString line = QStringLiteral("tarnwick-cli: ");
+    for (const QChar c : message) {
+        if (c.category() == QChar::Other_Control)
+            line += QStringLiteral("\\x") +
+                    QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            line += c;
+    }
+    return line + QLatin1Char('\n');
 }
 
 QString optionSpelling(const QString &name)
@@ -140,15 +100,24 @@ Request parse(const QStringList &arguments, Options &o)
         throw usageError(message);
     }
     QStringList positional = parser.positionalArguments();
-    if (parser.isSet(help) || positional.value(0) == QLatin1String("help"))
-        return Request::Help;
+    const bool helpWord = positional.value(0) == QLatin1String("help");
+    if (helpWord)
+        positional.removeFirst();
+    if (helpWord || parser.isSet(help)) {
+        if (positional.isEmpty())
+            return Request::Help;
+        o.command = positional.first();
+        if (!commandSpec(o.command))
+            throw usageError(QStringLiteral("unknown command “%1”").arg(o.command));
+        return Request::CommandHelp;
+    }
     if (parser.isSet(version))
         return Request::Version;
     if (positional.isEmpty())
         throw usageError(QStringLiteral("no command given"));
 
     o.command = positional.takeFirst();
-    const CommandShape *shape = shapeOf(o.command);
+    const CommandSpec *shape = commandSpec(o.command);
     if (!shape)
         throw usageError(QStringLiteral("unknown command “%1”").arg(o.command));
     for (const QString &name : parser.optionNames()) {
@@ -164,6 +133,9 @@ Request parse(const QStringList &arguments, Options &o)
         o.folder = QFileInfo(positional.first()).absoluteFilePath();
     o.day = parser.value(day);
     o.library = parser.value(library);
+    // An unset variable in a script must not mean the instructor's own library.
+    if (parser.isSet(library) && o.library.isEmpty())
+        throw usageError(QStringLiteral("--library needs a folder, not an empty value"));
     o.reference = parser.isSet(reference);
     o.noProxies = parser.isSet(noProxies);
     o.repair = parser.isSet(repair);
@@ -200,6 +172,34 @@ void requireFolder(const QString &folder)
         throw Failure(QStringLiteral("“%1” is not a folder").arg(folder));
 }
 
+// A library to read: its folder and the store in it.
+void requireLibrary(const QString &library)
+{
+    const QFileInfo folder(library);
+    if (folder.exists() && !folder.isDir())
+        throw Failure(QStringLiteral("“%1” is not a folder").arg(library));
+    const QFileInfo store(ProjectStore::storePath(library));
+    if (!store.exists() && !store.isSymLink())
+        throw Failure(QStringLiteral("There is no library in “%1”: “%2” is missing.")
+                          .arg(library, QLatin1String(ProjectStore::kStoreFileName)));
+}
+
+// A library to write into: an existing folder, or one to be created inside an existing one,
+// so a mistyped path makes no folders.
+void requireLibraryPlace(const QString &library)
+{
+    const QFileInfo folder(library);
+    if (folder.exists()) {
+        if (!folder.isDir())
+            throw Failure(QStringLiteral("“%1” is not a folder").arg(library));
+        return;
+    }
+    const QString parent = folder.absolutePath();
+    if (!QFileInfo(parent).isDir())
+        throw Failure(QStringLiteral("there is no folder “%1” to create the library “%2” in")
+                          .arg(parent, folder.fileName()));
+}
+
 std::unique_ptr<ModelContainer>
 openLibrary(const QString &library,
             ModelContainer::Loading loading = ModelContainer::Loading::Sessions,
@@ -218,7 +218,7 @@ void reportSkipped(const QUrl &root, const QList<GoProClipGroup> &groups,
 {
     const QStringList lines = skippedFileLines(root, groups, reasons);
     for (const QString &line : lines)
-        err << line << '\n';
+        err << diagnostic(line);
     err.flush();
 }
 
@@ -309,6 +309,8 @@ QJsonValue importCommand(const Options &o, QTextStream &err)
 {
     const QDate date = dayOf(o.day);
     requireFolder(o.folder);
+    const QString library = libraryFolder(o);
+    requireLibraryPlace(library);
     const QDateTime day = date.startOfDay(Qt::LocalTime);
     // Looked at before the library is touched: a day without footage changes nothing.
     const QList<GoProClipGroup> groups = groupFootage(o.folder, err);
@@ -316,7 +318,6 @@ QJsonValue importCommand(const Options &o, QTextStream &err)
     if (!found.days.contains(day))
         throw Failure(noFootageOn(day, o.folder, found));
 
-    const QString library = libraryFolder(o);
     // Taken before the store opens, so this import reads what the one before it wrote.
     const LibraryLock lock = lockForImport(library, err);
     auto container = openLibrary(library);
@@ -332,38 +333,27 @@ QJsonValue importCommand(const Options &o, QTextStream &err)
                        {QStringLiteral("importedClipCount"), result.importedClipCount}};
 }
 
-// The sessions it can read; each one whose row is damaged is named on err, and makes the
-// status 1.
-QJsonValue listCommand(const Options &o, QTextStream &err, int *status)
+// Every session it can read, written as it reads; each session or session's clips that cannot
+// be read is named on err, and makes the status 1.
+int listCommand(const Options &o, StandardOutput &out, QTextStream &err)
 {
     const QString library = libraryFolder(o);
-    QJsonArray sessions;
-    // Listing only reads: it creates no library that is not there and changes none that is.
-    const QFileInfo store(ProjectStore::storePath(library));
-    if (store.exists() || store.isSymLink()) {
-        // Every session as of one moment of the file, however imports run meanwhile.
-        auto container =
-            openLibrary(library, ModelContainer::Loading::Everything, StoreAccess::ReadOnly);
-        sessions = sessionsJson(*container->mainContext());
-        QList<Project *> damaged = container->mainContext()->projects();
-        damaged.removeIf([](const Project *p) { return !p->isDamaged(); });
-        std::sort(damaged.begin(), damaged.end(), [](const Project *a, const Project *b) {
-            return a->persistentId() < b->persistentId();
-        });
-        for (const Project *p : std::as_const(damaged)) {
-            err << "tarnwick-cli: " << p->damage() << '\n';
-            *status = 1;
-        }
-        err.flush();
-    }
-    return QJsonObject{{QStringLiteral("library"), library},
-                       {QStringLiteral("sessions"), sessions}};
+    requireLibrary(library);
+    const ListingResult result = writeSessionListing(library, out);
+    for (const QString &damage : result.damage)
+        err << diagnostic(damage);
+    err.flush();
+    if (!result.error.isEmpty())
+        throw Failure(result.error);
+    return result.damage.isEmpty() ? 0 : 1;
 }
 
 // Status 1 when anything was found, with the report still on out.
-int checkCommand(const Options &o, QTextStream &out, QTextStream &err)
+int checkCommand(const Options &o, StandardOutput &out, QTextStream &err)
 {
-    const LibraryCheckResult result = checkLibrary(libraryFolder(o), o.repair);
+    const QString library = libraryFolder(o);
+    requireLibrary(library);
+    const LibraryCheckResult result = checkLibrary(library, o.repair);
     if (!result.error.isEmpty())
         throw Failure(result.error);
     out << QJsonDocument(result.report).toJson(QJsonDocument::Compact) << '\n';
@@ -373,48 +363,61 @@ int checkCommand(const Options &o, QTextStream &out, QTextStream &err)
     return result.clean ? 0 : 1;
 }
 
+int runCommand(const Options &options, StandardOutput &out, QTextStream &err)
+{
+    if (options.command == QLatin1String("check"))
+        return checkCommand(options, out, err);
+    if (options.command == QLatin1String("list"))
+        return listCommand(options, out, err);
+    QJsonValue json;
+    if (options.command == QLatin1String("group"))
+        json = groupCommand(options, err);
+    else if (options.command == QLatin1String("scan"))
+        json = scanCommand(options, err);
+    else
+        json = importCommand(options, err);
+    const QJsonDocument document =
+        json.isArray() ? QJsonDocument(json.toArray()) : QJsonDocument(json.toObject());
+    out << document.toJson(QJsonDocument::Compact) << '\n';
+    return 0;
+}
+
 } // namespace
 
-int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+int run(const QStringList &arguments, StandardOutput &out, QTextStream &err)
 {
+    int status = 0;
     try {
         Options options;
         switch (parse(arguments, options)) {
         case Request::Help:
-            out << kUsage << kHelp;
-            out.flush();
-            return 0;
+            out << helpText();
+            break;
+        case Request::CommandHelp:
+            out << commandHelpText(*commandSpec(options.command));
+            break;
         case Request::Version:
             out << "tarnwick-cli " << buildinfo::version() << '\n';
-            out.flush();
-            return 0;
+            break;
         case Request::Run:
+            status = runCommand(options, out, err);
             break;
         }
-        if (options.command == QLatin1String("check"))
-            return checkCommand(options, out, err);
-        QJsonValue json;
-        int status = 0;
-        if (options.command == QLatin1String("group"))
-            json = groupCommand(options, err);
-        else if (options.command == QLatin1String("scan"))
-            json = scanCommand(options, err);
-        else if (options.command == QLatin1String("import"))
-            json = importCommand(options, err);
-        else
-            json = listCommand(options, err, &status);
-        const QJsonDocument document =
-            json.isArray() ? QJsonDocument(json.toArray()) : QJsonDocument(json.toObject());
-        out << document.toJson(QJsonDocument::Compact) << '\n';
-        out.flush();
-        return status;
     } catch (const Failure &failure) {
-        err << "tarnwick-cli: " << failure.text << '\n';
+        // Whatever was written before stays: a listing stopped by a failure is incomplete.
+        out.flush();
+        err << diagnostic(failure.text);
         if (failure.usage)
-            err << kUsage;
+            err << usageText();
+        err.flush();
+        return failure.usage ? 2 : 1;
+    }
+    if (!out.flush()) {
+        err << diagnostic(QStringLiteral("write error: ") + out.error());
         err.flush();
         return 1;
     }
+    return status;
 }
 
 } // namespace tarnwick::cli

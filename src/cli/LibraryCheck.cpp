@@ -3,6 +3,7 @@
 #include "import/DurableCopy.h"
 #include "import/NativeNames.h"
 #include "media/Asset.h"
+#include "model/CheckedTime.h"
 #include "model/LibraryPaths.h"
 #include "model/ProjectStore.h"
 #include "model/StoreFile.h"
@@ -25,6 +26,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -121,9 +123,36 @@ void listFiles(int folder, const QByteArray &relative, QList<FileEntry> *into)
     }
 }
 
+// Exact for any amount: a double would round the far ones.
 QString secondsText(qint64 ms)
 {
-    return QString::number(double(ms) / 1000.0, 'f', 3);
+    const quint64 magnitude = ms < 0 ? 0 - quint64(ms) : quint64(ms);
+    return QStringLiteral("%1%2.%3")
+        .arg(QLatin1String(ms < 0 ? "-" : ""))
+        .arg(magnitude / 1000)
+        .arg(magnitude % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// A segment's stored length; none when a hand-edited time makes it too long to hold.
+std::optional<qint64> lengthMs(qint64 start, qint64 end)
+{
+    qint64 length = 0;
+    if (__builtin_sub_overflow(end, start, &length))
+        return std::nullopt;
+    return length;
+}
+
+// Stored units as milliseconds, truncated toward zero as the model reads them; none when the
+// amount cannot be held.
+std::optional<qint64> unitsToMs(qint64 units, qint64 timescale)
+{
+    if (const std::optional<qint64> scaled = checkedProduct(units, 1000))
+        return *scaled / timescale;
+    const std::optional<qint64> whole = checkedProduct(units / timescale, 1000);
+    const std::optional<qint64> part = checkedProduct(units % timescale, 1000);
+    if (!whole || !part)
+        return std::nullopt;
+    return checkedSum(*whole, *part / timescale);
 }
 
 class Checker {
@@ -302,8 +331,16 @@ void Checker::readSegments()
                     QStringLiteral("the recording must end at or after its start"));
             continue;
         }
-        if (row.clip)
-            m_clipLengthMs[*row.clip] += *row.end - *row.start;
+        const std::optional<qint64> length = lengthMs(*row.start, *row.end);
+        if (!length) {
+            invalid("Segment", row.id, "recordingEnd", QJsonValue(*row.end),
+                    QStringLiteral("the recording lasts longer than a time can hold"));
+            continue;
+        }
+        if (row.clip) {
+            qint64 &total = m_clipLengthMs[*row.clip];
+            total = checkedSum(total, *length).value_or(std::numeric_limits<qint64>::max());
+        }
     }
 }
 
@@ -358,10 +395,14 @@ void Checker::checkSegmentFiles()
         }
         if (!row.start || !row.end)
             continue;
-        const qint64 storedMs = *row.end - *row.start;
-        const double seconds = header.value->duration.seconds();
-        const qint64 fileMs = std::isfinite(seconds) ? std::llround(seconds * 1000.0) : -1;
-        if (std::llabs(fileMs - storedMs) > kSlackMs) {
+        const std::optional<qint64> stored = lengthMs(*row.start, *row.end);
+        if (!stored)
+            continue;
+        const qint64 storedMs = *stored;
+        // A header may state any duration: one beyond what milliseconds hold is unknown.
+        const qint64 fileMs = millisecondsIn(header.value->duration.seconds()).value_or(-1);
+        const std::optional<qint64> gap = lengthMs(storedMs, fileMs);
+        if (!gap || *gap > kSlackMs || *gap < -kSlackMs) {
             changed.insert(QStringLiteral("problem"),
                            QStringLiteral("it lasts %1 s, the store says %2 s")
                                .arg(fileMs < 0 ? QStringLiteral("?") : secondsText(fileMs),
@@ -380,13 +421,18 @@ void Checker::checkClipsAndMarkers()
         invalid(table, id, column, timescale, QStringLiteral("a timescale must be above zero"));
         return false;
     };
-    const auto toMs = [](qint64 units, qint64 timescale) {
-        return static_cast<qint64>(static_cast<long double>(units) * 1000 / timescale);
-    };
     // The stored units, as they are, against the clip's length.
     const auto withinClip = [&](const char *table, qint64 id, const char *column, qint64 units,
                                 qint64 timescale, std::optional<qint64> clip) {
-        const qint64 ms = toMs(units, timescale);
+        const std::optional<qint64> held = unitsToMs(units, timescale);
+        if (!held) {
+            invalid(table, id, column, units,
+                    QStringLiteral("%1 units of 1/%2 s lie beyond any time Tarnwick can hold")
+                        .arg(units)
+                        .arg(timescale));
+            return;
+        }
+        const qint64 ms = *held;
         if (ms < 0) {
             invalid(table, id, column, units,
                     QStringLiteral("%1 s lies before the clip's start").arg(secondsText(ms)));
@@ -429,7 +475,9 @@ void Checker::checkClipsAndMarkers()
                   withinClip("Clip", id, "trimInSeconds", in, inScale, id);
               if (outOk)
                   withinClip("Clip", id, "trimOutSeconds", out, outScale, id);
-              if (inOk && outOk && toMs(out, outScale) < toMs(in, inScale))
+              const std::optional<qint64> inMs = inOk ? unitsToMs(in, inScale) : std::nullopt;
+              const std::optional<qint64> outMs = outOk ? unitsToMs(out, outScale) : std::nullopt;
+              if (inMs && outMs && *outMs < *inMs)
                   invalid("Clip", id, "trimOutSeconds", out,
                           QStringLiteral("the trim ends before it starts"));
           });

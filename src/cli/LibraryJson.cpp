@@ -1,70 +1,8 @@
 #include "cli/LibraryJson.h"
 
 #include "import/NativeNames.h"
-#include "model/Clip.h"
-#include "model/Marker.h"
-#include "model/ModelContext.h"
-#include "model/Project.h"
-#include "model/Segment.h"
-
-#include <algorithm>
 
 namespace tarnwick::cli {
-
-namespace {
-
-QJsonObject timeJson(qint64 value, qint32 timescale)
-{
-    return QJsonObject{{QStringLiteral("value"), value}, {QStringLiteral("timescale"), timescale}};
-}
-
-QJsonObject segmentJson(const Segment &s)
-{
-    QJsonObject json{
-        {QStringLiteral("filePath"), s.filePath()},
-        {QStringLiteral("isCopied"), s.isCopied()},
-        {QStringLiteral("chapterIndex"), s.chapterIndex()},
-        {QStringLiteral("recordingStart"), timestampJson(s.recordingStart())},
-        {QStringLiteral("recordingEnd"), timestampJson(s.recordingEnd())},
-        {QStringLiteral("videoCodecType"), s.videoCodecType()},
-        {QStringLiteral("audioSampleRate"), s.audioSampleRate()},
-        {QStringLiteral("audioChannelCount"), s.audioChannelCount()},
-    };
-    if (!s.proxyPath().isEmpty())
-        json.insert(QStringLiteral("proxyPath"), s.proxyPath());
-    return json;
-}
-
-QJsonObject clipJson(const Clip &clip)
-{
-    QList<Segment *> segments = clip.segments();
-    std::stable_sort(segments.begin(), segments.end(),
-                     [](Segment *a, Segment *b) { return a->chapterIndex() < b->chapterIndex(); });
-    QList<Marker *> markers = clip.markers();
-    std::stable_sort(markers.begin(), markers.end(),
-                     [](Marker *a, Marker *b) { return a->timecode() < b->timecode(); });
-    QJsonArray segmentList, markerList;
-    for (Segment *s : std::as_const(segments))
-        segmentList.append(segmentJson(*s));
-    for (Marker *m : std::as_const(markers))
-        markerList.append(QJsonObject{
-            {QStringLiteral("timecode"), timeJson(m->timecodeSeconds(), m->timecodeTimescale())},
-            {QStringLiteral("noteText"), m->noteText()},
-        });
-    return QJsonObject{
-        {QStringLiteral("id"), clip.persistentId()},
-        {QStringLiteral("order"), clip.order()},
-        {QStringLiteral("title"), clip.title()},
-        {QStringLiteral("studentName"), clip.studentName()},
-        {QStringLiteral("trimIn"), timeJson(clip.trimInSeconds(), clip.trimInTimescale())},
-        {QStringLiteral("trimOut"), timeJson(clip.trimOutSeconds(), clip.trimOutTimescale())},
-        {QStringLiteral("watchState"), clip.watchState()},
-        {QStringLiteral("segments"), segmentList},
-        {QStringLiteral("markers"), markerList},
-    };
-}
-
-} // namespace
 
 QString timestampJson(const QDateTime &time)
 {
@@ -95,40 +33,6 @@ QJsonArray groupsJson(const QList<GoProClipGroup> &groups)
         }
         list.append(QJsonObject{{QStringLiteral("clipNumber"), group.clipNumber},
                                 {QStringLiteral("chapters"), chapters}});
-    }
-    return list;
-}
-
-QJsonObject sessionJson(const Project &project)
-{
-    QList<Clip *> clips = project.clips();
-    std::stable_sort(clips.begin(), clips.end(),
-                     [](Clip *a, Clip *b) { return a->order() < b->order(); });
-    QJsonArray clipList;
-    for (Clip *c : std::as_const(clips))
-        clipList.append(clipJson(*c));
-    return QJsonObject{
-        {QStringLiteral("id"), project.persistentId()},
-        {QStringLiteral("date"), timestampJson(project.date())},
-        {QStringLiteral("libraryPath"), project.libraryPath()},
-        {QStringLiteral("status"), project.statusText()},
-        {QStringLiteral("isArchived"), project.isArchived()},
-        {QStringLiteral("clips"), clipList},
-    };
-}
-
-QJsonArray sessionsJson(const ModelContext &context)
-{
-    QList<Project *> projects = context.projects();
-    std::stable_sort(projects.begin(), projects.end(), [](Project *a, Project *b) {
-        if (a->date() != b->date())
-            return a->date() > b->date();
-        return a->persistentId() < b->persistentId();
-    });
-    QJsonArray list;
-    for (Project *p : std::as_const(projects)) {
-        if (!p->isDamaged())
-            list.append(sessionJson(*p));
     }
     return list;
 }

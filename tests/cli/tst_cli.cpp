@@ -191,36 +191,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("status");
         const QString lib = m_dir.filePath(QStringLiteral("faillib"));
-        QTest::newRow("no command") << QStringList{} << QStringLiteral("usage");
+        QTest::newRow("no command") << QStringList{} << QStringLiteral("usage") << 2;
         QTest::newRow("unknown command")
-            << QStringList{QStringLiteral("copy"), m_card} << QStringLiteral("usage");
+            << QStringList{QStringLiteral("copy"), m_card} << QStringLiteral("usage") << 2;
         QTest::newRow("unknown option")
             << QStringList{QStringLiteral("list"), QStringLiteral("--force")}
-            << QStringLiteral("--force");
+            << QStringLiteral("--force") << 2;
         QTest::newRow("missing folder")
             << QStringList{QStringLiteral("group"), m_dir.filePath(QStringLiteral("nothing"))}
-            << QStringLiteral("is not a folder");
+            << QStringLiteral("is not a folder") << 1;
         QTest::newRow("no day") << QStringList{QStringLiteral("import"), m_card,
                                                QStringLiteral("--library"), lib}
-                                << QStringLiteral("--day");
+                                << QStringLiteral("--day") << 2;
         QTest::newRow("bad day") << QStringList{QStringLiteral("import"),
                                                 m_card,
                                                 QStringLiteral("--day"),
                                                 QStringLiteral("14.3.2025"),
                                                 QStringLiteral("--library"),
                                                 lib}
-                                 << QStringLiteral("14.3.2025");
+                                 << QStringLiteral("14.3.2025") << 2;
         QTest::newRow("day without value")
             << QStringList{QStringLiteral("import"), m_card, QStringLiteral("--day")}
-            << QStringLiteral("--day");
+            << QStringLiteral("--day") << 2;
     }
     void failures()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
+        QFETCH(int, status);
         const CliRun r = runCli(arguments);
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.exitCode, status);
         QVERIFY(r.out.isEmpty());
         QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
     }
@@ -242,8 +244,9 @@ private Q_SLOTS:
         QCOMPARE(r.json().object()[QStringLiteral("sessions")].toArray().size(), 0);
     }
 
-    // Sessions are read when needed: a damaged row refuses the import into its day and the
-    // listing of the whole library, names the row and writes nothing; other days import.
+    // Sessions are read when needed: a damaged clip row refuses the import into its day, names
+    // the row and writes nothing; other days import. The listing shows the session as the
+    // application does, without its clips, and names the row (status 1).
     void damagedSessionRefusesItsDayOnly()
     {
         const QString library = m_dir.filePath(QStringLiteral("damaged"));
@@ -265,18 +268,31 @@ private Q_SLOTS:
             sqlite3_close(db);
         }
         const QByteArray before = fileDigest(store);
-        for (const QStringList &arguments :
-             {QStringList{QStringLiteral("import"), m_card, QStringLiteral("--day"),
-                          QStringLiteral("2025-03-14"), QStringLiteral("--library"), library},
-              QStringList{QStringLiteral("list"), QStringLiteral("--library"), library}}) {
-            r = runCli(arguments, m_tz);
-            QCOMPARE(r.exitCode, 1);
-            QVERIFY(r.out.isEmpty());
-            for (const char *name : {"Clip", "trimInSeconds"})
-                QVERIFY2(r.err.contains(name), r.err.constData());
-            QCOMPARE(fileDigest(store), before);
-        }
+        r = runCli({QStringLiteral("import"), m_card, QStringLiteral("--day"),
+                    QStringLiteral("2025-03-14"), QStringLiteral("--library"), library},
+                   m_tz);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        for (const char *name : {"Clip", "trimInSeconds"})
+            QVERIFY2(r.err.contains(name), r.err.constData());
+        QCOMPARE(fileDigest(store), before);
         QVERIFY(!QFileInfo::exists(library + QStringLiteral("/2025-03-14")));
+
+        r = runCli({QStringLiteral("list"), QStringLiteral("--library"), library}, m_tz);
+        QCOMPARE(r.exitCode, 1);
+        const QJsonArray sessions = r.json().object()[QStringLiteral("sessions")].toArray();
+        QCOMPARE(sessions.size(), 1);
+        QCOMPARE(sessions.first()[QStringLiteral("libraryPath")].toString(),
+                 QStringLiteral("2025-03-14"));
+        QCOMPARE(sessions.first()[QStringLiteral("clips")].toArray().size(), 0);
+        const QStringList lines = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(
+                     QStringLiteral("tarnwick-cli: the clips of the session “2025-03-14” (id ")),
+                 r.err.constData());
+        for (const char *name : {"Clip", "trimInSeconds"})
+            QVERIFY2(r.err.contains(name), r.err.constData());
+        QCOMPARE(fileDigest(store), before);
 
         r = import("2025-03-13");
         QVERIFY2(r.exitCode == 0, r.err.constData());
@@ -357,12 +373,17 @@ private Q_SLOTS:
         QCOMPARE(fileDigest(store), before);
     }
 
+    // A folder without a library is no empty library: said so, status 1, nothing created.
     void listingCreatesNoLibrary()
     {
         const QString library = m_dir.filePath(QStringLiteral("never"));
         const CliRun r = runCli({QStringLiteral("list"), QStringLiteral("--library"), library});
-        QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.json().object()[QStringLiteral("sessions")].toArray().size(), 0);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(QString::fromUtf8(r.err),
+                 QStringLiteral("tarnwick-cli: There is no library in “%1”: “metadata.sqlite” is "
+                                "missing.\n")
+                     .arg(library));
         QVERIFY(!QFileInfo::exists(library));
     }
 };

@@ -187,6 +187,34 @@ private Q_SLOTS:
             << 9 << QStringLiteral("invalidValues")
             << QJsonObject{{QStringLiteral("table"), QStringLiteral("Segment")},
                            {QStringLiteral("column"), QStringLiteral("clip")}};
+        // Hand-edited times whose milliseconds do not fit in 64 bits: found, never converted.
+        QTest::newRow("out point beyond any time")
+            << 10 << QStringLiteral("invalidValues")
+            << QJsonObject{{QStringLiteral("table"), QStringLiteral("Clip")},
+                           {QStringLiteral("column"), QStringLiteral("trimOutSeconds")},
+                           {QStringLiteral("problem"),
+                            QStringLiteral("9223372036854775807 units of 1/1 s lie beyond any "
+                                           "time Tarnwick can hold")}};
+        QTest::newRow("in point before any time")
+            << 11 << QStringLiteral("invalidValues")
+            << QJsonObject{{QStringLiteral("table"), QStringLiteral("Clip")},
+                           {QStringLiteral("column"), QStringLiteral("trimInSeconds")},
+                           {QStringLiteral("problem"),
+                            QStringLiteral("-9223372036854775808 units of 1/7 s lie beyond any "
+                                           "time Tarnwick can hold")}};
+        QTest::newRow("marker far after the end")
+            << 12 << QStringLiteral("invalidValues")
+            << QJsonObject{{QStringLiteral("table"), QStringLiteral("Marker")},
+                           {QStringLiteral("column"), QStringLiteral("timecodeSeconds")},
+                           {QStringLiteral("problem"),
+                            QStringLiteral("9223372036854775.807 s lies after the clip's end at "
+                                           "2.000 s")}};
+        QTest::newRow("recording longer than any time")
+            << 13 << QStringLiteral("invalidValues")
+            << QJsonObject{{QStringLiteral("table"), QStringLiteral("Segment")},
+                           {QStringLiteral("column"), QStringLiteral("recordingEnd")},
+                           {QStringLiteral("problem"),
+                            QStringLiteral("the recording lasts longer than a time can hold")}};
     }
 
     void eachFaultIsFound()
@@ -231,6 +259,30 @@ private Q_SLOTS:
             },
             [&] {
                 return execute(store(library), "UPDATE Segment SET clip = 99 WHERE id = 2", &error);
+            },
+            [&] {
+                return execute(store(library),
+                               "UPDATE Clip SET trimOutSeconds = 9223372036854775807, "
+                               "trimOutTimescale = 1 WHERE id = 1",
+                               &error);
+            },
+            [&] {
+                return execute(store(library),
+                               "UPDATE Clip SET trimInSeconds = -9223372036854775808, "
+                               "trimInTimescale = 7 WHERE id = 1",
+                               &error);
+            },
+            [&] {
+                return execute(store(library),
+                               "INSERT INTO Marker(timecodeSeconds, timecodeTimescale, noteText, "
+                               "clip) VALUES (9223372036854775807, 1000, 'far', 1)",
+                               &error);
+            },
+            [&] {
+                return execute(store(library),
+                               "UPDATE Segment SET recordingStart = -9223372036854775807, "
+                               "recordingEnd = 9223372036854775807 WHERE id = 1",
+                               &error);
             },
         };
         QVERIFY2(faults[fault](), qPrintable(error));

@@ -65,10 +65,12 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QVERIFY(!r.json().isNull());
         QCOMPARE(errorLines(r),
-                 (QStringList{QStringLiteral("skipped 100GOPRO/GX010002.MP4: the duration it "
-                                             "states, 600000000000001 s, is beyond 24 hours"),
-                              QStringLiteral("skipped 100GOPRO/GX010003.MP4: its video codec "
-                                             "code (0x01766331) holds control characters")}));
+                 (QStringList{QStringLiteral("tarnwick-cli: skipped 100GOPRO/GX010002.MP4: the "
+                                             "duration it states, 600000000000001 s, is beyond "
+                                             "24 hours"),
+                              QStringLiteral("tarnwick-cli: skipped 100GOPRO/GX010003.MP4: its "
+                                             "video codec code (0x01766331) holds control "
+                                             "characters")}));
         if (arguments.first() == QLatin1String("group")) {
             const QJsonArray groups = r.json().array();
             QCOMPARE(groups.size(), 1);

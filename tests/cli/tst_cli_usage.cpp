@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +56,12 @@ private Q_SLOTS:
         broken.close();
         QFile empty(m_card + QStringLiteral("/100GOPRO/GX010098.MP4"));
         QVERIFY(empty.open(QIODevice::WriteOnly));
+        // A name that would end its line and start another, and one that moves the cursor.
+        QFile named(m_card + QStringLiteral("/100GOPRO/GX01\n0097.MP4"));
+        QVERIFY(named.open(QIODevice::WriteOnly));
+        named.write("not footage");
+        QFile escape(m_card + QStringLiteral("/100GOPRO/GX01\x1b[2J0096.MP4"));
+        QVERIFY(escape.open(QIODevice::WriteOnly));
     }
 
     void helpAndVersion_data()
@@ -65,7 +72,6 @@ private Q_SLOTS:
         QTest::newRow("help") << QStringList{"help"} << kUsageStart;
         QTest::newRow("--help") << QStringList{"--help"} << kUsageStart;
         QTest::newRow("-h") << QStringList{"-h"} << kUsageStart;
-        QTest::newRow("help beside a command") << QStringList{"import", "DIR", "-h"} << kUsageStart;
         QTest::newRow("--version") << QStringList{"--version"} << version;
     }
     void helpAndVersion()
@@ -85,7 +91,43 @@ private Q_SLOTS:
             QCOMPARE(r.out, begins);
     }
 
-    // Each mistake in one line that starts with the program's name, then the usage.
+    // A command's own help: its usage, what it does, only its own options, the exit statuses.
+    void helpOfOneCommand_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("usage");
+        QTest::addColumn<QStringList>("options");
+        const QByteArray import = "usage: tarnwick-cli import DIR --day yyyy-MM-dd [--reference] "
+                                  "[--no-proxies] [--library DIR]\n";
+        const QStringList importOptions{"--day", "--reference", "--no-proxies", "--library"};
+        QTest::newRow("help import") << QStringList{"help", "import"} << import << importOptions;
+        QTest::newRow("import --help")
+            << QStringList{"import", "--help"} << import << importOptions;
+        QTest::newRow("help beside a command")
+            << QStringList{"import", "DIR", "-h"} << import << importOptions;
+        QTest::newRow("help check") << QStringList{"help", "check"}
+                                    << QByteArray("usage: tarnwick-cli check [--library DIR] "
+                                                  "[--repair]\n")
+                                    << QStringList{"--library", "--repair"};
+        QTest::newRow("group -h") << QStringList{"group", "-h"}
+                                  << QByteArray("usage: tarnwick-cli group DIR\n") << QStringList{};
+    }
+    void helpOfOneCommand()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, usage);
+        QFETCH(QStringList, options);
+        const CliRun r = runCli(arguments);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.err.isEmpty());
+        QVERIFY2(r.out.startsWith(usage), r.out.constData());
+        QVERIFY2(r.out.contains("Exit status: 0 success"), r.out.constData());
+        for (const char *option : {"--day", "--reference", "--no-proxies", "--library", "--repair"})
+            QCOMPARE(r.out.contains(QByteArray(QByteArray("\n  ") + option)),
+                     options.contains(QLatin1String(option)));
+    }
+
+    // Each mistake in one line that starts with the program's name, then the usage; status 2.
     void mistakesInTheCommandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -110,13 +152,15 @@ private Q_SLOTS:
             << QStringList{"import", "DIR", "--day"} << "tarnwick-cli: missing value after '--day'";
         QTest::newRow("two folders")
             << QStringList{"group", "A", "B"} << "tarnwick-cli: group needs one folder";
+        QTest::newRow("help of no command")
+            << QStringList{"help", "copy"} << "tarnwick-cli: unknown command “copy”";
     }
     void mistakesInTheCommandLine()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
         const CliRun r = runCli(arguments);
-        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.exitCode, 2);
         QVERIFY(r.out.isEmpty());
         const QStringList lines = errorLines(r);
         QCOMPARE(lines.value(0), message);
@@ -152,7 +196,8 @@ private Q_SLOTS:
     }
 
     // A file with a camera's name that is not footage: one line each, by name and reason,
-    // wherever the footage is read; the rest goes on.
+    // with control characters in the name escaped, wherever the footage is read; the rest
+    // goes on.
     void filesThatAreNotFootageAreNamed_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -170,11 +215,38 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QVERIFY(!r.json().isNull());
         QCOMPARE(errorLines(r),
-                 (QStringList{QStringLiteral("skipped 100GOPRO/GX010098.MP4: the file is empty"),
-                              QStringLiteral("skipped 100GOPRO/GX010099.MP4: not readable as "
-                                             "footage")}));
+                 (QStringList{QStringLiteral("tarnwick-cli: skipped 100GOPRO/GX01\\x0A0097.MP4: "
+                                             "not readable as footage"),
+                              QStringLiteral("tarnwick-cli: skipped 100GOPRO/GX01\\x1B[2J0096.MP4: "
+                                             "the file is empty"),
+                              QStringLiteral("tarnwick-cli: skipped 100GOPRO/GX010098.MP4: the "
+                                             "file is empty"),
+                              QStringLiteral("tarnwick-cli: skipped 100GOPRO/GX010099.MP4: not "
+                                             "readable as footage")}));
         // Nothing of FFmpeg's own wording around it.
         QVERIFY2(!r.err.contains("[mov,mp4") && !r.err.contains("FFmpeg"), r.err.constData());
+    }
+
+    // The manual page: every option the help names, the exit statuses, the files, the
+    // environment.
+    void manualPageNamesEveryOption()
+    {
+        QFile page(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../packaging/tarnwick-cli.1"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray text = page.readAll();
+        for (const char *section :
+             {".SH EXIT STATUS", ".SH FILES", ".SH ENVIRONMENT", ".SH OPTIONS"})
+            QVERIFY2(text.contains(section), section);
+        const CliRun help = runCli({QStringLiteral("help")});
+        QCOMPARE(help.exitCode, 0);
+        static const QRegularExpression option(QStringLiteral("--[a-z-]+"));
+        int options = 0;
+        for (const QRegularExpressionMatch &m : option.globalMatch(QString::fromUtf8(help.out))) {
+            ++options;
+            QByteArray roff = m.captured().toUtf8().replace("-", "\\-");
+            QVERIFY2(text.contains(roff), roff.constData());
+        }
+        QVERIFY(options > 0);
     }
 
     // Failures of the work itself carry the program's name too, without the usage.

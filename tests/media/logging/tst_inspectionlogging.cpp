@@ -49,7 +49,8 @@ private Q_SLOTS:
         const QStringList arguments{command, m_dir.path()};
 
         // The command line names the file it leaves out in a line of its own.
-        const QString skipped = QStringLiteral("skipped broken.mp4: not readable as footage");
+        const QString skipped =
+            QStringLiteral("tarnwick-cli: skipped broken.mp4: not readable as footage");
         const ChildRun quiet = runChild(cliPath(), arguments);
         QCOMPARE(quiet.exitCode, 0);
         if (command == QLatin1String("group"))
