@@ -23,8 +23,9 @@ template <auto Member> StoreColumn::Field field()
 {
     using Class = typename MemberOf<decltype(Member)>::Class;
     using Value = typename MemberOf<decltype(Member)>::Value;
-    return {[](const Entity &e) { return QVariant::fromValue(static_cast<const Class &>(e).*Member); },
-            [](Entity &e, const QVariant &v) { static_cast<Class &>(e).*Member = v.value<Value>(); }};
+    return {
+        [](const Entity &e) { return QVariant::fromValue(static_cast<const Class &>(e).*Member); },
+        [](Entity &e, const QVariant &v) { static_cast<Class &>(e).*Member = v.value<Value>(); }};
 }
 
 template <typename T> const Entity *clipOf(const Entity &e)

@@ -591,8 +591,7 @@ bool SqliteStore::write(ChangeSet &changes, QString *error)
     for (const StoreTable &table : tables) {
         const int i = static_cast<int>(table.kind);
         for (Entity *e : changes.inserted) {
-            if (e->kind() == table.kind &&
-                !bindAndStep(m_statements->insert[i], e, changes, error))
+            if (e->kind() == table.kind && !bindAndStep(m_statements->insert[i], e, changes, error))
                 return rollback();
         }
     }

@@ -125,9 +125,10 @@ StoreReader::Outcome StoreReader::readChildren(ModelContext &context, Statements
             if (!row.isValid())
                 return damaged(row, error);
             const QVariant ownerId = values[ownerColumn];
-            Entity *owner = ownerId.isValid() ? built.byId[static_cast<int>(table.ownerKind)].value(
-                                                    ownerId.toLongLong())
-                                              : nullptr;
+            Entity *owner =
+                ownerId.isValid()
+                    ? built.byId[static_cast<int>(table.ownerKind)].value(ownerId.toLongLong())
+                    : nullptr;
             if (!owner || isSavedInMemory(context, kind, row.id()))
                 continue;
             Entity *entity = table.build(values, &context);

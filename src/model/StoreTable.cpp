@@ -160,8 +160,8 @@ QByteArray StoreTable::addColumnsSql(int minor) const
     QByteArray sql;
     for (const StoreColumn &column : columns) {
         if (column.addedIn == minor && minor > 0)
-            sql += QByteArray("ALTER TABLE ") + name + " ADD COLUMN " +
-                   declaration(*this, column) + ";\n";
+            sql += QByteArray("ALTER TABLE ") + name + " ADD COLUMN " + declaration(*this, column) +
+                   ";\n";
     }
     return sql;
 }
