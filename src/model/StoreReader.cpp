@@ -20,9 +20,19 @@ constexpr const char *kSummary =
     "EXISTS (SELECT 1 FROM Clip WHERE Clip.project = Project.id AND Clip.watchState != 0 AND "
     "tarnwick_visible(Clip.title) AND tarnwick_visible(Clip.studentName)) ";
 
-// The kinds read with their session, owners first.
-constexpr Entity::Kind kChildKinds[] = {Entity::Kind::Clip, Entity::Kind::Segment,
-                                        Entity::Kind::Marker};
+// The kinds read with their session, owners first: those whose rows another row owns.
+const std::vector<Entity::Kind> &childKinds()
+{
+    static const std::vector<Entity::Kind> kinds = [] {
+        std::vector<Entity::Kind> owned;
+        for (const StoreTable &table : EntityTables::all()) {
+            if (table.ownerTable)
+                owned.push_back(table.kind);
+        }
+        return owned;
+    }();
+    return kinds;
+}
 
 // How a row of the table reaches its session: the joins from the table to the session's
 // clip, and the column naming the session.
@@ -113,7 +123,7 @@ StoreReader::Outcome StoreReader::failed(QString *error) const
 StoreReader::Outcome StoreReader::readChildren(ModelContext &context, Statements &statements,
                                                Built &built, QString *error)
 {
-    for (const Entity::Kind kind : kChildKinds) {
+    for (const Entity::Kind kind : childKinds()) {
         const StoreTable &table = EntityTables::of(kind);
         const int ownerColumn = table.ownerColumn();
         const std::vector<const char *> names = table.columnNames();
@@ -152,7 +162,7 @@ bool StoreReader::prepare(sqlite3 *db, QString *reason)
         *reason = sqlite::errorMessage(db);
         return false;
     }
-    for (const Entity::Kind kind : kChildKinds) {
+    for (const Entity::Kind kind : childKinds()) {
         const StoreTable &table = EntityTables::of(kind);
         const SessionPath path = sessionPath(table);
         const int i = static_cast<int>(kind);
@@ -242,7 +252,7 @@ bool StoreReader::readSessions(ModelContext &context, bool everything, QString *
 
     sqlite::Statement all[Entity::kKindCount];
     Statements statements{};
-    for (const Entity::Kind kind : kChildKinds) {
+    for (const Entity::Kind kind : childKinds()) {
         const int i = static_cast<int>(kind);
         all[i] = sqlite::Statement(m_db, EntityTables::of(kind).selectSql().constData());
         if (!all[i].isValid())
@@ -260,7 +270,7 @@ bool StoreReader::readSessions(ModelContext &context, bool everything, QString *
 StoreReader::Outcome StoreReader::readClips(ModelContext &context, Project *project, QString *error)
 {
     Statements statements{};
-    for (const Entity::Kind kind : kChildKinds) {
+    for (const Entity::Kind kind : childKinds()) {
         sqlite::Statement &s = m_rowsOf[static_cast<int>(kind)];
         s.reset();
         s.bind(1, project->persistentId());
@@ -269,7 +279,7 @@ StoreReader::Outcome StoreReader::readClips(ModelContext &context, Project *proj
     Built built;
     built.byId[static_cast<int>(Entity::Kind::Project)].insert(project->persistentId(), project);
     const Outcome outcome = readChildren(context, statements, built, error);
-    for (const Entity::Kind kind : kChildKinds)
+    for (const Entity::Kind kind : childKinds())
         m_rowsOf[static_cast<int>(kind)].reset();
     if (outcome == Outcome::Failed)
         return outcome;
