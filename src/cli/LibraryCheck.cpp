@@ -4,6 +4,7 @@
 #include "import/NativeNames.h"
 #include "media/Asset.h"
 #include "model/CheckedTime.h"
+#include "model/EntityTables.h"
 #include "model/LibraryPaths.h"
 #include "model/ProjectStore.h"
 #include "model/StoreFile.h"
@@ -69,6 +70,23 @@ QJsonValue storedValue(const sqlite::Statement &s, int column)
     }
     return QJsonValue();
 }
+
+// A row read as the application reads it, every column by its type.
+struct ReadRow {
+    const StoreTable &table;
+    const StoredRow &row;
+    const std::vector<QVariant> &values;
+    const sqlite::Statement &statement;
+
+    QVariant operator[](const char *column) const { return values.at(table.indexOf(column)); }
+    // The stored whole number as it is, where reading it would make it valid.
+    qint64 stored(const char *column) const { return statement.int64(table.indexOf(column)); }
+    std::optional<qint64> reference(const char *column) const
+    {
+        const QVariant id = (*this)[column];
+        return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    }
+};
 
 struct SegmentRow {
     qint64 id = 0;
@@ -172,6 +190,8 @@ private:
     bool isBelowRoot(const QString &canonical) const;
 
     void checkIntegrity();
+    // Every row of the kind's table in id order.
+    void readRows(Entity::Kind kind, const std::function<void(const ReadRow &)> &visit);
     void readSegments();
     void checkSegmentFiles();
     void checkClipsAndMarkers();
@@ -179,7 +199,7 @@ private:
     void invalid(const char *table, qint64 id, const char *column, const QJsonValue &value,
                  const QString &problem);
     // A row holding a value of another type than its column's, as the application reads it.
-    void damaged(const char *table, const StoredRow &row, const sqlite::Statement &s);
+    void damaged(const ReadRow &row);
     void outside(const QString &path, const char *table, std::optional<qint64> id,
                  const char *column);
 
@@ -220,6 +240,10 @@ LibraryCheckResult Checker::run()
     m_canonicalRoot = QFileInfo(m_root).canonicalFilePath();
     try {
         checkIntegrity();
+        // Libraries written before a column was added are checked unchanged, the column read
+        // as its default.
+        if (QString error; !viewAddedColumns(m_db.get(), EntityTables::all(), &error))
+            throw StoreError{error};
         readSegments();
         checkSegmentFiles();
         checkClipsAndMarkers();
@@ -282,46 +306,40 @@ void Checker::checkIntegrity()
     });
 }
 
+void Checker::readRows(Entity::Kind kind, const std::function<void(const ReadRow &)> &visit)
+{
+    const StoreTable &table = EntityTables::of(kind);
+    const std::vector<const char *> names = table.columnNames();
+    const QByteArray sql =
+        table.selectSql() + " ORDER BY " + table.name + '.' + sqlName(table.columns[0].name);
+    query(m_db.get(), sql.constData(), [&](const sqlite::Statement &s) {
+        StoredRow row(s, table.name, names);
+        const std::vector<QVariant> values = table.read(row);
+        visit(ReadRow{table, row, values, s});
+    });
+}
+
 void Checker::readSegments()
 {
-    // Libraries written before proxies have no proxy column; they are checked unchanged.
-    bool hasProxies = false;
-    query(m_db.get(), "SELECT count(*) FROM pragma_table_info('Segment') WHERE name = 'proxyPath'",
-          [&](const sqlite::Statement &s) { hasProxies = s.int64(0) > 0; });
-    query(m_db.get(),
-          hasProxies ? "SELECT id, filePath, recordingStart, recordingEnd, chapterIndex, "
-                       "videoCodecType, audioSampleRate, audioChannelCount, isCopied, clip, "
-                       "proxyPath FROM Segment ORDER BY id"
-                     : "SELECT id, filePath, recordingStart, recordingEnd, chapterIndex, "
-                       "videoCodecType, audioSampleRate, audioChannelCount, isCopied, clip, '' "
-                       "FROM Segment ORDER BY id",
-          [&](const sqlite::Statement &s) {
-              StoredRow stored(s, "Segment",
-                               {"id", "filePath", "recordingStart", "recordingEnd", "chapterIndex",
-                                "videoCodecType", "audioSampleRate", "audioChannelCount",
-                                "isCopied", "clip", "proxyPath"});
-              SegmentRow row;
-              row.id = stored.id();
-              row.filePath = stored.text(1);
-              const QDateTime start = stored.time(2);
-              const QDateTime end = stored.time(3);
-              stored.integer(4);
-              stored.text(5);
-              stored.real(6);
-              stored.integer(7);
-              row.isCopied = stored.boolean(8);
-              row.clip = stored.reference(9);
-              row.proxyPath = stored.text(10);
-              if (start.isValid())
-                  row.start = start.toMSecsSinceEpoch();
-              if (end.isValid())
-                  row.end = end.toMSecsSinceEpoch();
-              if (!stored.isValid()) {
-                  damaged("Segment", stored, s);
-                  row.damaged = true;
-              }
-              m_segments.append(row);
-          });
+    readRows(Entity::Kind::Segment, [&](const ReadRow &stored) {
+        SegmentRow row;
+        row.id = stored.row.id();
+        row.filePath = stored["filePath"].toString();
+        const QDateTime start = stored["recordingStart"].toDateTime();
+        const QDateTime end = stored["recordingEnd"].toDateTime();
+        row.isCopied = stored["isCopied"].toBool();
+        row.clip = stored.reference("clip");
+        row.proxyPath = stored["proxyPath"].toString();
+        if (start.isValid())
+            row.start = start.toMSecsSinceEpoch();
+        if (end.isValid())
+            row.end = end.toMSecsSinceEpoch();
+        if (!stored.row.isValid()) {
+            damaged(stored);
+            row.damaged = true;
+        }
+        m_segments.append(row);
+    });
     for (const SegmentRow &row : m_segments) {
         if (row.damaged)
             continue;
@@ -447,74 +465,52 @@ void Checker::checkClipsAndMarkers()
                         .arg(secondsText(ms), secondsText(length)));
     };
 
-    query(m_db.get(),
-          "SELECT id, title, studentName, trimInSeconds, trimInTimescale, trimOutSeconds, "
-          "trimOutTimescale, watchState, \"order\", project FROM Clip ORDER BY id",
-          [&](const sqlite::Statement &s) {
-              StoredRow row(s, "Clip",
-                            {"id", "title", "studentName", "trimInSeconds", "trimInTimescale",
-                             "trimOutSeconds", "trimOutTimescale", "watchState", "order",
-                             "project"});
-              const qint64 id = row.id();
-              row.text(1);
-              row.text(2);
-              const qint64 in = row.integer(3);
-              const qint64 inScale = row.integer(4);
-              const qint64 out = row.integer(5);
-              const qint64 outScale = row.integer(6);
-              row.boolean(7);
-              row.integer(8);
-              row.reference(9);
-              if (!row.isValid()) {
-                  damaged("Clip", row, s);
-                  return;
-              }
-              const bool inOk = timescaleOk("Clip", id, "trimInTimescale", inScale);
-              const bool outOk = timescaleOk("Clip", id, "trimOutTimescale", outScale);
-              if (inOk)
-                  withinClip("Clip", id, "trimInSeconds", in, inScale, id);
-              if (outOk)
-                  withinClip("Clip", id, "trimOutSeconds", out, outScale, id);
-              const std::optional<qint64> inMs = inOk ? unitsToMs(in, inScale) : std::nullopt;
-              const std::optional<qint64> outMs = outOk ? unitsToMs(out, outScale) : std::nullopt;
-              if (inMs && outMs && *outMs < *inMs)
-                  invalid("Clip", id, "trimOutSeconds", out,
-                          QStringLiteral("the trim ends before it starts"));
-          });
-    query(m_db.get(),
-          "SELECT id, timecodeSeconds, timecodeTimescale, noteText, clip FROM Marker ORDER BY id",
-          [&](const sqlite::Statement &s) {
-              StoredRow row(s, "Marker",
-                            {"id", "timecodeSeconds", "timecodeTimescale", "noteText", "clip"});
-              const qint64 units = row.integer(1);
-              const qint64 scale = row.integer(2);
-              row.text(3);
-              const std::optional<qint64> clip = row.reference(4);
-              if (!row.isValid()) {
-                  damaged("Marker", row, s);
-                  return;
-              }
-              if (timescaleOk("Marker", row.id(), "timecodeTimescale", scale))
-                  withinClip("Marker", row.id(), "timecodeSeconds", units, scale, clip);
-          });
+    readRows(Entity::Kind::Clip, [&](const ReadRow &row) {
+        if (!row.row.isValid()) {
+            damaged(row);
+            return;
+        }
+        const qint64 id = row.row.id();
+        const qint64 in = row.stored("trimInSeconds");
+        const qint64 inScale = row.stored("trimInTimescale");
+        const qint64 out = row.stored("trimOutSeconds");
+        const qint64 outScale = row.stored("trimOutTimescale");
+        const bool inOk = timescaleOk("Clip", id, "trimInTimescale", inScale);
+        const bool outOk = timescaleOk("Clip", id, "trimOutTimescale", outScale);
+        if (inOk)
+            withinClip("Clip", id, "trimInSeconds", in, inScale, id);
+        if (outOk)
+            withinClip("Clip", id, "trimOutSeconds", out, outScale, id);
+        const std::optional<qint64> inMs = inOk ? unitsToMs(in, inScale) : std::nullopt;
+        const std::optional<qint64> outMs = outOk ? unitsToMs(out, outScale) : std::nullopt;
+        if (inMs && outMs && *outMs < *inMs)
+            invalid("Clip", id, "trimOutSeconds", out,
+                    QStringLiteral("the trim ends before it starts"));
+    });
+    readRows(Entity::Kind::Marker, [&](const ReadRow &row) {
+        if (!row.row.isValid()) {
+            damaged(row);
+            return;
+        }
+        const qint64 units = row.stored("timecodeSeconds");
+        const qint64 scale = row.stored("timecodeTimescale");
+        if (timescaleOk("Marker", row.row.id(), "timecodeTimescale", scale))
+            withinClip("Marker", row.row.id(), "timecodeSeconds", units, scale,
+                       row.reference("clip"));
+    });
 }
 
 void Checker::checkSessionFolders()
 {
     // The session folders: those the projects name and any other of the form yyyy-MM-dd.
     std::map<QString, std::optional<qint64>> folders; // the session naming it, if one does
-    query(m_db.get(), "SELECT id, date, libraryPath, status, isArchived FROM Project ORDER BY id",
-          [&](const sqlite::Statement &s) {
-              StoredRow row(s, "Project", {"id", "date", "libraryPath", "status", "isArchived"});
-              row.time(1);
-              const QString name = row.text(2);
-              row.text(3);
-              row.boolean(4);
-              if (!row.isValid())
-                  damaged("Project", row, s);
-              if (!name.isEmpty())
-                  folders.emplace(name, row.id());
-          });
+    readRows(Entity::Kind::Project, [&](const ReadRow &row) {
+        const QString name = row["libraryPath"].toString();
+        if (!row.row.isValid())
+            damaged(row);
+        if (!name.isEmpty())
+            folders.emplace(name, row.row.id());
+    });
     static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     for (const QString &name : QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (day.match(name).hasMatch())
@@ -590,10 +586,11 @@ void Checker::invalid(const char *table, qint64 id, const char *column, const QJ
                                  {QStringLiteral("problem"), problem}});
 }
 
-void Checker::damaged(const char *table, const StoredRow &row, const sqlite::Statement &s)
+void Checker::damaged(const ReadRow &row)
 {
-    const QByteArray field = row.damagedField().toUtf8();
-    invalid(table, row.id(), field.constData(), storedValue(s, row.damagedColumn()), row.error());
+    const QByteArray field = row.row.damagedField().toUtf8();
+    invalid(row.table.name, row.row.id(), field.constData(),
+            storedValue(row.statement, row.row.damagedColumn()), row.row.error());
 }
 
 void Checker::outside(const QString &path, const char *table, std::optional<qint64> id,

@@ -37,6 +37,22 @@ QCoro::Task<QList<GoProClipGroup>> groupWithGoProGrouper(QUrl root)
     co_return co_await GoProGrouper::groupClips(std::move(root));
 }
 
+ImportResult cancelledImport()
+{
+    return ImportResult{false, QString::fromLocal8Bit(std::strerror(ECANCELED)), false, 0, {}};
+}
+
+ImportResult failedImport(const QString &message)
+{
+    return ImportResult{false, message, false, 0, {}};
+}
+
+// The size a file has now, for the progress; 0 when it cannot be read.
+qint64 sizeNow(const QString &path)
+{
+    return std::max<qint64>(0, QFileInfo(path).size());
+}
+
 } // namespace
 
 // The state of one import call, kept in its coroutine frame so that it outlives the importer
@@ -49,6 +65,10 @@ struct MediaImporter::Run {
     bool copyFiles = false;
     bool importsProxies = true;
     QPointer<MediaImporter> importer;
+    // The day's session and its folder, once found.
+    QString folderName;
+    QString sessionFolder;
+    QPointer<Project> project;
     std::shared_ptr<std::atomic<bool>> cancelled;
     QThreadPool *pool = nullptr;
     std::unique_ptr<InsertHold> hold;
@@ -56,7 +76,6 @@ struct MediaImporter::Run {
     QList<QPointer<Entity>> created;
     QStringList copiedFiles;
     qint64 imported = 0;
-    QPointer<Project> project;
 
     void insert(Entity *entity)
     {
@@ -292,9 +311,6 @@ QCoro::Task<std::optional<ImportResult>>
 MediaImporter::copyInto(Run &run, QUrl source, qint64 scannedSize, QString sessionFolder,
                         QString folderName, std::function<void(double)> progress, QString fileName)
 {
-    const auto gone = [] {
-        return ImportResult{false, QString::fromLocal8Bit(std::strerror(ECANCELED)), false, 0, {}};
-    };
     if (fileName.isEmpty())
         fileName = libraryFileName(source);
     const QString destination = QDir(sessionFolder).filePath(fileName);
@@ -328,7 +344,7 @@ MediaImporter::copyInto(Run &run, QUrl source, qint64 scannedSize, QString sessi
     if (!run.importer || !run.context) {
         if (copy.status == DurableCopyResult::Status::Copied)
             run.copiedFiles.append(destination);
-        co_return gone();
+        co_return cancelledImport();
     }
     switch (copy.status) {
     case DurableCopyResult::Status::Copied:
@@ -339,22 +355,86 @@ MediaImporter::copyInto(Run &run, QUrl source, qint64 scannedSize, QString sessi
                          << "of an earlier interrupted import";
         break;
     case DurableCopyResult::Status::Cancelled:
-        co_return gone();
+        co_return cancelledImport();
     case DurableCopyResult::Status::Failed:
         co_return ImportResult{false, copy.error, false, 0, {}};
     }
     co_return std::nullopt;
 }
 
+QList<MediaImporter::ChapterCopy> MediaImporter::copiesOf(const ChapterFile &chapter,
+                                                          const CopyNames &names, bool withProxy)
+{
+    QList<ChapterCopy> copies;
+    copies.append({ChapterCopy::Role::Footage, chapter.url, chapter.fileSize,
+                   sizeNow(chapter.path()), names.chapter});
+    if (withProxy)
+        copies.append({ChapterCopy::Role::Proxy, chapter.proxyUrl, chapter.proxyFileSize,
+                       sizeNow(chapter.proxyUrl.toLocalFile()), names.proxy});
+    // No row records it: the posters find it beside the chapter's copy.
+    if (!chapter.thumbnailUrl.isEmpty()) {
+        const qint64 bytes = sizeNow(chapter.thumbnailUrl.toLocalFile());
+        copies.append({ChapterCopy::Role::Thumbnail, chapter.thumbnailUrl, bytes, bytes,
+                       thumbnailFileName(names.chapter, chapter)});
+    }
+    return copies;
+}
+
+std::optional<ImportResult> MediaImporter::referencePaths(const ChapterFile &chapter,
+                                                          bool withProxy, QString *filePath,
+                                                          QString *proxyPath)
+{
+    const QByteArray source = nativePathOf(chapter.url);
+    if (!isKeptByQt(source))
+        return failedImport(QStringLiteral("“%1” cannot be referenced where it is: its "
+                                           "name is not UTF-8 text. Import it with copies.")
+                                .arg(escapedName(source)));
+    *filePath = referencedFilePath(chapter);
+    // A proxy whose name the store cannot hold is left out; the footage is enough.
+    if (withProxy && isKeptByQt(nativePathOf(chapter.proxyUrl)))
+        *proxyPath = QFileInfo(chapter.proxyUrl.toLocalFile()).absoluteFilePath();
+    return std::nullopt;
+}
+
+std::optional<ImportResult> MediaImporter::prepareSession(Run &run)
+{
+    // A session of the day whose rows cannot be read is refused, not imported into as if it
+    // were empty: its clips would be made again.
+    run.folderName = folderName(run.day);
+    const QDate date = run.day.toLocalTime().date();
+    for (Project *p : run.context->fetchProjects(date.startOfDay(Qt::LocalTime),
+                                                 date.addDays(1).startOfDay(Qt::LocalTime))) {
+        QString error;
+        if (p->isDamaged())
+            return failedImport(p->damage());
+        if (!run.context->load(p, &error))
+            return failedImport(error);
+    }
+    // Nor a new session in the folder of one whose date cannot be read.
+    for (Project *p : run.context->projects()) {
+        if (p->isDamaged() && p->libraryPath() == run.folderName)
+            return failedImport(p->damage());
+    }
+    run.sessionFolder = QDir(run.libraryRoot).filePath(run.folderName);
+    if (run.copyFiles) {
+        // Without a library root the session folder would land in the working folder.
+        if (!QDir::isAbsolutePath(run.libraryRoot))
+            return failedImport(
+                QStringLiteral("The library folder “%1” is not a full path: %2")
+                    .arg(run.libraryRoot, QString::fromLocal8Bit(std::strerror(ENOENT))));
+        QString error;
+        if (!makeFolderDurably(run.sessionFolder, &error))
+            return failedImport(error);
+    }
+    const int heldBefore = run.hold->count();
+    run.project = findOrCreateProject(run.day, run.folderName, *run.context, run.hold.get());
+    if (run.hold->count() != heldBefore)
+        run.created.append(run.project.data());
+    return std::nullopt;
+}
+
 QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
 {
-    const auto gone = [] {
-        return ImportResult{false, QString::fromLocal8Bit(std::strerror(ECANCELED)), false, 0, {}};
-    };
-    const auto failure = [](const QString &message) {
-        return ImportResult{false, message, false, 0, {}};
-    };
-
     // Copies an earlier process left unfinished, in any session folder; a running copy keeps
     // its own locked.
     if (QDir::isAbsolutePath(run.libraryRoot))
@@ -364,179 +444,125 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
     auto grouped = grouping(run.sourceFolder);
     const QList<GoProClipGroup> groups = co_await grouped;
     if (!run.importer || !run.context)
-        co_return gone();
+        co_return cancelledImport();
 
     QList<GoProClipGroup> dayGroups;
     for (const GoProClipGroup &group : groups) {
         if (!group.chapters.isEmpty() && isRecordedOn(group, run.day))
             dayGroups.append(group);
     }
-    const qsizetype n = dayGroups.size();
-    if (n == 0) {
+    if (dayGroups.isEmpty()) {
         setProgress(1);
         co_return ImportResult{};
     }
-
-    // A session of the day whose rows cannot be read is refused, not imported into as if it
-    // were empty: its clips would be made again.
-    const QString name = folderName(run.day);
-    {
-        const QDate date = run.day.toLocalTime().date();
-        for (Project *p : run.context->fetchProjects(date.startOfDay(Qt::LocalTime),
-                                                     date.addDays(1).startOfDay(Qt::LocalTime))) {
-            QString error;
-            if (p->isDamaged())
-                co_return failure(p->damage());
-            if (!run.context->load(p, &error))
-                co_return failure(error);
-        }
-        // Nor a new session in the folder of one whose date cannot be read.
-        for (Project *p : run.context->projects()) {
-            if (p->isDamaged() && p->libraryPath() == name)
-                co_return failure(p->damage());
-        }
-    }
-    const QString sessionFolder = QDir(run.libraryRoot).filePath(name);
-    if (run.copyFiles) {
-        // Without a library root the session folder would land in the working folder.
-        if (!QDir::isAbsolutePath(run.libraryRoot))
-            co_return failure(
-                QStringLiteral("The library folder “%1” is not a full path: %2")
-                    .arg(run.libraryRoot, QString::fromLocal8Bit(std::strerror(ENOENT))));
-        QString error;
-        if (!makeFolderDurably(sessionFolder, &error))
-            co_return failure(error);
-    }
-    const int heldBefore = run.hold->count();
-    Project *project = findOrCreateProject(run.day, name, *run.context, run.hold.get());
-    if (run.hold->count() != heldBefore)
-        run.created.append(project);
-    QPointer<Project> projectGuard(project);
-    run.project = project;
+    if (const std::optional<ImportResult> failed = prepareSession(run))
+        co_return *failed;
 
     // Planned over all of the day's clips, those already in the library too, so that an
     // import again gives every file the name its first import gave it.
     const QList<QList<CopyNames>> copyNames = planCopyNames(dayGroups);
-    for (qsizetype i = 0; i < n; ++i) {
-        const GoProClipGroup &group = dayGroups.at(i);
-        const QList<CopyNames> &names = copyNames.at(i);
-        const double groupDone = double(i + 1) / double(n);
-        const QString key = run.copyFiles ? copiedFilePath(name, names.first().chapter)
-                                          : referencedFilePath(group.chapters.first());
-        if (!run.context->fetchSegments(key).isEmpty()) {
-            setProgress(groupDone);
-            continue;
-        }
-
-        const std::optional<qint64> outPoint = outPointUnits(group);
-        if (!outPoint)
-            co_return failure(QStringLiteral("The clip of “%1” states a length that cannot be "
-                                             "held: %2")
-                                  .arg(libraryFileName(group.chapters.first().url),
-                                       QString::fromLocal8Bit(std::strerror(EOVERFLOW))));
-
-        auto *clip = new Clip(QString(), QString(), project->clips().size());
-        clip->setProject(project);
-        run.insert(clip);
-        QPointer<Clip> clipGuard(clip);
-        ++run.imported;
-        setLastImportedClipCount(run.imported);
-
-        // A proxy's bytes count in its chapter's share of the progress.
-        const auto hasProxy = [&](const ChapterFile &chapter) {
-            return run.importsProxies && !chapter.proxyUrl.isEmpty();
-        };
-        // Thumbnails are tiny: they come whenever the card has them, proxies or not.
-        qint64 groupBytes = 0;
-        QList<qint64> chapterBytes, proxyBytes, thumbnailBytes;
-        for (const ChapterFile &chapter : group.chapters) {
-            chapterBytes.append(
-                run.copyFiles ? std::max<qint64>(0, QFileInfo(chapter.path()).size()) : 0);
-            proxyBytes.append(
-                run.copyFiles && hasProxy(chapter)
-                    ? std::max<qint64>(0, QFileInfo(chapter.proxyUrl.toLocalFile()).size())
-                    : 0);
-            thumbnailBytes.append(
-                run.copyFiles && !chapter.thumbnailUrl.isEmpty()
-                    ? std::max<qint64>(0, QFileInfo(chapter.thumbnailUrl.toLocalFile()).size())
-                    : 0);
-            groupBytes += chapterBytes.last() + proxyBytes.last() + thumbnailBytes.last();
-        }
-        qint64 bytesBefore = 0;
-        const double base = double(i) / double(n);
-        // Reports a file's fraction done as bytes of the group, from bytesBefore on.
-        const auto reporter = [this, base, n, groupBytes](qint64 before, qint64 fileBytes) {
-            return [this, base, n, groupBytes, before, fileBytes](double fraction) {
-                if (groupBytes <= 0)
-                    return;
-                const double done = double(before) + double(fileBytes) * fraction;
-                // Only the end of the group reads (i + 1) / n.
-                const double within = std::min(kLastStepBeforeDone, done / double(groupBytes));
-                setProgress(std::max(m_progress, base + within / double(n)));
-            };
-        };
-
-        for (qsizetype c = 0; c < group.chapters.size(); ++c) {
-            const ChapterFile &chapter = group.chapters.at(c);
-            QString filePath;
-            QString proxyPath;
-            if (run.copyFiles) {
-                const CopyNames &copyName = names.at(c);
-                auto copy = copyInto(run, chapter.url, chapter.fileSize, sessionFolder, name,
-                                     reporter(bytesBefore, chapterBytes.at(c)), copyName.chapter);
-                if (const std::optional<ImportResult> failed = co_await copy)
-                    co_return *failed;
-                bytesBefore += chapterBytes.at(c);
-                filePath = copiedFilePath(name, copyName.chapter);
-                if (hasProxy(chapter)) {
-                    auto proxyCopy =
-                        copyInto(run, chapter.proxyUrl, chapter.proxyFileSize, sessionFolder, name,
-                                 reporter(bytesBefore, proxyBytes.at(c)), copyName.proxy);
-                    if (const std::optional<ImportResult> failed = co_await proxyCopy)
-                        co_return *failed;
-                    bytesBefore += proxyBytes.at(c);
-                    proxyPath = copiedFilePath(name, copyName.proxy);
-                }
-                // No row records it: the posters find it beside the chapter's copy.
-                if (!chapter.thumbnailUrl.isEmpty()) {
-                    auto thumbnailCopy =
-                        copyInto(run, chapter.thumbnailUrl, thumbnailBytes.at(c), sessionFolder,
-                                 name, reporter(bytesBefore, thumbnailBytes.at(c)),
-                                 thumbnailFileName(copyName.chapter, chapter));
-                    if (const std::optional<ImportResult> failed = co_await thumbnailCopy)
-                        co_return *failed;
-                    bytesBefore += thumbnailBytes.at(c);
-                }
-            } else {
-                const QByteArray source = nativePathOf(chapter.url);
-                if (!isKeptByQt(source))
-                    co_return failure(
-                        QStringLiteral("“%1” cannot be referenced where it is: its "
-                                       "name is not UTF-8 text. Import it with copies.")
-                            .arg(escapedName(source)));
-                filePath = referencedFilePath(chapter);
-                // A proxy whose name the store cannot hold is left out; the footage is enough.
-                if (hasProxy(chapter) && isKeptByQt(nativePathOf(chapter.proxyUrl)))
-                    proxyPath = QFileInfo(chapter.proxyUrl.toLocalFile()).absoluteFilePath();
-            }
-            if (!clipGuard || !projectGuard)
-                co_return gone();
-
-            auto *segment = new Segment(filePath, chapter.recordingStart, chapter.recordingEnd,
-                                        chapter.chapterIndex, chapter.videoCodecType,
-                                        chapter.audioSampleRate, chapter.audioChannelCount);
-            segment->setIsCopied(run.copyFiles);
-            segment->setProxyPath(proxyPath);
-            segment->setClip(clip);
-            run.insert(segment);
-        }
-
-        clip->setTrimOutSeconds(*outPoint);
-        clip->setTrimOutTimescale(MediaTime::kPreferredTimescale);
-        setProgress(groupDone);
+    for (qsizetype i = 0; i < dayGroups.size(); ++i) {
+        auto imported = importClip(run, dayGroups.at(i), copyNames.at(i), i, dayGroups.size());
+        if (const std::optional<ImportResult> failed = co_await imported)
+            co_return *failed;
     }
     setProgress(1);
     co_return ImportResult{};
+}
+
+QCoro::Task<std::optional<ImportResult>> MediaImporter::importClip(Run &run,
+                                                                   const GoProClipGroup &group,
+                                                                   const QList<CopyNames> &names,
+                                                                   qsizetype index, qsizetype count)
+{
+    const double groupDone = double(index + 1) / double(count);
+    const QString key = run.copyFiles ? copiedFilePath(run.folderName, names.first().chapter)
+                                      : referencedFilePath(group.chapters.first());
+    if (!run.context->fetchSegments(key).isEmpty()) {
+        setProgress(groupDone);
+        co_return std::nullopt;
+    }
+    const std::optional<qint64> outPoint = outPointUnits(group);
+    if (!outPoint)
+        co_return failedImport(QStringLiteral("The clip of “%1” states a length that cannot be "
+                                              "held: %2")
+                                   .arg(libraryFileName(group.chapters.first().url),
+                                        QString::fromLocal8Bit(std::strerror(EOVERFLOW))));
+
+    Project *project = run.project;
+    if (!project)
+        co_return cancelledImport();
+    auto *clip = new Clip(QString(), QString(), project->clips().size());
+    clip->setProject(project);
+    run.insert(clip);
+    QPointer<Clip> clipGuard(clip);
+    ++run.imported;
+    setLastImportedClipCount(run.imported);
+
+    const auto hasProxy = [&](const ChapterFile &chapter) {
+        return run.importsProxies && !chapter.proxyUrl.isEmpty();
+    };
+    // Every file of a chapter counts its bytes in the clip's share of the progress. Thumbnails
+    // are tiny: they come whenever the card has them, proxies or not.
+    QList<QList<ChapterCopy>> copies;
+    qint64 groupBytes = 0;
+    for (qsizetype c = 0; c < group.chapters.size() && run.copyFiles; ++c) {
+        const ChapterFile &chapter = group.chapters.at(c);
+        copies.append(copiesOf(chapter, names.at(c), hasProxy(chapter)));
+        for (const ChapterCopy &copy : std::as_const(copies.last()))
+            groupBytes += copy.bytes;
+    }
+    qint64 bytesBefore = 0;
+    const double base = double(index) / double(count);
+    // Reports a file's fraction done as bytes of the group, from bytesBefore on.
+    const auto reporter = [this, base, count, groupBytes](qint64 before, qint64 fileBytes) {
+        return [this, base, count, groupBytes, before, fileBytes](double fraction) {
+            if (groupBytes <= 0)
+                return;
+            const double done = double(before) + double(fileBytes) * fraction;
+            // Only the end of the group reads (index + 1) / count.
+            const double within = std::min(kLastStepBeforeDone, done / double(groupBytes));
+            setProgress(std::max(m_progress, base + within / double(count)));
+        };
+    };
+
+    for (qsizetype c = 0; c < group.chapters.size(); ++c) {
+        const ChapterFile &chapter = group.chapters.at(c);
+        QString filePath;
+        QString proxyPath;
+        if (run.copyFiles) {
+            for (const ChapterCopy &file : std::as_const(copies.at(c))) {
+                auto copy =
+                    copyInto(run, file.source, file.scannedSize, run.sessionFolder, run.folderName,
+                             reporter(bytesBefore, file.bytes), file.copyName);
+                if (const std::optional<ImportResult> failed = co_await copy)
+                    co_return *failed;
+                bytesBefore += file.bytes;
+                if (file.role == ChapterCopy::Role::Footage)
+                    filePath = copiedFilePath(run.folderName, file.copyName);
+                else if (file.role == ChapterCopy::Role::Proxy)
+                    proxyPath = copiedFilePath(run.folderName, file.copyName);
+            }
+        } else if (const std::optional<ImportResult> failed =
+                       referencePaths(chapter, hasProxy(chapter), &filePath, &proxyPath)) {
+            co_return *failed;
+        }
+        if (!clipGuard || !run.project)
+            co_return cancelledImport();
+
+        auto *segment = new Segment(filePath, chapter.recordingStart, chapter.recordingEnd,
+                                    chapter.chapterIndex, chapter.videoCodecType,
+                                    chapter.audioSampleRate, chapter.audioChannelCount);
+        segment->setIsCopied(run.copyFiles);
+        segment->setProxyPath(proxyPath);
+        segment->setClip(clip);
+        run.insert(segment);
+    }
+
+    clip->setTrimOutSeconds(*outPoint);
+    clip->setTrimOutTimescale(MediaTime::kPreferredTimescale);
+    setProgress(groupDone);
+    co_return std::nullopt;
 }
 
 } // namespace tarnwick

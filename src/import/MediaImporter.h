@@ -18,6 +18,7 @@
 
 namespace tarnwick {
 
+struct CopyNames;
 class InsertHold;
 class ModelContext;
 class Project;
@@ -106,7 +107,30 @@ private:
     struct Run;
     QCoro::Task<ImportResult> start(QUrl sourceFolder, QDateTime day, ModelContext *context,
                                     QUrl libraryRoot, bool copyFiles, bool save);
+    // One file of a chapter to bring along, in the order they are copied.
+    struct ChapterCopy {
+        enum class Role { Footage, Proxy, Thumbnail };
+        Role role;
+        QUrl source;
+        // As the scan read it; 0 when it could not.
+        qint64 scannedSize = 0;
+        // Its share of the progress.
+        qint64 bytes = 0;
+        QString copyName;
+    };
     QCoro::Task<ImportResult> runImport(Run &run);
+    // Refuses a day whose session cannot be read, makes its folder, finds or makes its session.
+    static std::optional<ImportResult> prepareSession(Run &run);
+    // One clip of the day: skipped when the library has it, else its files copied (or
+    // referenced) and its clip and segments made; the failure to end the import with, if any.
+    QCoro::Task<std::optional<ImportResult>> importClip(Run &run, const GoProClipGroup &group,
+                                                        const QList<CopyNames> &names,
+                                                        qsizetype index, qsizetype count);
+    static QList<ChapterCopy> copiesOf(const ChapterFile &chapter, const CopyNames &names,
+                                       bool withProxy);
+    // The paths a chapter is stored under where it is; the failure when it cannot be.
+    static std::optional<ImportResult> referencePaths(const ChapterFile &chapter, bool withProxy,
+                                                      QString *filePath, QString *proxyPath);
     // Copies one file into the session folder (under its own name when fileName is empty),
     // reporting the fraction done; none when it is there afterwards, else the failure to end
     // the import with.

@@ -99,6 +99,7 @@ Q_SIGNALS:
 
 private:
     friend class StoreReader;
+    friend class EntityTables;
     void unlinkSilently() override;
     friend class Project;
     friend class Segment;

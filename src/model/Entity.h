@@ -16,6 +16,7 @@ class Entity : public QObject {
 public:
     enum class Kind { Project, Clip, Segment, Marker };
     Q_ENUM(Kind)
+    static constexpr int kKindCount = 4;
 
     virtual Kind kind() const = 0;
 

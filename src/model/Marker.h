@@ -50,6 +50,7 @@ Q_SIGNALS:
 
 private:
     friend class StoreReader;
+    friend class EntityTables;
     void unlinkSilently() override;
     friend class Clip;
     qint64 m_timecodeSeconds = 0;

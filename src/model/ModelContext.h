@@ -110,8 +110,8 @@ private:
     void renumber(const QHash<const Entity *, qint64> &storedIds);
 
     SqliteStore *m_store;
-    qint64 m_nextId[4] = {1, 1, 1, 1};
-    QHash<qint64, Entity *> m_objects[4];
+    qint64 m_nextId[Entity::kKindCount] = {1, 1, 1, 1};
+    QHash<qint64, Entity *> m_objects[Entity::kKindCount];
     QMultiHash<QString, Segment *> m_segmentsByPath;
     QSet<Entity *> m_inserted;
     QSet<Entity *> m_updated;

@@ -69,6 +69,7 @@ Q_SIGNALS:
 
 private:
     friend class StoreReader;
+    friend class EntityTables;
     friend class ModelContext;
     void unlinkSilently() override;
     friend class Clip;

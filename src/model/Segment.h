@@ -83,6 +83,7 @@ Q_SIGNALS:
 
 private:
     friend class StoreReader;
+    friend class EntityTables;
     void unlinkSilently() override;
     friend class Clip;
     QString m_filePath;

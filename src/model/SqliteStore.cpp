@@ -1,10 +1,7 @@
 #include "model/SqliteStore.h"
 
-#include "model/Clip.h"
-#include "model/Marker.h"
+#include "model/EntityTables.h"
 #include "model/ModelContext.h"
-#include "model/Project.h"
-#include "model/Segment.h"
 #include "model/StoreSchema.h"
 
 #include <QDeadlineTimer>
@@ -26,49 +23,10 @@ namespace tarnwick {
 
 namespace {
 
-qint64 toStored(const QDateTime &t)
-{
-    return t.toMSecsSinceEpoch();
-}
-
-void bindTime(sqlite::Statement &s, int index, const QDateTime &t)
-{
-    if (t.isValid())
-        s.bind(index, toStored(t));
-    else
-        s.bindNull(index);
-}
-
 qint64 storedId(const Entity *entity, const ChangeSet &changes)
 {
     return changes.storedIds.value(entity, entity->persistentId());
 }
-
-void bindParent(sqlite::Statement &s, int index, const Entity *parent, const ChangeSet &changes)
-{
-    if (parent && parent->persistentId() != 0)
-        s.bind(index, storedId(parent, changes));
-    else
-        s.bindNull(index);
-}
-
-const char *tableName(Entity::Kind kind)
-{
-    switch (kind) {
-    case Entity::Kind::Project:
-        return "Project";
-    case Entity::Kind::Clip:
-        return "Clip";
-    case Entity::Kind::Segment:
-        return "Segment";
-    case Entity::Kind::Marker:
-        return "Marker";
-    }
-    return "";
-}
-
-constexpr Entity::Kind kKinds[] = {Entity::Kind::Project, Entity::Kind::Clip, Entity::Kind::Segment,
-                                   Entity::Kind::Marker};
 
 // How long one call waits for another process's lock inside SQLite, and how long a whole
 // step keeps retrying the locks SQLite refuses at once to avoid a deadlock.
@@ -117,7 +75,16 @@ std::optional<qint64> singleNumber(sqlite3 *db, const char *sql)
 
 QString counterKey(Entity::Kind kind)
 {
-    return QStringLiteral("nextId.") + QLatin1String(tableName(kind));
+    return QStringLiteral("nextId.") + QLatin1String(EntityTables::of(kind).name);
+}
+
+// "Project,Clip,…" for the metadata, and "'Project', 'Clip', …" for a query.
+QByteArray tableNames(const char *separator, const char *quote)
+{
+    QByteArray names;
+    for (const StoreTable &table : EntityTables::all())
+        names += (names.isEmpty() ? "" : separator) + QByteArray(quote) + table.name + quote;
+    return names;
 }
 
 // What the first bytes of a file say about it without any SQLite connection, which would
@@ -164,10 +131,10 @@ bool isOlderThanThisBuild(const QString &version)
 } // namespace
 
 struct SqliteStore::Statements {
-    sqlite::Statement insert[4];
-    sqlite::Statement update[4];
-    sqlite::Statement remove[4];
-    sqlite::Statement maxId[4];
+    sqlite::Statement insert[Entity::kKindCount];
+    sqlite::Statement update[Entity::kKindCount];
+    sqlite::Statement remove[Entity::kKindCount];
+    sqlite::Statement maxId[Entity::kKindCount];
     sqlite::Statement readCounter;
     sqlite::Statement writeCounter;
 };
@@ -296,9 +263,9 @@ bool SqliteStore::createIfEmpty(QString *reason)
         return exec("COMMIT", reason);
 
     const QByteArray init =
-        QByteArray(schema::kCreate) +
+        storeCreateSql(EntityTables::all()) +
         "INSERT INTO Metadata(key, value) VALUES ('schemaVersion', '" + schema::kVersion +
-        "'), ('entities', 'Project,Clip,Segment,Marker');" +
+        "'), ('entities', '" + tableNames(",", "") + "');" +
         "PRAGMA application_id = " + QByteArray::number(schema::kApplicationId) + ";" +
         "PRAGMA user_version = " + QByteArray::number(schema::kMajorVersion) + ";";
     if (!exec(init.constData(), reason)) {
@@ -360,10 +327,11 @@ bool SqliteStore::migrate(QString *reason)
         return true;
     sqlite3 *db = m_db.get();
     // A file without all the entity tables is refused unchanged by the statements' preparing.
-    const std::optional<qint64> tables =
-        singleNumber(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                         "('Project', 'Clip', 'Segment', 'Marker')");
-    if (!tables || *tables != 4)
+    const QByteArray countTables =
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (" +
+        tableNames(", ", "'") + ")";
+    const std::optional<qint64> tables = singleNumber(db, countTables.constData());
+    if (!tables || *tables != qint64(EntityTables::all().size()))
         return true;
     // Another process may be migrating the same file: the write lock waits for it, and the
     // version read again inside tells whether it already did.
@@ -382,7 +350,8 @@ bool SqliteStore::migrate(QString *reason)
     s.reset();
     if (isOlderThanThisBuild(version)) {
         QString error;
-        if (!exec(schema::kMigrateTo1_1, &error)) {
+        const QByteArray steps = storeMigrationSql(EntityTables::all(), minorOf(version));
+        if (!exec(steps.constData(), &error)) {
             *reason = QStringLiteral("The library could not be updated to version %1 (%2).")
                           .arg(QLatin1String(schema::kVersion), error);
             return rollback();
@@ -401,46 +370,21 @@ bool SqliteStore::readOlderVersion(QString *reason)
 {
     if (!isOlderThanThisBuild(m_version))
         return true;
-    // A 1.0 library has no proxies. Read as it is, without the update that would add the
-    // column, its segments are seen through a view of the connection's own that adds it
-    // empty; the temporary schema is searched first and writes nothing to the file.
-    const std::optional<qint64> proxies = singleNumber(
-        m_db.get(), "SELECT count(*) FROM pragma_table_info('Segment') WHERE name = 'proxyPath'");
-    if (!proxies || *proxies > 0)
-        return true;
-    return exec("CREATE TEMP VIEW Segment AS SELECT *, '' AS proxyPath FROM main.Segment", reason);
+    // Read as it is, without the update that would add them, the columns of later versions
+    // read as their defaults.
+    return viewAddedColumns(m_db.get(), EntityTables::all(), reason);
 }
 
 bool SqliteStore::prepareStatements(QString *reason)
 {
     sqlite3 *db = m_db.get();
     m_statements = std::make_unique<Statements>();
-    const char *inserts[4] = {
-        "INSERT INTO Project(id, date, libraryPath, status, isArchived) VALUES (?1,?2,?3,?4,?5)",
-        "INSERT INTO Clip(id, title, studentName, trimInSeconds, trimInTimescale, "
-        "trimOutSeconds, trimOutTimescale, watchState, \"order\", project) "
-        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)",
-        "INSERT INTO Segment(id, filePath, recordingStart, recordingEnd, chapterIndex, "
-        "videoCodecType, audioSampleRate, audioChannelCount, isCopied, clip, proxyPath) "
-        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)",
-        "INSERT INTO Marker(id, timecodeSeconds, timecodeTimescale, noteText, clip) "
-        "VALUES (?1,?2,?3,?4,?5)"};
-    const char *updates[4] = {
-        "UPDATE Project SET date=?2, libraryPath=?3, status=?4, isArchived=?5 WHERE id=?1",
-        "UPDATE Clip SET title=?2, studentName=?3, trimInSeconds=?4, trimInTimescale=?5, "
-        "trimOutSeconds=?6, trimOutTimescale=?7, watchState=?8, \"order\"=?9, project=?10 "
-        "WHERE id=?1",
-        "UPDATE Segment SET filePath=?2, recordingStart=?3, recordingEnd=?4, chapterIndex=?5, "
-        "videoCodecType=?6, audioSampleRate=?7, audioChannelCount=?8, isCopied=?9, clip=?10, "
-        "proxyPath=?11 WHERE id=?1",
-        "UPDATE Marker SET timecodeSeconds=?2, timecodeTimescale=?3, noteText=?4, clip=?5 "
-        "WHERE id=?1"};
-    for (int i = 0; i < 4 && !m_readOnly; ++i) {
+    const std::span<const StoreTable> tables = EntityTables::all();
+    for (size_t i = 0; i < tables.size() && !m_readOnly; ++i) {
         // Preparing reads the schema only: a file missing a table is refused unchanged.
-        m_statements->insert[i] = sqlite::Statement(db, inserts[i]);
-        m_statements->update[i] = sqlite::Statement(db, updates[i]);
-        const QByteArray del = QByteArray("DELETE FROM ") + tableName(kKinds[i]) + " WHERE id = ?1";
-        m_statements->remove[i] = sqlite::Statement(db, del.constData());
+        m_statements->insert[i] = sqlite::Statement(db, tables[i].insertSql().constData());
+        m_statements->update[i] = sqlite::Statement(db, tables[i].updateSql().constData());
+        m_statements->remove[i] = sqlite::Statement(db, tables[i].deleteSql().constData());
         for (const sqlite::Statement *s :
              {&m_statements->insert[i], &m_statements->update[i], &m_statements->remove[i]}) {
             if (!s->isValid()) {
@@ -454,8 +398,8 @@ bool SqliteStore::prepareStatements(QString *reason)
     if (!m_readOnly)
         m_statements->writeCounter =
             sqlite::Statement(db, "INSERT OR REPLACE INTO Metadata(key, value) VALUES (?1, ?2)");
-    for (int i = 0; i < 4; ++i) {
-        const QByteArray max = QByteArray("SELECT max(id) FROM ") + tableName(kKinds[i]);
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const QByteArray max = QByteArray("SELECT max(id) FROM ") + tables[i].name;
         m_statements->maxId[i] = sqlite::Statement(db, max.constData());
         if (!m_statements->maxId[i].isValid()) {
             *reason = m_statements->maxId[i].error();
@@ -488,18 +432,19 @@ bool SqliteStore::reserveStoredIds(ModelContext &context, QString *error)
 {
     // Objects made here number on from every stored row, loaded or not, so no row read later
     // meets one of them under its identifier.
-    for (int i = 0; i < 4; ++i) {
+    for (const StoreTable &table : EntityTables::all()) {
+        const int i = static_cast<int>(table.kind);
         qint64 next = 0;
-        if (!firstFreeId(i, &next, error))
+        if (!firstFreeId(table.kind, &next, error))
             return false;
         context.m_nextId[i] = std::max(context.m_nextId[i], next);
     }
     return true;
 }
 
-bool SqliteStore::firstFreeId(int kindIndex, qint64 *next, QString *error)
+bool SqliteStore::firstFreeId(Entity::Kind kind, qint64 *next, QString *error)
 {
-    sqlite::Statement &max = m_statements->maxId[kindIndex];
+    sqlite::Statement &max = m_statements->maxId[static_cast<int>(kind)];
     max.reset();
     if (max.step() != SQLITE_ROW) {
         *error = sqlite::errorMessage(m_db.get());
@@ -512,7 +457,7 @@ bool SqliteStore::firstFreeId(int kindIndex, qint64 *next, QString *error)
     // process that never saw the row that had it.
     sqlite::Statement &read = m_statements->readCounter;
     read.reset();
-    read.bind(1, counterKey(kKinds[kindIndex]));
+    read.bind(1, counterKey(kind));
     const int rc = read.step();
     if (rc == SQLITE_ROW)
         *next = std::max(*next, read.int64(0));
@@ -564,70 +509,29 @@ QStringList SqliteStore::pathsOutsideSession(qint64 projectId, QString *error)
 bool SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, const ChangeSet &changes,
                               QString *error)
 {
-    s.reset();
-    s.bind(1, storedId(entity, changes));
-    switch (entity->kind()) {
-    case Entity::Kind::Project: {
-        auto *p = static_cast<Project *>(entity);
-        bindTime(s, 2, p->date());
-        s.bind(3, p->libraryPath());
-        s.bind(4, p->statusText());
-        s.bind(5, p->isArchived());
-        break;
-    }
-    case Entity::Kind::Clip: {
-        auto *c = static_cast<Clip *>(entity);
-        s.bind(2, c->title());
-        s.bind(3, c->studentName());
-        s.bind(4, c->trimInSeconds());
-        s.bind(5, c->trimInTimescale());
-        s.bind(6, c->trimOutSeconds());
-        s.bind(7, c->trimOutTimescale());
-        s.bind(8, c->watchState());
-        s.bind(9, c->order());
-        bindParent(s, 10, c->project(), changes);
-        break;
-    }
-    case Entity::Kind::Segment: {
-        auto *seg = static_cast<Segment *>(entity);
-        s.bind(2, seg->filePath());
-        bindTime(s, 3, seg->recordingStart());
-        bindTime(s, 4, seg->recordingEnd());
-        s.bind(5, seg->chapterIndex());
-        s.bind(6, seg->videoCodecType());
-        s.bind(7, seg->audioSampleRate());
-        s.bind(8, seg->audioChannelCount());
-        s.bind(9, seg->isCopied());
-        bindParent(s, 10, seg->clip(), changes);
-        s.bind(11, seg->proxyPath());
-        break;
-    }
-    case Entity::Kind::Marker: {
-        auto *m = static_cast<Marker *>(entity);
-        s.bind(2, m->timecodeSeconds());
-        s.bind(3, m->timecodeTimescale());
-        s.bind(4, m->noteText());
-        bindParent(s, 5, m->clip(), changes);
-        break;
-    }
-    }
+    const StoreTable &table = EntityTables::of(entity->kind());
+    std::optional<qint64> ownerId;
+    if (const Entity *owner = table.ownerOf ? table.ownerOf(*entity) : nullptr;
+        owner && owner->persistentId() != 0)
+        ownerId = storedId(owner, changes);
+    table.bind(s, *entity, storedId(entity, changes), ownerId);
     return s.run(error);
 }
 
 bool SqliteStore::assignIds(ChangeSet &changes, QString *error)
 {
     changes.storedIds.clear();
-    for (int i = 0; i < 4; ++i) {
+    for (const StoreTable &table : EntityTables::all()) {
         QList<Entity *> batch;
         for (Entity *e : std::as_const(changes.inserted)) {
-            if (e->kind() == kKinds[i])
+            if (e->kind() == table.kind)
                 batch.append(e);
         }
         if (batch.isEmpty())
             continue;
         // Read inside the write transaction, so no other process can hand out the same ones.
         qint64 next = 0;
-        if (!firstFreeId(i, &next, error))
+        if (!firstFreeId(table.kind, &next, error))
             return false;
 
         // In memory order, so objects keep their order among themselves.
@@ -643,7 +547,7 @@ bool SqliteStore::assignIds(ChangeSet &changes, QString *error)
         }
         sqlite::Statement &write = m_statements->writeCounter;
         write.reset();
-        write.bind(1, counterKey(kKinds[i]));
+        write.bind(1, counterKey(table.kind));
         write.bind(2, next);
         if (!write.run(error))
             return false;
@@ -671,20 +575,23 @@ bool SqliteStore::write(ChangeSet &changes, QString *error)
     if (!assignIds(changes, error))
         return rollback();
 
-    for (int i = 3; i >= 0; --i) {
+    // Owned rows before their owners', owners' before the rows they own.
+    const std::span<const StoreTable> tables = EntityTables::all();
+    for (auto table = tables.rbegin(); table != tables.rend(); ++table) {
         for (const auto &[kind, id] : changes.deleted) {
-            if (kind != kKinds[i])
+            if (kind != table->kind)
                 continue;
-            sqlite::Statement &s = m_statements->remove[i];
+            sqlite::Statement &s = m_statements->remove[static_cast<int>(kind)];
             s.reset();
             s.bind(1, id);
             if (!s.run(error))
                 return rollback();
         }
     }
-    for (int i = 0; i < 4; ++i) {
+    for (const StoreTable &table : tables) {
+        const int i = static_cast<int>(table.kind);
         for (Entity *e : changes.inserted) {
-            if (e->kind() == kKinds[i] && !bindAndStep(m_statements->insert[i], e, changes, error))
+            if (e->kind() == table.kind && !bindAndStep(m_statements->insert[i], e, changes, error))
                 return rollback();
         }
     }

@@ -62,8 +62,8 @@ private:
     SqliteStore() = default;
     bool prepare(QString *reason);
     bool reserveStoredIds(ModelContext &context, QString *error);
-    // The first identifier of kKinds[kindIndex] that no stored row and no earlier save used.
-    bool firstFreeId(int kindIndex, qint64 *next, QString *error);
+    // The first identifier of the kind that no stored row and no earlier save used.
+    bool firstFreeId(Entity::Kind kind, qint64 *next, QString *error);
     bool createIfEmpty(QString *reason);
     bool checkOwnership(QString *reason);
     // Brings an older file of the same major version up to this build's, keeping every row.

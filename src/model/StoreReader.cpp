@@ -1,10 +1,9 @@
 #include "model/StoreReader.h"
 
 #include "model/Clip.h"
-#include "model/Marker.h"
+#include "model/EntityTables.h"
 #include "model/ModelContext.h"
 #include "model/Project.h"
-#include "model/Segment.h"
 #include "model/StoreRow.h"
 
 #include <QHash>
@@ -15,24 +14,47 @@ namespace tarnwick {
 
 namespace {
 
-#define TW_CLIP_COLUMNS                                                                            \
-    "Clip.id, Clip.title, Clip.studentName, Clip.trimInSeconds, Clip.trimInTimescale, "            \
-    "Clip.trimOutSeconds, Clip.trimOutTimescale, Clip.watchState, Clip.\"order\", Clip.project"
-#define TW_SEGMENT_COLUMNS                                                                         \
-    "Segment.id, Segment.filePath, Segment.recordingStart, Segment.recordingEnd, "                 \
-    "Segment.chapterIndex, Segment.videoCodecType, Segment.audioSampleRate, "                      \
-    "Segment.audioChannelCount, Segment.isCopied, Segment.clip, Segment.proxyPath"
-#define TW_MARKER_COLUMNS                                                                          \
-    "Marker.id, Marker.timecodeSeconds, Marker.timecodeTimescale, Marker.noteText, Marker.clip"
-
-constexpr const char *kSessions = "SELECT id, date, libraryPath, status, isArchived FROM Project";
 // The summary stops at the first presentable clip; the count reads the index only.
-constexpr const char *kSessionsWithSummary =
-    "SELECT id, date, libraryPath, status, isArchived, "
-    "(SELECT count(*) FROM Clip WHERE Clip.project = Project.id), "
+constexpr const char *kSummary =
+    ", (SELECT count(*) FROM Clip WHERE Clip.project = Project.id), "
     "EXISTS (SELECT 1 FROM Clip WHERE Clip.project = Project.id AND Clip.watchState != 0 AND "
-    "tarnwick_visible(Clip.title) AND tarnwick_visible(Clip.studentName)) "
-    "FROM Project";
+    "tarnwick_visible(Clip.title) AND tarnwick_visible(Clip.studentName)) ";
+
+// The kinds read with their session, owners first: those whose rows another row owns.
+const std::vector<Entity::Kind> &childKinds()
+{
+    static const std::vector<Entity::Kind> kinds = [] {
+        std::vector<Entity::Kind> owned;
+        for (const StoreTable &table : EntityTables::all()) {
+            if (table.ownerTable)
+                owned.push_back(table.kind);
+        }
+        return owned;
+    }();
+    return kinds;
+}
+
+// How a row of the table reaches its session: the joins from the table to the session's
+// clip, and the column naming the session.
+struct SessionPath {
+    QByteArray joins;
+    QByteArray session;
+};
+
+SessionPath sessionPath(const StoreTable &table)
+{
+    SessionPath path;
+    const StoreTable *at = &table;
+    while (at->ownerKind != Entity::Kind::Project) {
+        const StoreTable &owner = EntityTables::of(at->ownerKind);
+        path.joins += QByteArray(" JOIN ") + owner.name + " ON " + at->name + '.' +
+                      sqlName(at->columns[at->ownerColumn()].name) + " = " + owner.name + '.' +
+                      sqlName(owner.columns[0].name);
+        at = &owner;
+    }
+    path.session = QByteArray(at->name) + '.' + sqlName(at->columns[at->ownerColumn()].name);
+    return path;
+}
 
 // The readiness rule of Clip, for the summary the store computes without making clips.
 void visibleText(sqlite3_context *context, int, sqlite3_value **values)
@@ -53,7 +75,8 @@ StoreReader::Outcome damaged(const StoredRow &row, QString *error)
 // What one read builds, linked among itself, before the context takes it; freed unless taken.
 struct StoreReader::Built {
     QList<std::pair<Entity *, qint64>> objects;
-    QHash<qint64, Clip *> clips;
+    // What was read, for the rows that name their owner.
+    QHash<qint64, Entity *> byId[Entity::kKindCount];
     QHash<const Project *, QList<Clip *>> clipsOf;
     bool taken = false;
 
@@ -95,96 +118,39 @@ StoreReader::Outcome StoreReader::failed(QString *error) const
     return Outcome::Failed;
 }
 
-// Steps the three statements, keeping the rows of the given sessions; rows whose object is
-// already in memory under a saved identifier stay as they are there.
-StoreReader::Outcome StoreReader::readChildren(ModelContext &context, sqlite::Statement &clips,
-                                               sqlite::Statement &segments,
-                                               sqlite::Statement &markers,
-                                               const QHash<qint64, Project *> &projects,
+// Steps each kind's statement, owners first, keeping the rows whose owner was read; rows whose
+// object is already in memory under a saved identifier stay as they are there.
+StoreReader::Outcome StoreReader::readChildren(ModelContext &context, Statements &statements,
                                                Built &built, QString *error)
 {
-    int rc;
-    while ((rc = clips.step()) == SQLITE_ROW) {
-        StoredRow row(clips, "Clip",
-                      {"id", "title", "studentName", "trimInSeconds", "trimInTimescale",
-                       "trimOutSeconds", "trimOutTimescale", "watchState", "order", "project"});
-        const QString title = row.text(1);
-        const QString studentName = row.text(2);
-        const qint64 trimIn = row.integer(3);
-        const qint32 trimInScale = row.timescale(4);
-        const qint64 trimOut = row.integer(5);
-        const qint32 trimOutScale = row.timescale(6);
-        const bool watched = row.boolean(7);
-        const qint64 order = row.integer(8);
-        const std::optional<qint64> projectId = row.reference(9);
-        if (!row.isValid())
-            return damaged(row, error);
-        Project *project = projectId ? projects.value(*projectId) : nullptr;
-        if (!project || isSavedInMemory(context, Entity::Kind::Clip, row.id()))
-            continue;
-        auto *c = new Clip(title, studentName, order, &context);
-        c->m_trimInSeconds = trimIn;
-        c->m_trimInTimescale = trimInScale;
-        c->m_trimOutSeconds = trimOut;
-        c->m_trimOutTimescale = trimOutScale;
-        c->m_watchState = watched;
-        c->m_project = project;
-        built.objects.append({c, row.id()});
-        built.clips.insert(row.id(), c);
-        built.clipsOf[project].append(c);
+    for (const Entity::Kind kind : childKinds()) {
+        const StoreTable &table = EntityTables::of(kind);
+        const int ownerColumn = table.ownerColumn();
+        const std::vector<const char *> names = table.columnNames();
+        sqlite::Statement &s = *statements[static_cast<int>(kind)];
+        int rc;
+        while ((rc = s.step()) == SQLITE_ROW) {
+            StoredRow row(s, table.name, names);
+            const std::vector<QVariant> values = table.read(row);
+            if (!row.isValid())
+                return damaged(row, error);
+            const QVariant ownerId = values[ownerColumn];
+            Entity *owner =
+                ownerId.isValid()
+                    ? built.byId[static_cast<int>(table.ownerKind)].value(ownerId.toLongLong())
+                    : nullptr;
+            if (!owner || isSavedInMemory(context, kind, row.id()))
+                continue;
+            Entity *entity = table.build(values, &context);
+            table.link(*entity, *owner);
+            built.objects.append({entity, row.id()});
+            built.byId[static_cast<int>(kind)].insert(row.id(), entity);
+            if (kind == Entity::Kind::Clip)
+                built.clipsOf[static_cast<Project *>(owner)].append(static_cast<Clip *>(entity));
+        }
+        if (rc != SQLITE_DONE)
+            return failed(error);
     }
-    if (rc != SQLITE_DONE)
-        return failed(error);
-
-    while ((rc = segments.step()) == SQLITE_ROW) {
-        StoredRow row(segments, "Segment",
-                      {"id", "filePath", "recordingStart", "recordingEnd", "chapterIndex",
-                       "videoCodecType", "audioSampleRate", "audioChannelCount", "isCopied", "clip",
-                       "proxyPath"});
-        const QString filePath = row.text(1);
-        const QDateTime start = row.time(2);
-        const QDateTime end = row.time(3);
-        const qint64 chapter = row.integer(4);
-        const QString codec = row.text(5);
-        const double sampleRate = row.real(6);
-        const qint64 channels = row.integer(7);
-        const bool copied = row.boolean(8);
-        const std::optional<qint64> clipId = row.reference(9);
-        const QString proxyPath = row.text(10);
-        if (!row.isValid())
-            return damaged(row, error);
-        Clip *clip = clipId ? built.clips.value(*clipId) : nullptr;
-        if (!clip || isSavedInMemory(context, Entity::Kind::Segment, row.id()))
-            continue;
-        auto *s = new Segment(filePath, start, end, chapter, codec, sampleRate, channels, &context);
-        s->m_isCopied = copied;
-        s->m_proxyPath = proxyPath;
-        s->m_clip = clip;
-        clip->m_segments.append(s);
-        built.objects.append({s, row.id()});
-    }
-    if (rc != SQLITE_DONE)
-        return failed(error);
-
-    while ((rc = markers.step()) == SQLITE_ROW) {
-        StoredRow row(markers, "Marker",
-                      {"id", "timecodeSeconds", "timecodeTimescale", "noteText", "clip"});
-        const qint64 value = row.integer(1);
-        const qint32 timescale = row.timescale(2);
-        const QString note = row.text(3);
-        const std::optional<qint64> clipId = row.reference(4);
-        if (!row.isValid())
-            return damaged(row, error);
-        Clip *clip = clipId ? built.clips.value(*clipId) : nullptr;
-        if (!clip || isSavedInMemory(context, Entity::Kind::Marker, row.id()))
-            continue;
-        auto *m = new Marker(value, timescale, note, &context);
-        m->m_clip = clip;
-        clip->m_markers.append(m);
-        built.objects.append({m, row.id()});
-    }
-    if (rc != SQLITE_DONE)
-        return failed(error);
     return Outcome::Read;
 }
 
@@ -196,27 +162,33 @@ bool StoreReader::prepare(sqlite3 *db, QString *reason)
         *reason = sqlite::errorMessage(db);
         return false;
     }
-    m_clipsOf = sqlite::Statement(db, "SELECT " TW_CLIP_COLUMNS " FROM Clip WHERE project = ?1");
-    m_segmentsOf = sqlite::Statement(db, "SELECT " TW_SEGMENT_COLUMNS " FROM Segment JOIN Clip ON "
-                                         "Segment.clip = Clip.id WHERE Clip.project = ?1");
-    m_markersOf = sqlite::Statement(db, "SELECT " TW_MARKER_COLUMNS " FROM Marker JOIN Clip ON "
-                                        "Marker.clip = Clip.id WHERE Clip.project = ?1");
+    for (const Entity::Kind kind : childKinds()) {
+        const StoreTable &table = EntityTables::of(kind);
+        const SessionPath path = sessionPath(table);
+        const int i = static_cast<int>(kind);
+        const QByteArray rows = table.selectSql() + path.joins + " WHERE " + path.session + " = ?1";
+        const QByteArray session = "SELECT " + path.session + " FROM " + table.name + path.joins +
+                                   " WHERE " + table.name + '.' + sqlName(table.columns[0].name) +
+                                   " = ?1";
+        m_rowsOf[i] = sqlite::Statement(db, rows.constData());
+        m_sessionOf[i] = sqlite::Statement(db, session.constData());
+        for (const sqlite::Statement *s : {&m_rowsOf[i], &m_sessionOf[i]}) {
+            if (!s->isValid()) {
+                *reason = QStringLiteral("The file is not a complete Tarnwick library (%1).")
+                              .arg(s->error());
+                return false;
+            }
+        }
+    }
     m_sessionsWithSegment =
         sqlite::Statement(db, "SELECT DISTINCT Clip.project FROM Segment JOIN Clip ON "
                               "Segment.clip = Clip.id WHERE Segment.filePath = ?1");
-    m_sessionOf[0] = sqlite::Statement(db, "SELECT project FROM Clip WHERE id = ?1");
-    m_sessionOf[1] = sqlite::Statement(db, "SELECT Clip.project FROM Segment JOIN Clip ON "
-                                           "Segment.clip = Clip.id WHERE Segment.id = ?1");
-    m_sessionOf[2] = sqlite::Statement(db, "SELECT Clip.project FROM Marker JOIN Clip ON "
-                                           "Marker.clip = Clip.id WHERE Marker.id = ?1");
     // A segment whose clip belongs to no session counts as another session's.
     m_pathsOutsideSession = sqlite::Statement(
         db, "SELECT Segment.filePath, Segment.proxyPath FROM Segment LEFT JOIN Clip ON "
             "Segment.clip = Clip.id WHERE Clip.project IS NOT ?1 "
             "UNION SELECT libraryPath, NULL FROM Project WHERE id IS NOT ?1");
-    for (const sqlite::Statement *s :
-         {&m_clipsOf, &m_segmentsOf, &m_markersOf, &m_sessionsWithSegment, &m_sessionOf[0],
-          &m_sessionOf[1], &m_sessionOf[2], &m_pathsOutsideSession}) {
+    for (const sqlite::Statement *s : {&m_sessionsWithSegment, &m_pathsOutsideSession}) {
         if (!s->isValid()) {
             *reason =
                 QStringLiteral("The file is not a complete Tarnwick library (%1).").arg(s->error());
@@ -228,7 +200,9 @@ bool StoreReader::prepare(sqlite3 *db, QString *reason)
 
 bool StoreReader::readSessions(ModelContext &context, bool everything, QString *error)
 {
+    const StoreTable &table = EntityTables::of(Entity::Kind::Project);
     QHash<qint64, Project *> projects;
+    Built built;
     QStringList damage;
     // Told once the sessions are there, whether or not their clips can be read.
     const auto report = qScopeGuard([&] {
@@ -236,35 +210,39 @@ bool StoreReader::readSessions(ModelContext &context, bool everything, QString *
             context.setLastLoadError(damage.join(QLatin1Char(' ')));
     });
     {
-        sqlite::Statement s(m_db, everything ? kSessions : kSessionsWithSummary);
+        const QByteArray sql =
+            everything ? table.selectSql()
+                       : "SELECT " + table.selectList() + kSummary + "FROM " + table.name;
+        sqlite::Statement s(m_db, sql.constData());
         if (!s.isValid())
             return failed(error) == Outcome::Read;
+        std::vector<const char *> names = table.columnNames();
+        const int clipCountColumn = int(names.size());
+        names.insert(names.end(), {"clip count", "presentable"});
+        // What a damaged session still shows: its day and its folder.
+        const int dateColumn = table.indexOf("date");
+        const int folderColumn = table.indexOf("libraryPath");
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) {
-            StoredRow row(
-                s, "Project",
-                {"id", "date", "libraryPath", "status", "isArchived", "clip count", "presentable"});
-            const QDateTime date = row.time(1);
-            const QString libraryPath = row.text(2);
-            const QString status = row.text(3);
-            const bool archived = row.boolean(4);
-            const qint64 clipCount = everything ? 0 : row.integer(5);
-            const bool presentable = everything ? false : row.boolean(6);
+            StoredRow row(s, table.name, names);
+            const std::vector<QVariant> values = table.read(row);
+            const qint64 clipCount = everything ? 0 : row.integer(clipCountColumn);
+            const bool presentable = everything ? false : row.boolean(clipCountColumn + 1);
             if (!row.isValid()) {
                 // Costs this session only: it is shown as damaged, its clips stay in the file.
-                auto *p = new Project(date, libraryPath, &context);
+                auto *p = new Project(values[dateColumn].toDateTime(),
+                                      values[folderColumn].toString(), &context);
                 p->m_damage = row.error();
                 context.adoptLoaded(p, row.id());
                 damage << row.error();
                 continue;
             }
-            auto *p = new Project(date, libraryPath, &context);
-            p->m_status = projectStatusFromText(status).value_or(ProjectStatus::Review);
-            p->m_isArchived = archived;
+            auto *p = static_cast<Project *>(table.build(values, &context));
             if (!everything)
                 p->setStoredSummary(int(clipCount), presentable);
             context.adoptLoaded(p, row.id());
             projects.insert(row.id(), p);
+            built.byId[static_cast<int>(Entity::Kind::Project)].insert(row.id(), p);
         }
         if (rc != SQLITE_DONE)
             return failed(error) == Outcome::Read;
@@ -272,13 +250,16 @@ bool StoreReader::readSessions(ModelContext &context, bool everything, QString *
     if (!everything)
         return true;
 
-    sqlite::Statement clips(m_db, "SELECT " TW_CLIP_COLUMNS " FROM Clip");
-    sqlite::Statement segments(m_db, "SELECT " TW_SEGMENT_COLUMNS " FROM Segment");
-    sqlite::Statement markers(m_db, "SELECT " TW_MARKER_COLUMNS " FROM Marker");
-    if (!clips.isValid() || !segments.isValid() || !markers.isValid())
-        return failed(error) == Outcome::Read;
-    Built built;
-    if (readChildren(context, clips, segments, markers, projects, built, error) != Outcome::Read)
+    sqlite::Statement all[Entity::kKindCount];
+    Statements statements{};
+    for (const Entity::Kind kind : childKinds()) {
+        const int i = static_cast<int>(kind);
+        all[i] = sqlite::Statement(m_db, EntityTables::of(kind).selectSql().constData());
+        if (!all[i].isValid())
+            return failed(error) == Outcome::Read;
+        statements[i] = &all[i];
+    }
+    if (readChildren(context, statements, built, error) != Outcome::Read)
         return false;
     take(context, built);
     for (Project *p : std::as_const(projects))
@@ -288,16 +269,18 @@ bool StoreReader::readSessions(ModelContext &context, bool everything, QString *
 
 StoreReader::Outcome StoreReader::readClips(ModelContext &context, Project *project, QString *error)
 {
-    sqlite::Statement *statements[] = {&m_clipsOf, &m_segmentsOf, &m_markersOf};
-    for (sqlite::Statement *s : statements) {
-        s->reset();
-        s->bind(1, project->persistentId());
+    Statements statements{};
+    for (const Entity::Kind kind : childKinds()) {
+        sqlite::Statement &s = m_rowsOf[static_cast<int>(kind)];
+        s.reset();
+        s.bind(1, project->persistentId());
+        statements[static_cast<int>(kind)] = &s;
     }
     Built built;
-    const Outcome outcome = readChildren(context, m_clipsOf, m_segmentsOf, m_markersOf,
-                                         {{project->persistentId(), project}}, built, error);
-    for (sqlite::Statement *s : statements)
-        s->reset();
+    built.byId[static_cast<int>(Entity::Kind::Project)].insert(project->persistentId(), project);
+    const Outcome outcome = readChildren(context, statements, built, error);
+    for (const Entity::Kind kind : childKinds())
+        m_rowsOf[static_cast<int>(kind)].reset();
     if (outcome == Outcome::Failed)
         return outcome;
     if (outcome == Outcome::Read)
@@ -327,7 +310,7 @@ std::optional<qint64> StoreReader::sessionOf(Entity::Kind kind, qint64 id, QStri
 {
     if (kind == Entity::Kind::Project)
         return std::nullopt;
-    sqlite::Statement &s = m_sessionOf[static_cast<int>(kind) - 1];
+    sqlite::Statement &s = m_sessionOf[static_cast<int>(kind)];
     s.reset();
     s.bind(1, id);
     const int rc = s.step();

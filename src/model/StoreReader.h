@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 namespace tarnwick {
@@ -42,20 +43,20 @@ public:
 
 private:
     struct Built;
-    Outcome readChildren(ModelContext &context, sqlite::Statement &clips,
-                         sqlite::Statement &segments, sqlite::Statement &markers,
-                         const QHash<qint64, Project *> &projects, Built &built, QString *error);
+    // Each kind's rows to read, by kind; none for the sessions.
+    using Statements = std::array<sqlite::Statement *, Entity::kKindCount>;
+    Outcome readChildren(ModelContext &context, Statements &statements, Built &built,
+                         QString *error);
     static bool isSavedInMemory(const ModelContext &context, Entity::Kind kind, qint64 id);
     static void take(ModelContext &context, Built &built);
     static void discard(Built &built);
     Outcome failed(QString *error) const;
 
     sqlite3 *m_db = nullptr;
-    sqlite::Statement m_clipsOf;
-    sqlite::Statement m_segmentsOf;
-    sqlite::Statement m_markersOf;
+    // By kind: a session's rows, and the session of one row.
+    sqlite::Statement m_rowsOf[Entity::kKindCount];
+    sqlite::Statement m_sessionOf[Entity::kKindCount];
     sqlite::Statement m_sessionsWithSegment;
-    sqlite::Statement m_sessionOf[3];
     sqlite::Statement m_pathsOutsideSession;
 };
 

@@ -32,6 +32,13 @@ StoredRow::StoredRow(const sqlite::Statement &statement, const char *table,
     m_id = m_statement.int64(0);
 }
 
+StoredRow::StoredRow(const sqlite::Statement &statement, const char *table,
+                     std::vector<const char *> columns)
+    : m_statement(statement), m_table(table), m_columns(std::move(columns))
+{
+    m_id = m_statement.int64(0);
+}
+
 QString StoredRow::damagedField() const
 {
     if (m_damagedColumn < 0)

@@ -17,6 +17,8 @@ class StoredRow {
 public:
     StoredRow(const sqlite::Statement &statement, const char *table,
               std::initializer_list<const char *> columns);
+    StoredRow(const sqlite::Statement &statement, const char *table,
+              std::vector<const char *> columns);
 
     // Column 0 is the row's id.
     qint64 id() const { return m_id; }

@@ -242,6 +242,46 @@ private Q_SLOTS:
         QCOMPARE(loadedRows(*again->mainContext(), projectIds), before.mid(0, before.size() - 2));
     }
 
+    // The schema a new library is made with and the one a 1.0 library is updated to are the
+    // same: every column's name, type, constraint and default, every owner and index.
+    void updatesToTheSchemaOfANewLibrary()
+    {
+        writeLibrary();
+        const QString fresh = m_dir.filePath(QStringLiteral("new/metadata.sqlite"));
+        for (const QString &path : {storePath(), fresh}) {
+            StoreOpenError error;
+            QVERIFY2(ModelContainer::open(path, &error), qPrintable(error.message()));
+        }
+        const auto schemaOf = [](const QString &path) {
+            StoreProbe probe(path);
+            QStringList schema;
+            for (const QString &table : probe.column(
+                     "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+                const QByteArray t = table.toUtf8();
+                const QByteArray columns = "SELECT '" + t +
+                                           ".' || name || ' ' || type || ' ' || \"notnull\" || ' ' "
+                                           "|| ifnull(dflt_value, '-') "
+                                           "|| ' ' || pk FROM pragma_table_info('" +
+                                           t + "') ORDER BY cid";
+                const QByteArray owners =
+                    "SELECT '" + t +
+                    " owner ' || \"from\" || ' ' || \"table\" || '.' || \"to\" || ' ' || "
+                    "on_delete FROM pragma_foreign_key_list('" +
+                    t + "')";
+                schema += probe.column(columns.constData());
+                schema += probe.column(owners.constData());
+            }
+            schema += probe.column("SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type = "
+                                   "'index' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+            return schema;
+        };
+        const QStringList expected = schemaOf(fresh);
+        QVERIFY(expected.contains(QStringLiteral("Segment.proxyPath TEXT 1 '' 0")));
+        QVERIFY(expected.contains(QStringLiteral("Clip owner project Project.id CASCADE")));
+        QVERIFY(expected.contains(QStringLiteral("SegmentFilePath Segment")));
+        QCOMPARE(schemaOf(storePath()), expected);
+    }
+
     // A migration that fails part way leaves the file as it was: the column added first is
     // rolled back with the version that could not be written.
     void aFailedMigrationChangesNothing()
