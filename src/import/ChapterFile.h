@@ -1,8 +1,11 @@
 #pragma once
 
+#include "media/CameraBoxes.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace tarnwick {
@@ -24,6 +27,12 @@ struct ChapterFile {
     QUrl proxyUrl;
     qint64 proxyFileSize = 0;
     QUrl thumbnailUrl;
+    // The camera that recorded it and its HiLight presses (milliseconds from the chapter's
+    // start, ascending, within its length), from the header's udta boxes; the boxes or
+    // presses skipped, each with its reason.
+    media::CameraIdentity camera;
+    QList<qint64> hiLightMilliseconds;
+    QStringList cameraBoxProblems;
 
     QString path() const { return url.toLocalFile(); }
 };
