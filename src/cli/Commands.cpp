@@ -29,7 +29,8 @@ namespace {
 const char kUsage[] =
     "usage: tarnwick-cli group DIR\n"
     "       tarnwick-cli scan DIR\n"
-    "       tarnwick-cli import DIR --day yyyy-MM-dd [--reference] [--no-proxies]\n"
+    "       tarnwick-cli import DIR --day yyyy-MM-dd|clock-not-set [--reference]\n"
+    "                          [--no-proxies] [--file-under modified|today]\n"
     "                          [--library DIR]\n"
     "       tarnwick-cli list [--library DIR]\n"
     "       tarnwick-cli check [--library DIR] [--repair]\n"
@@ -42,14 +43,18 @@ const char kHelp[] =
     "\n"
     "Commands:\n"
     "  group DIR     the clips below DIR and their chapter files\n"
-    "  scan DIR      the recording days below DIR with their footage and proxy sizes\n"
+    "  scan DIR      the recording days below DIR with their footage and proxy sizes; a\n"
+    "                camera whose clock was not set makes the day \"clock-not-set\"\n"
     "  import DIR    copy one day's footage into the library\n"
     "  list          the library's sessions, clips, segments and notes\n"
     "  check         the store against the session folders (status 1 when anything is found)\n"
     "  help          this help\n"
     "\n"
     "Options:\n"
-    "  --day yyyy-MM-dd   the recording day to import\n"
+    "  --day yyyy-MM-dd   the recording day to import (or clock-not-set)\n"
+    "  --file-under modified|today\n"
+    "                     the day clock-not-set footage is filed under: its files'\n"
+    "                     modification date (the default) or today\n"
     "  --reference        record the files where they are instead of copying them\n"
     "  --no-proxies       leave out the camera's low-resolution copies (.LRV)\n"
     "  --library DIR      the library to use instead of the application's own\n"
@@ -67,6 +72,7 @@ struct Options {
     QString library;
     bool reference = false;
     bool noProxies = false;
+    QString fileUnder;
     bool repair = false;
 };
 
@@ -100,7 +106,7 @@ const CommandShape *shapeOf(const QString &command)
     static const CommandShape shapes[] = {
         {"group", true, {}},
         {"scan", true, {}},
-        {"import", true, {"day", "reference", "no-proxies", "library"}},
+        {"import", true, {"day", "reference", "no-proxies", "file-under", "library"}},
         {"list", false, {"library"}},
         {"check", false, {"library", "repair"}},
     };
@@ -122,10 +128,12 @@ Request parse(const QStringList &arguments, Options &o)
     const QCommandLineOption library(QStringLiteral("library"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption reference(QStringLiteral("reference"));
     const QCommandLineOption noProxies(QStringLiteral("no-proxies"));
+    const QCommandLineOption fileUnder(QStringLiteral("file-under"), QString(),
+                                       QStringLiteral("modified|today"));
     const QCommandLineOption repair(QStringLiteral("repair"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({day, library, reference, noProxies, repair, help, version});
+    parser.addOptions({day, library, reference, noProxies, fileUnder, repair, help, version});
     // The parser reads the program's name first.
     if (!parser.parse(QStringList{QStringLiteral("tarnwick-cli")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -166,11 +174,21 @@ Request parse(const QStringList &arguments, Options &o)
     o.library = parser.value(library);
     o.reference = parser.isSet(reference);
     o.noProxies = parser.isSet(noProxies);
+    o.fileUnder = parser.value(fileUnder);
+    if (parser.isSet(fileUnder) && o.fileUnder != QLatin1String("modified") &&
+        o.fileUnder != QLatin1String("today"))
+        throw usageError(
+            QStringLiteral("--file-under takes modified or today, not “%1”").arg(o.fileUnder));
     o.repair = parser.isSet(repair);
     if (o.command == QLatin1String("import") && !parser.isSet(day))
         throw usageError(QStringLiteral("import needs --day yyyy-MM-dd"));
+    if (parser.isSet(fileUnder) && o.day != QLatin1String("clock-not-set"))
+        throw usageError(QStringLiteral("--file-under is for --day clock-not-set only"));
     return Request::Run;
 }
+
+// The --day that names the recordings of an unset camera clock.
+const QLatin1String kClockNotSet("clock-not-set");
 
 // The day of --day: a calendar day written yyyy-MM-dd.
 QDate dayOf(const QString &text)
@@ -264,6 +282,14 @@ QJsonValue scanCommand(const Options &o, QTextStream &err)
         days.append(QJsonObject{{QStringLiteral("day"), dayKey(day)},
                                 {QStringLiteral("bytes"), sizes.value(day)},
                                 {QStringLiteral("proxyBytes"), proxySizes.value(day)}});
+    if (scanner.hasUnsetClock())
+        days.append(QJsonObject{
+            {QStringLiteral("day"), kClockNotSet},
+            {QStringLiteral("clockUnset"), true},
+            {QStringLiteral("files"), scanner.unsetClockFileCount()},
+            {QStringLiteral("bytes"), scanner.unsetClockSize()},
+            {QStringLiteral("proxyBytes"), scanner.unsetClockProxySize()},
+            {QStringLiteral("modifiedDay"), dayKey(scanner.unsetClockModificationDay())}});
     const QDateTime selected = scanner.selectedDate();
     return QJsonObject{{QStringLiteral("days"), days},
                        {QStringLiteral("selectedDay"),
@@ -307,14 +333,25 @@ QString noFootageOn(const QDateTime &day, const QString &folder, const Recording
 
 QJsonValue importCommand(const Options &o, QTextStream &err)
 {
-    const QDate date = dayOf(o.day);
+    const bool unsetClock = o.day == kClockNotSet;
+    const QDate date = unsetClock ? QDate() : dayOf(o.day);
     requireFolder(o.folder);
-    const QDateTime day = date.startOfDay(Qt::LocalTime);
+    QDateTime day = date.startOfDay(Qt::LocalTime);
     // Looked at before the library is touched: a day without footage changes nothing.
     const QList<GoProClipGroup> groups = groupFootage(o.folder, err);
-    const RecordingDays found = recordingDaysOf(groups);
-    if (!found.days.contains(day))
+    const QDateTime now = QDateTime::currentDateTime();
+    const RecordingDays found = recordingDaysOf(groups, now);
+    if (unsetClock) {
+        if (found.unsetClock.fileCount == 0)
+            throw Failure(QStringLiteral("no footage in “%1” was recorded with an unset camera "
+                                         "clock")
+                              .arg(o.folder));
+        day = o.fileUnder == QLatin1String("today")
+                  ? now.date().startOfDay(Qt::LocalTime)
+                  : found.unsetClock.modificationDay.startOfDay(Qt::LocalTime);
+    } else if (!found.days.contains(day)) {
         throw Failure(noFootageOn(day, o.folder, found));
+    }
 
     const QString library = libraryFolder(o);
     // Taken before the store opens, so this import reads what the one before it wrote.
@@ -324,6 +361,8 @@ QJsonValue importCommand(const Options &o, QTextStream &err)
 
     MediaImporter importer([groups](QUrl) { return alreadyGrouped(groups); });
     importer.setImportsProxies(!o.noProxies);
+    importer.setImportsUnsetClock(unsetClock);
+    importer.setClock([now] { return now; });
     const ImportResult result = QCoro::waitFor(importer.importAndSave(
         QUrl::fromLocalFile(o.folder), day, context, QUrl::fromLocalFile(library), !o.reference));
     if (!result.ok)

@@ -22,6 +22,8 @@ struct ChapterFile {
     qint64 audioChannelCount = 0;
     // Bytes on disk when the file was grouped; 0 when its attributes could not be read.
     qint64 fileSize = 0;
+    // The file's modification time when it was grouped; invalid when unknown.
+    QDateTime fileModified;
     // The camera's low-resolution copy beside the chapter, and its thumbnail; empty when the
     // folder holds none.
     QUrl proxyUrl;

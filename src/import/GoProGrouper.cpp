@@ -174,6 +174,7 @@ QCoro::Task<ChapterRead> readChapter(QUrl file, qint64 chapterIndex, qint64 clip
                                                 attributes.modified, QDateTime::currentDateTime());
     chapter.recordingEnd = recordingEndFrom(chapter.recordingStart, duration.value->seconds());
     chapter.fileSize = attributes.size;
+    chapter.fileModified = attributes.modified;
 
     const media::Loaded<QList<media::AssetTrack>> video =
         co_await asset->loadTracks(media::MediaType::Video);

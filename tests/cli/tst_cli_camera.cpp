@@ -5,6 +5,8 @@
 #include "CliRunner.h"
 #include "FootageTree.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -61,6 +63,68 @@ private Q_SLOTS:
                        mp4Box("FIRM", "HD5.02.02.60.00") + mp4Box("HMMT", hmmtPayload({100}), 400),
                        &error),
             qPrintable(error));
+    }
+
+    // A battery-less camera's 2016-01-01 among today's footage is a day of its own, filed
+    // where the import is told.
+    void scanAndImportAnUnsetClock()
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime copied = now.addDays(-3);
+        QString error;
+        QVERIFY2(
+            makeFootageTree(card("clock"),
+                            {{"GX010001.MP4", now.addSecs(-3600)},
+                             {"GX010002.MP4", QDateTime(QDate(2016, 1, 1), QTime(0, 0), Qt::UTC)}},
+                            &error),
+            qPrintable(error));
+        QFile unset(card("clock/GX010002.MP4"));
+        QVERIFY(unset.open(QIODevice::ReadWrite));
+        QVERIFY(unset.setFileTime(copied, QFileDevice::FileModificationTime));
+        unset.close();
+
+        const CliRun scan = runCli({QStringLiteral("scan"), card("clock")});
+        QCOMPARE(scan.exitCode, 0);
+        const QJsonObject scanned = scan.json().object();
+        const QJsonArray days = scanned.value("days").toArray();
+        QCOMPARE(days.size(), 2);
+        const QString today = now.date().toString(Qt::ISODate);
+        QCOMPARE(days.at(0)["day"].toString(), today);
+        QVERIFY(!days.at(0).toObject().contains("clockUnset"));
+        const QJsonObject unsetDay = days.at(1).toObject();
+        QCOMPARE(unsetDay.value("clockUnset").toBool(), true);
+        QCOMPARE(unsetDay.value("files").toInt(), 1);
+        QCOMPARE(unsetDay.value("bytes").toInteger(), QFileInfo(unset).size());
+        QCOMPARE(unsetDay.value("modifiedDay").toString(), copied.date().toString(Qt::ISODate));
+        QCOMPARE(scanned.value("selectedDay").toString(), today);
+
+        const struct {
+            const char *fileUnder; // empty: the default
+            QString session;
+        } cases[] = {{"", copied.date().toString(Qt::ISODate)}, {"today", today}};
+        for (const auto &c : cases) {
+            QTemporaryDir library;
+            QStringList arguments{QStringLiteral("import"),     card("clock"),
+                                  QStringLiteral("--day"),      unsetDay.value("day").toString(),
+                                  QStringLiteral("--library"),  library.path(),
+                                  QStringLiteral("--reference")};
+            if (*c.fileUnder)
+                arguments << QStringLiteral("--file-under") << QLatin1String(c.fileUnder);
+            const CliRun imported = runCli(arguments);
+            QVERIFY2(imported.exitCode == 0, imported.err.constData());
+            QCOMPARE(imported.json()["session"].toString(), c.session);
+            QCOMPARE(imported.json()["importedClipCount"].toInt(), 1);
+        }
+
+        const CliRun wrong =
+            runCli({QStringLiteral("import"), card("clock"), QStringLiteral("--day"), today,
+                    QStringLiteral("--file-under"), QStringLiteral("today")});
+        QVERIFY(wrong.exitCode != 0);
+        QVERIFY2(wrong.err.contains("--file-under"), wrong.err.constData());
+        const CliRun none = runCli({QStringLiteral("import"), card("hilights"),
+                                    QStringLiteral("--day"), QStringLiteral("clock-not-set"),
+                                    QStringLiteral("--library"), m_dir.filePath("unused")});
+        QCOMPARE(none.exitCode, 1);
     }
 
     void groupShowsHiLightsAndCameras()
