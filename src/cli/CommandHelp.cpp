@@ -11,9 +11,12 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptions[] = {
-    {"day", "yyyy-MM-dd", "the recording day to import"},
+    {"day", "yyyy-MM-dd", "the recording day to import, or clock-not-set"},
     {"reference", nullptr, "record the files where they are instead of copying them"},
     {"no-proxies", nullptr, "leave out the camera's low-resolution copies (.LRV)"},
+    {"file-under", "modified|today",
+     "the day clock-not-set footage is filed under: its files' modification date (the "
+     "default) or today"},
     {"library", "DIR", "the library instead of the application's own; never empty"},
     {"repair", nullptr, "let check remove leftover temporary copies"},
 };
@@ -33,8 +36,9 @@ const CommandSpec kCommands[] = {
      "Lists the recording days below DIR with the size of their footage and of its proxies."},
     {"import",
      true,
-     {"day", "reference", "no-proxies", "library"},
-     "import DIR --day yyyy-MM-dd [--reference] [--no-proxies] [--library DIR]",
+     {"day", "reference", "no-proxies", "file-under", "library"},
+     "import DIR --day yyyy-MM-dd|clock-not-set [--reference] [--no-proxies]\n"
+     "       [--file-under modified|today] [--library DIR]",
      "copy one day's footage into the library",
      "Copies the footage recorded on one day below DIR into the library as that day's\n"
      "session. A library folder that does not exist is created, inside a folder that does."},

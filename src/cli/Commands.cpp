@@ -34,6 +34,7 @@ struct Options {
     QString library;
     bool reference = false;
     bool noProxies = false;
+    QString fileUnder;
     bool repair = false;
 };
 
@@ -82,10 +83,12 @@ Request parse(const QStringList &arguments, Options &o)
     const QCommandLineOption library(QStringLiteral("library"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption reference(QStringLiteral("reference"));
     const QCommandLineOption noProxies(QStringLiteral("no-proxies"));
+    const QCommandLineOption fileUnder(QStringLiteral("file-under"), QString(),
+                                       QStringLiteral("modified|today"));
     const QCommandLineOption repair(QStringLiteral("repair"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({day, library, reference, noProxies, repair, help, version});
+    parser.addOptions({day, library, reference, noProxies, fileUnder, repair, help, version});
     // The parser reads the program's name first.
     if (!parser.parse(QStringList{QStringLiteral("tarnwick-cli")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -138,11 +141,21 @@ Request parse(const QStringList &arguments, Options &o)
         throw usageError(QStringLiteral("--library needs a folder, not an empty value"));
     o.reference = parser.isSet(reference);
     o.noProxies = parser.isSet(noProxies);
+    o.fileUnder = parser.value(fileUnder);
+    if (parser.isSet(fileUnder) && o.fileUnder != QLatin1String("modified") &&
+        o.fileUnder != QLatin1String("today"))
+        throw usageError(
+            QStringLiteral("--file-under takes modified or today, not “%1”").arg(o.fileUnder));
     o.repair = parser.isSet(repair);
     if (o.command == QLatin1String("import") && !parser.isSet(day))
         throw usageError(QStringLiteral("import needs --day yyyy-MM-dd"));
+    if (parser.isSet(fileUnder) && o.day != QLatin1String("clock-not-set"))
+        throw usageError(QStringLiteral("--file-under is for --day clock-not-set only"));
     return Request::Run;
 }
+
+// The --day that names the recordings of an unset camera clock.
+const QLatin1String kClockNotSet("clock-not-set");
 
 // The day of --day: a calendar day written yyyy-MM-dd.
 QDate dayOf(const QString &text)
@@ -264,6 +277,14 @@ QJsonValue scanCommand(const Options &o, QTextStream &err)
         days.append(QJsonObject{{QStringLiteral("day"), dayKey(day)},
                                 {QStringLiteral("bytes"), sizes.value(day)},
                                 {QStringLiteral("proxyBytes"), proxySizes.value(day)}});
+    if (scanner.hasUnsetClock())
+        days.append(QJsonObject{
+            {QStringLiteral("day"), kClockNotSet},
+            {QStringLiteral("clockUnset"), true},
+            {QStringLiteral("files"), scanner.unsetClockFileCount()},
+            {QStringLiteral("bytes"), scanner.unsetClockSize()},
+            {QStringLiteral("proxyBytes"), scanner.unsetClockProxySize()},
+            {QStringLiteral("modifiedDay"), dayKey(scanner.unsetClockModificationDay())}});
     const QDateTime selected = scanner.selectedDate();
     return QJsonObject{{QStringLiteral("days"), days},
                        {QStringLiteral("selectedDay"),
@@ -307,16 +328,27 @@ QString noFootageOn(const QDateTime &day, const QString &folder, const Recording
 
 QJsonValue importCommand(const Options &o, QTextStream &err)
 {
-    const QDate date = dayOf(o.day);
+    const bool unsetClock = o.day == kClockNotSet;
+    const QDate date = unsetClock ? QDate() : dayOf(o.day);
     requireFolder(o.folder);
     const QString library = libraryFolder(o);
     requireLibraryPlace(library);
-    const QDateTime day = date.startOfDay(Qt::LocalTime);
+    QDateTime day = date.startOfDay(Qt::LocalTime);
     // Looked at before the library is touched: a day without footage changes nothing.
     const QList<GoProClipGroup> groups = groupFootage(o.folder, err);
-    const RecordingDays found = recordingDaysOf(groups);
-    if (!found.days.contains(day))
+    const QDateTime now = QDateTime::currentDateTime();
+    const RecordingDays found = recordingDaysOf(groups, now);
+    if (unsetClock) {
+        if (found.unsetClock.fileCount == 0)
+            throw Failure(QStringLiteral("no footage in “%1” was recorded with an unset camera "
+                                         "clock")
+                              .arg(o.folder));
+        day = o.fileUnder == QLatin1String("today")
+                  ? now.date().startOfDay(Qt::LocalTime)
+                  : found.unsetClock.modificationDay.startOfDay(Qt::LocalTime);
+    } else if (!found.days.contains(day)) {
         throw Failure(noFootageOn(day, o.folder, found));
+    }
 
     // Taken before the store opens, so this import reads what the one before it wrote.
     const LibraryLock lock = lockForImport(library, err);
@@ -325,6 +357,8 @@ QJsonValue importCommand(const Options &o, QTextStream &err)
 
     MediaImporter importer([groups](QUrl) { return alreadyGrouped(groups); });
     importer.setImportsProxies(!o.noProxies);
+    importer.setImportsUnsetClock(unsetClock);
+    importer.setClock([now] { return now; });
     const ImportResult result = QCoro::waitFor(importer.importAndSave(
         QUrl::fromLocalFile(o.folder), day, context, QUrl::fromLocalFile(library), !o.reference));
     if (!result.ok)

@@ -1,8 +1,34 @@
 #include "cli/LibraryJson.h"
 
+#include "import/GoProGrouping.h"
 #include "import/NativeNames.h"
 
 namespace tarnwick::cli {
+
+namespace {
+
+// Milliseconds as seconds, exact to the millisecond.
+QJsonArray secondsJson(const QList<qint64> &milliseconds)
+{
+    QJsonArray list;
+    for (qint64 ms : milliseconds)
+        list.append(double(ms) / 1000.0);
+    return list;
+}
+
+QJsonObject cameraJson(const media::CameraIdentity &camera)
+{
+    QJsonObject json;
+    if (!camera.model.isEmpty())
+        json.insert(QStringLiteral("model"), camera.model);
+    if (!camera.firmware.isEmpty())
+        json.insert(QStringLiteral("firmware"), camera.firmware);
+    if (!camera.serial.isEmpty())
+        json.insert(QStringLiteral("serial"), camera.serial);
+    return json;
+}
+
+} // namespace
 
 QString timestampJson(const QDateTime &time)
 {
@@ -29,10 +55,18 @@ QJsonArray groupsJson(const QList<GoProClipGroup> &groups)
                 chapter.insert(QStringLiteral("proxyPath"), displayPath(c.proxyUrl));
                 chapter.insert(QStringLiteral("proxyBytes"), c.proxyFileSize);
             }
+            chapter.insert(QStringLiteral("hiLights"), secondsJson(c.hiLightMilliseconds));
+            if (!c.camera.isEmpty())
+                chapter.insert(QStringLiteral("camera"), cameraJson(c.camera));
+            if (!c.cameraBoxProblems.isEmpty())
+                chapter.insert(QStringLiteral("cameraBoxProblems"),
+                               QJsonArray::fromStringList(c.cameraBoxProblems));
             chapters.append(chapter);
         }
-        list.append(QJsonObject{{QStringLiteral("clipNumber"), group.clipNumber},
-                                {QStringLiteral("chapters"), chapters}});
+        list.append(
+            QJsonObject{{QStringLiteral("clipNumber"), group.clipNumber},
+                        {QStringLiteral("chapters"), chapters},
+                        {QStringLiteral("hiLights"), secondsJson(clipHiLightMilliseconds(group))}});
     }
     return list;
 }

@@ -133,7 +133,13 @@ QCoro::Task<ChapterRead> readChapter(QUrl file, qint64 chapterIndex, qint64 clip
     const media::Loaded<MediaTime> duration = co_await asset->loadDuration();
     if (!duration.ok()) {
         qCDebug(lcImport) << "Skipping" << path << duration.error;
-        co_return ChapterRead{};
+        // The demuxer refuses some damaged camera boxes outright: say which.
+        const QFuture<media::CameraBoxes> boxesRead = media::runOnInspectionPool(
+            [name = readable.path()] { return media::readCameraBoxes(name); });
+        const media::CameraBoxes boxes = co_await boxesRead;
+        if (boxes.problems.isEmpty())
+            co_return ChapterRead{};
+        co_return ChapterRead{std::nullopt, boxes.problems.join(QStringLiteral("; "))};
     }
     if (const QString problem = durationProblem(*duration.value); !problem.isEmpty()) {
         qCInfo(lcImport) << "Skipping" << path << problem;
@@ -168,6 +174,7 @@ QCoro::Task<ChapterRead> readChapter(QUrl file, qint64 chapterIndex, qint64 clip
                                                 attributes.modified, QDateTime::currentDateTime());
     chapter.recordingEnd = recordingEndFrom(chapter.recordingStart, duration.value->seconds());
     chapter.fileSize = attributes.size;
+    chapter.fileModified = attributes.modified;
 
     const media::Loaded<QList<media::AssetTrack>> video =
         co_await asset->loadTracks(media::MediaType::Video);
@@ -177,6 +184,17 @@ QCoro::Task<ChapterRead> readChapter(QUrl file, qint64 chapterIndex, qint64 clip
             co_return ChapterRead{std::nullopt, problem};
         }
         chapter.videoCodecType = GoProGrouper::fourCCToString(code);
+    }
+
+    const media::Loaded<media::AssetHeader> header = co_await asset->loadHeader();
+    if (header.ok()) {
+        const media::CameraBoxes &boxes = header.value->cameraBoxes;
+        chapter.camera = boxes.camera;
+        chapter.cameraBoxProblems = boxes.problems;
+        chapter.hiLightMilliseconds =
+            hiLightsWithin(boxes.hiLightMilliseconds, chapter, &chapter.cameraBoxProblems);
+        for (const QString &problem : std::as_const(chapter.cameraBoxProblems))
+            qCInfo(lcImport) << "In" << path << problem;
     }
 
     const media::Loaded<QList<media::AssetTrack>> audio =
@@ -235,7 +253,6 @@ QCoro::Task<QList<GoProClipGroup>> GoProGrouper::groupClips(QUrl root, Cancellat
     const QList<ChapterFile> loadedOthers = co_await otherLoads;
     if (isCancelled(cancelled))
         co_return QList<GoProClipGroup>{};
-    // Older models' names (GOPR0042.MP4) are grouped as other files but have proxies too.
     const QFuture<std::pair<QList<ChapterFile>, QList<ChapterFile>>> pairing =
         media::runOnInspectionPool([goPros = loadedGoPros, others = loadedOthers]() mutable {
             attachCompanions(goPros);

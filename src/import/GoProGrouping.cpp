@@ -13,20 +13,34 @@ namespace tarnwick {
 
 std::optional<GoProName> parseGoProName(const QString &fileName)
 {
-    static const QRegularExpression scheme(QStringLiteral("^G[HX](\\d{2})(\\d{4})\\.MP4$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (!scheme.isValid())
-        return std::nullopt;
-    const QRegularExpressionMatch match = scheme.match(fileName);
-    if (!match.hasMatch())
-        return std::nullopt;
-    bool chapterOk = false;
-    bool clipOk = false;
-    const qint64 chapter = match.captured(1).toLongLong(&chapterOk, 10);
-    const qint64 clip = match.captured(2).toLongLong(&clipOk, 10);
-    if (!chapterOk || !clipOk)
-        return std::nullopt;
-    return GoProName{chapter, clip};
+    // HERO6 and later: G[HX]<chapter><clip>. HERO2–HERO5: GOPR<clip> for the first chapter,
+    // GP<cc><clip> for chapter cc + 1.
+    static const QRegularExpression current(QStringLiteral("^G[HX](\\d{2})(\\d{4})\\.MP4$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression first(QStringLiteral("^GOPR(\\d{4})\\.MP4$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression later(QStringLiteral("^GP(\\d{2})(\\d{4})\\.MP4$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto number = [](const QString &digits) -> std::optional<qint64> {
+        bool ok = false;
+        const qint64 value = digits.toLongLong(&ok, 10);
+        return ok ? std::optional<qint64>(value) : std::nullopt;
+    };
+    if (const QRegularExpressionMatch m = current.match(fileName); m.hasMatch()) {
+        const auto chapter = number(m.captured(1));
+        const auto clip = number(m.captured(2));
+        if (chapter && clip)
+            return GoProName{*chapter, *clip};
+    } else if (const QRegularExpressionMatch m = first.match(fileName); m.hasMatch()) {
+        if (const auto clip = number(m.captured(1)))
+            return GoProName{1, *clip};
+    } else if (const QRegularExpressionMatch m = later.match(fileName); m.hasMatch()) {
+        const auto chapter = number(m.captured(1));
+        const auto clip = number(m.captured(2));
+        if (chapter && clip)
+            return GoProName{*chapter + 1, *clip};
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -138,6 +152,44 @@ QDateTime recordingEndFrom(const QDateTime &start, double seconds)
     return end.isValid() ? end : start;
 }
 
+QList<qint64> hiLightsWithin(const QList<qint64> &milliseconds, const ChapterFile &chapter,
+                             QStringList *problems)
+{
+    const qint64 length = chapter.recordingStart.msecsTo(chapter.recordingEnd);
+    QList<qint64> within;
+    qsizetype beyond = 0;
+    for (qint64 ms : milliseconds) {
+        if (ms >= 0 && ms <= length)
+            within.append(ms);
+        else
+            ++beyond;
+    }
+    if (beyond > 0 && problems)
+        problems->append(QStringLiteral("%1 HiLight(s) beyond the chapter's %2 ms are skipped")
+                             .arg(beyond)
+                             .arg(length));
+    return within;
+}
+
+QList<qint64> clipHiLightMilliseconds(const GoProClipGroup &group)
+{
+    QList<qint64> clipTimes;
+    qint64 offset = 0;
+    for (const ChapterFile &chapter : group.chapters) {
+        for (qint64 ms : chapter.hiLightMilliseconds) {
+            const std::optional<qint64> at = checkedSum(offset, ms);
+            if (at)
+                clipTimes.append(*at);
+        }
+        const std::optional<qint64> next =
+            checkedSum(offset, chapter.recordingStart.msecsTo(chapter.recordingEnd));
+        if (!next)
+            break;
+        offset = *next;
+    }
+    return clipTimes;
+}
+
 QList<ChapterFile> GoProGrouper::assignClipNumbers(QList<ChapterFile> files, qint64 startingClip)
 {
     std::stable_sort(files.begin(), files.end(), [](const ChapterFile &a, const ChapterFile &b) {
@@ -179,13 +231,16 @@ QString GoProGrouper::fourCCToString(quint32 code)
 
 namespace {
 
-// The folder and the name's first two letters (GX or GH, as one recording's chapters share):
+// The folder and the name's first two letters (GX, GH or GP, as one recording's chapters share):
 // the chapters of one clip that came from one camera.
 QString sourceOf(const ChapterFile &chapter)
 {
     const QString path = chapter.url.path();
     const qsizetype slash = path.lastIndexOf(u'/');
-    return path.left(slash + 1) + path.mid(slash + 1, 2).toUpper();
+    QString prefix = path.mid(slash + 1, 2).toUpper();
+    if (prefix == QLatin1String("GO"))
+        prefix = QStringLiteral("GP"); // GOPR0042 and GP010042 are one recording's chapters
+    return path.left(slash + 1) + prefix;
 }
 
 // One clip's chapters as clips without a repeated chapter index: one per folder and name

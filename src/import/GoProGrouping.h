@@ -20,7 +20,9 @@ struct GoProName {
     qint64 clipNumber = 0;
 };
 
-// The whole name (no folder) against G[HX]<2 digits><4 digits>.MP4, any letter case.
+// The whole name (no folder) against G[HX]<2 digits><4 digits>.MP4, or the older
+// GOPR<4 digits>.MP4 (chapter 1) and GP<2 digits cc><4 digits>.MP4 (chapter cc + 1), any
+// letter case.
 std::optional<GoProName> parseGoProName(const QString &fileName);
 
 // The names a chapter's proxy and thumbnail have in its folder; empty when absent.
@@ -64,6 +66,15 @@ std::optional<qint64> lengthInUnits(const QList<ChapterFile> &chapters, qint32 t
 
 // start + seconds, to the millisecond; start itself when that cannot be held.
 QDateTime recordingEndFrom(const QDateTime &start, double seconds);
+
+// The presses that lie within the chapter's recorded length; those beyond it are dropped
+// with a reason added to *problems.
+QList<qint64> hiLightsWithin(const QList<qint64> &milliseconds, const ChapterFile &chapter,
+                             QStringList *problems);
+
+// The HiLight presses of a clip's chapters in clip time (milliseconds from the first
+// chapter's start): each chapter's presses after the lengths of the chapters before it.
+QList<qint64> clipHiLightMilliseconds(const GoProClipGroup &group);
 
 // Numbers the other files after the highest GoPro clip, joins both lists and groups them by
 // clip number; groups ascending, chapters by index, both sorts stable. A clip never holds two

@@ -1,4 +1,5 @@
 #include "import/MediaImporter.h"
+#include "import/CameraClock.h"
 
 #include "import/CopyNames.h"
 #include "import/DurableCopy.h"
@@ -64,6 +65,8 @@ struct MediaImporter::Run {
     QString libraryRoot;
     bool copyFiles = false;
     bool importsProxies = true;
+    bool importsUnsetClock = false;
+    QDateTime now;
     QPointer<MediaImporter> importer;
     // The day's session and its folder, once found.
     QString folderName;
@@ -234,6 +237,31 @@ bool MediaImporter::isRecordedOn(const GoProClipGroup &group, const QDateTime &d
     });
 }
 
+void MediaImporter::setImportsUnsetClock(bool imports)
+{
+    if (m_importsUnsetClock == imports)
+        return;
+    m_importsUnsetClock = imports;
+    Q_EMIT importsUnsetClockChanged();
+}
+
+QList<GoProClipGroup> MediaImporter::clipsToImport(const QList<GoProClipGroup> &groups,
+                                                   const QDateTime &day, bool unsetClock,
+                                                   const QDateTime &now)
+{
+    QList<GoProClipGroup> taken;
+    const QDate date = day.toLocalTime().date();
+    for (const GoProClipGroup &group : groups) {
+        if (group.chapters.isEmpty() || isClockUnset(group, now) != unsetClock)
+            continue;
+        if (unsetClock)
+            taken.append(redatedTo(group, date));
+        else if (isRecordedOn(group, day))
+            taken.append(group);
+    }
+    return taken;
+}
+
 QCoro::Task<ImportResult> MediaImporter::importClips(QUrl sourceFolder, QDateTime day,
                                                      ModelContext *context, QUrl libraryRoot,
                                                      bool copyFiles)
@@ -277,6 +305,8 @@ QCoro::Task<ImportResult> MediaImporter::start(QUrl sourceFolder, QDateTime day,
     run.libraryRoot = libraryRoot.toLocalFile();
     run.copyFiles = copyFiles;
     run.importsProxies = m_importsProxies;
+    run.importsUnsetClock = m_importsUnsetClock;
+    run.now = now();
     run.importer = this;
     run.cancelled = m_cancelled;
     run.pool = &m_copyPool;
@@ -446,11 +476,8 @@ QCoro::Task<ImportResult> MediaImporter::runImport(Run &run)
     if (!run.importer || !run.context)
         co_return cancelledImport();
 
-    QList<GoProClipGroup> dayGroups;
-    for (const GoProClipGroup &group : groups) {
-        if (!group.chapters.isEmpty() && isRecordedOn(group, run.day))
-            dayGroups.append(group);
-    }
+    const QList<GoProClipGroup> dayGroups =
+        clipsToImport(groups, run.day, run.importsUnsetClock, run.now);
     if (dayGroups.isEmpty()) {
         setProgress(1);
         co_return ImportResult{};

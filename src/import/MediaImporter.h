@@ -52,9 +52,15 @@ class MediaImporter : public QObject {
     // they are) and recorded on their segments. On by default; read when an import starts.
     Q_PROPERTY(bool importsProxies READ importsProxies WRITE setImportsProxies NOTIFY
                    importsProxiesChanged)
+    // Whether an import takes the recordings of an unset camera clock (see CameraClock.h),
+    // filed under the day it is given, in place of that day's own; off by default, when an
+    // import of a day leaves them out. Read when an import starts.
+    Q_PROPERTY(bool importsUnsetClock READ importsUnsetClock WRITE setImportsUnsetClock NOTIFY
+                   importsUnsetClockChanged)
 
 public:
     using Grouping = std::function<QCoro::Task<QList<GoProClipGroup>>(QUrl)>;
+    using Clock = std::function<QDateTime()>;
 
     explicit MediaImporter(QObject *parent = nullptr);
     // With another grouping in place of GoProGrouper::groupClips.
@@ -68,6 +74,16 @@ public:
     void setError(const QString &error);
     bool importsProxies() const { return m_importsProxies; }
     void setImportsProxies(bool imports);
+    bool importsUnsetClock() const { return m_importsUnsetClock; }
+    void setImportsUnsetClock(bool imports);
+    // "Now" for the clock rules; the system clock unless replaced.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+    // The clips an import of the day takes: those recorded on it with a set clock, or, when
+    // unsetClock is true, those of an unset clock moved to the day.
+    static QList<GoProClipGroup> clipsToImport(const QList<GoProClipGroup> &groups,
+                                               const QDateTime &day, bool unsetClock,
+                                               const QDateTime &now);
 
     // Runs on the main thread; file copies run on a worker one at a time. Returns at once,
     // ignored, while another import runs. On failure every file this call copied is removed
@@ -102,6 +118,7 @@ Q_SIGNALS:
     void lastImportedClipCountChanged();
     void errorChanged();
     void importsProxiesChanged();
+    void importsUnsetClockChanged();
 
 private:
     struct Run;
@@ -151,6 +168,8 @@ private:
     qint64 m_lastImportedClipCount = 0;
     QString m_error;
     bool m_importsProxies = true;
+    bool m_importsUnsetClock = false;
+    Clock m_clock;
     // Copies run here, one at a time; a pending one stops at its next block when the
     // importer goes.
     QThreadPool m_copyPool;

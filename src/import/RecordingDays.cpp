@@ -1,15 +1,28 @@
 #include "import/RecordingDays.h"
 
+#include "import/CameraClock.h"
+
 #include <QSet>
 #include <algorithm>
 
 namespace tarnwick {
 
-RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups)
+RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups, const QDateTime &now)
 {
     RecordingDays result;
     QSet<QDate> seen;
+    QList<GoProClipGroup> unset;
     for (const GoProClipGroup &group : groups) {
+        if (isClockUnset(group, now)) {
+            unset.append(group);
+            for (const ChapterFile &chapter : group.chapters) {
+                ++result.unsetClock.fileCount;
+                result.unsetClock.size += qMax<qint64>(0, chapter.fileSize);
+                if (!chapter.proxyUrl.isEmpty())
+                    result.unsetClock.proxySize += qMax<qint64>(0, chapter.proxyFileSize);
+            }
+            continue;
+        }
         for (const ChapterFile &chapter : group.chapters) {
             const QDate date = chapter.recordingStart.toLocalTime().date();
             if (!date.isValid())
@@ -28,6 +41,9 @@ RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups)
         }
     }
     std::sort(result.days.begin(), result.days.end());
+    if (!unset.isEmpty())
+        result.unsetClock.modificationDay =
+            unsetClockFilingDay(unset, UnsetClockFiling::ModificationDate, now);
     return result;
 }
 

@@ -14,10 +14,20 @@ struct RecordingDays {
     QMap<QDateTime, qint64> sizes; // bytes of the chapters that began on each day
     // Bytes of those chapters' proxies, apart from sizes; a day without proxies is absent.
     QMap<QDateTime, qint64> proxySizes;
+    // The clips whose camera clock was not set (see CameraClock.h), apart from every day.
+    struct UnsetClock {
+        qint64 fileCount = 0;
+        qint64 size = 0;
+        qint64 proxySize = 0;
+        QDate modificationDay; // where filing by modification date puts them
+        friend bool operator==(const UnsetClock &, const UnsetClock &) = default;
+    } unsetClock;
 };
 
-// Every chapter counts on the day it began, so a clip across midnight adds to both days.
-RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups);
+// Every chapter counts on the day it began, so a clip across midnight adds to both days;
+// clips of an unset camera clock (judged against now) count apart, on no day.
+RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups,
+                              const QDateTime &now = QDateTime::currentDateTime());
 
 // The "yyyy-MM-dd" key of a day.
 QString dayKey(const QDateTime &day);

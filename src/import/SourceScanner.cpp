@@ -53,9 +53,28 @@ QVariantMap SourceScanner::proxySizesByDateMap() const
 void SourceScanner::setSelectedDate(const QDateTime &day)
 {
     const QDateTime start = day.isValid() ? day.toLocalTime().date().startOfDay() : QDateTime();
-    if (start == m_selectedDate)
+    if (start == m_selectedDate && !(start.isValid() && m_unsetClockSelected))
         return;
     m_selectedDate = start;
+    if (start.isValid())
+        m_unsetClockSelected = false;
+    Q_EMIT selectedDateChanged();
+}
+
+QDateTime SourceScanner::unsetClockModificationDay() const
+{
+    const QDate day = m_days.unsetClock.modificationDay;
+    return day.isValid() ? day.startOfDay() : QDateTime();
+}
+
+void SourceScanner::setUnsetClockSelected(bool selected)
+{
+    selected = selected && hasUnsetClock();
+    if (selected == m_unsetClockSelected)
+        return;
+    m_unsetClockSelected = selected;
+    if (selected)
+        m_selectedDate = QDateTime();
     Q_EMIT selectedDateChanged();
 }
 
@@ -87,6 +106,7 @@ void SourceScanner::scan(const QUrl &root)
         m_cancelled->store(true);
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
     setResults({});
+    setUnsetClockSelected(false);
     setSelectedDate({});
     if (m_root != root) {
         m_root = root;
@@ -108,7 +128,7 @@ QCoro::Task<> SourceScanner::runScan(quint64 generation, QUrl root)
     const QList<GoProClipGroup> groups = co_await grouping;
     if (!self || self->m_generation != generation)
         co_return; // superseded, or the screen is gone
-    RecordingDays days = recordingDaysOf(groups);
+    RecordingDays days = recordingDaysOf(groups, now());
     const QDateTime first = days.days.isEmpty() ? QDateTime() : days.days.first();
     setResults(std::move(days));
     setSelectedDate(first);
@@ -127,7 +147,8 @@ void SourceScanner::setScanning(bool scanning)
 void SourceScanner::setResults(RecordingDays days)
 {
     const bool datesChanged = days.days != m_days.days;
-    const bool sizesChanged = days.sizes != m_days.sizes || days.proxySizes != m_days.proxySizes;
+    const bool sizesChanged = days.sizes != m_days.sizes || days.proxySizes != m_days.proxySizes ||
+                              !(days.unsetClock == m_days.unsetClock);
     m_days = std::move(days);
     if (datesChanged)
         Q_EMIT availableDatesChanged();

@@ -36,9 +36,22 @@ class SourceScanner : public QObject {
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
     // The folder the current results come from (empty for none); hand it to the import.
     Q_PROPERTY(QUrl root READ root NOTIFY rootChanged)
+    // Recordings of an unset camera clock, apart from the days (see CameraClock.h): their
+    // files' count and bytes, and the day their modification dates file them under.
+    Q_PROPERTY(bool hasUnsetClock READ hasUnsetClock NOTIFY sizesByDateChanged)
+    Q_PROPERTY(qint64 unsetClockFileCount READ unsetClockFileCount NOTIFY sizesByDateChanged)
+    Q_PROPERTY(qint64 unsetClockSize READ unsetClockSize NOTIFY sizesByDateChanged)
+    Q_PROPERTY(qint64 unsetClockProxySize READ unsetClockProxySize NOTIFY sizesByDateChanged)
+    Q_PROPERTY(QDateTime unsetClockModificationDay READ unsetClockModificationDay NOTIFY
+                   sizesByDateChanged)
+    // Whether the import takes those recordings in place of a day; never chosen by a scan.
+    // Setting it clears selectedDate, selecting a day clears it.
+    Q_PROPERTY(bool unsetClockSelected READ unsetClockSelected WRITE setUnsetClockSelected NOTIFY
+                   selectedDateChanged)
 
 public:
     using Grouping = std::function<QCoro::Task<QList<GoProClipGroup>>(QUrl)>;
+    using Clock = std::function<QDateTime()>;
 
     explicit SourceScanner(QObject *parent = nullptr);
     // With another grouping in place of GoProGrouper::groupClips.
@@ -57,6 +70,17 @@ public:
     void setSelectedDate(const QDateTime &day);
     bool isScanning() const { return m_isScanning; }
     QUrl root() const { return m_root; }
+    bool hasUnsetClock() const { return m_days.unsetClock.fileCount > 0; }
+    qint64 unsetClockFileCount() const { return m_days.unsetClock.fileCount; }
+    qint64 unsetClockSize() const { return m_days.unsetClock.size; }
+    qint64 unsetClockProxySize() const { return m_days.unsetClock.proxySize; }
+    QDateTime unsetClockModificationDay() const;
+    bool unsetClockSelected() const { return m_unsetClockSelected; }
+    void setUnsetClockSelected(bool selected);
+
+    // "Now" for the clock rules; the system clock unless replaced.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
 
     // Bytes recorded on a day (any time within it), 0 for a day not found.
     Q_INVOKABLE qint64 sizeOnDate(const QDateTime &day) const;
@@ -90,6 +114,8 @@ private:
     QDateTime m_selectedDate;
     QUrl m_root;
     bool m_isScanning = false;
+    bool m_unsetClockSelected = false;
+    Clock m_clock;
 };
 
 } // namespace tarnwick

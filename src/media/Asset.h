@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/CameraBoxes.h"
 #include "model/MediaTime.h"
 
 #include <QCoroTask>
@@ -55,6 +56,9 @@ struct AssetHeader {
     QList<MetadataItem> commonMetadata;
     qint64 fileSize = 0;
     qint64 bytesRead = 0; // by the read that made this header
+    // The camera's own boxes in moov/udta: its identity, HiLight presses and the boxes
+    // skipped with their reasons.
+    CameraBoxes cameraBoxes;
 };
 
 // Process-wide counters of header reads, for measurements.

@@ -124,6 +124,7 @@ Loaded<AssetHeader> Asset::readHeader(const QString &path)
         header.fileSize = qMax<int64_t>(0, avio_size(context->pb));
         header.bytesRead = context->pb->bytes_read;
     }
+    header.cameraBoxes = readCameraBoxes(path);
     headerBytesRead.fetch_add(quint64(header.bytesRead), std::memory_order_relaxed);
     return {std::move(header), {}};
 }

@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Tarnwick.Ui
 import Tarnwick.Import
 
-// The recording days, one row each with its complete date and its footage size; one day is
-// selected. Up and Down move the selection.
+// The recording days, one row each with its complete date and its footage size, and a row for
+// recordings of an unset camera clock; one row is selected. Up and Down move the selection.
 ListView {
     id: root
     required property RecordingDayListModel days
@@ -35,7 +35,10 @@ ListView {
         required property int index
         required property string dateText
         required property string sizeText
+        required property bool clockUnset
         width: ListView.view.width
+        objectName: row.clockUnset ? "unsetClockRow" : ""
+        Accessible.name: row.dateText
         highlighted: row.index === root.selectedIndex
         focusPolicy: Qt.NoFocus
         onClicked: {
@@ -46,7 +49,7 @@ ListView {
         contentItem: RowLayout {
             spacing: Theme.spacing
             SymbolIcon {
-                symbol: "calendar"
+                symbol: row.clockUnset ? "exclamationmark.triangle" : "calendar"
                 size: Theme.controlSymbolSize
             }
             Label {

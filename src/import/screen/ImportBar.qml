@@ -15,10 +15,15 @@ Pane {
     required property bool copyFiles
     required property string importText
     required property bool canImport
+    // Recordings of an unset camera clock are selected: where they are filed.
+    required property bool showsFiling
+    required property bool filesUnderToday
+    required property string modificationDayText
     // Empty for none.
     required property string error
     signal copyFilesToggled(bool copy)
     signal importClicked()
+    signal filingChosen(bool today)
 
     implicitHeight: Math.max(60, content.implicitHeight + 2 * Theme.spacingMedium)
     topPadding: Theme.spacingMedium
@@ -46,6 +51,27 @@ Pane {
                 from: 0
                 to: 1
                 value: root.progress
+            }
+        }
+        ColumnLayout {
+            visible: !root.isImporting && root.hasSelection && root.showsFiling
+            spacing: Theme.spacingSmall
+            Label {
+                text: "The camera's clock was not set. File these recordings under:"
+                font: Theme.subheadlineFont
+            }
+            RadioButton {
+                objectName: "fileUnderModified"
+                visible: root.modificationDayText.length > 0
+                text: root.modificationDayText + " (the day the files were written)"
+                checked: !root.filesUnderToday
+                onClicked: root.filingChosen(false)
+            }
+            RadioButton {
+                objectName: "fileUnderToday"
+                text: "Today"
+                checked: root.filesUnderToday || root.modificationDayText.length === 0
+                onClicked: root.filingChosen(true)
             }
         }
         CheckBox {

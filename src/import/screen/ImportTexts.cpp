@@ -22,6 +22,18 @@ QString daySize(qint64 footageBytes, qint64 proxyBytes, const QLocale &locale)
            QStringLiteral(" proxies");
 }
 
+QString unsetClockTitle()
+{
+    return QStringLiteral("Camera clock not set");
+}
+
+QString unsetClockSize(qint64 files, qint64 footageBytes, qint64 proxyBytes, const QLocale &locale)
+{
+    return locale.toString(files) +
+           (files == 1 ? QStringLiteral(" file · ") : QStringLiteral(" files · ")) +
+           daySize(footageBytes, proxyBytes, locale);
+}
+
 QString importButtonText(const QDate &day, const QLocale &locale)
 {
     return QStringLiteral("Import ") + ui::abbreviatedDate(day, locale);

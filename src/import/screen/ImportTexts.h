@@ -17,6 +17,13 @@ QString fileSize(qint64 bytes, const QLocale &locale = QLocale());
 // alone when the day has no proxies.
 QString daySize(qint64 footageBytes, qint64 proxyBytes, const QLocale &locale = QLocale());
 
+// The title of the row of recordings made with an unset camera clock.
+QString unsetClockTitle();
+
+// Their files' count and size ("3 files · 1.2 GB + 80 MB proxies").
+QString unsetClockSize(qint64 files, qint64 footageBytes, qint64 proxyBytes,
+                       const QLocale &locale = QLocale());
+
 // "Import " and the day as an abbreviated date.
 QString importButtonText(const QDate &day, const QLocale &locale = QLocale());
 

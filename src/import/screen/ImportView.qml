@@ -104,6 +104,10 @@ Page {
             copyFiles: viewState.copyFiles
             importText: viewState.importButtonText
             canImport: viewState.canImport
+            showsFiling: viewState.unsetClockSelected
+            filesUnderToday: viewState.filesUnsetClockUnderToday
+            modificationDayText: viewState.modificationDayText
+            onFilingChosen: today => viewState.filesUnsetClockUnderToday = today
             error: root.importer.error
             onCopyFilesToggled: copy => viewState.copyFiles = copy
             onImportClicked: viewState.runImport()

@@ -103,11 +103,17 @@ void ImportViewState::setShowImportDoneAlert(bool show)
 
 int ImportViewState::selectedIndex() const
 {
+    if (m_scanner->unsetClockSelected())
+        return m_days->unsetClockRow();
     return m_days->indexOf(m_scanner->selectedDate());
 }
 
 void ImportViewState::setSelectedIndex(int row)
 {
+    if (row >= 0 && row == m_days->unsetClockRow()) {
+        m_scanner->setUnsetClockSelected(true);
+        return;
+    }
     const QDateTime day = m_days->dateAt(row);
     if (day.isValid())
         m_scanner->setSelectedDate(day);
@@ -115,7 +121,43 @@ void ImportViewState::setSelectedIndex(int row)
 
 bool ImportViewState::hasSelection() const
 {
-    return m_scanner->selectedDate().isValid();
+    return m_scanner->selectedDate().isValid() || m_scanner->unsetClockSelected();
+}
+
+bool ImportViewState::unsetClockSelected() const
+{
+    return m_scanner->unsetClockSelected();
+}
+
+void ImportViewState::setFilesUnsetClockUnderToday(bool today)
+{
+    if (m_filesUnderToday == today)
+        return;
+    m_filesUnderToday = today;
+    Q_EMIT selectionChanged();
+}
+
+QString ImportViewState::modificationDayText() const
+{
+    const QDateTime day = m_scanner->unsetClockModificationDay();
+    return day.isValid() ? importscreen::completeDate(day.toLocalTime().date()) : QString();
+}
+
+void ImportViewState::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = clock;
+    m_scanner->setClock(std::move(clock));
+}
+
+QDateTime ImportViewState::importDay() const
+{
+    if (!m_scanner->unsetClockSelected())
+        return m_scanner->selectedDate();
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    const QDateTime modified = m_scanner->unsetClockModificationDay();
+    if (m_filesUnderToday || !modified.isValid())
+        return now.toLocalTime().date().startOfDay();
+    return modified;
 }
 
 QUrl ImportViewState::cardURL() const
@@ -181,7 +223,7 @@ QString ImportViewState::emptyDescription() const
 
 QString ImportViewState::importButtonText() const
 {
-    const QDateTime day = m_scanner->selectedDate();
+    const QDateTime day = importDay();
     return day.isValid() ? importscreen::importButtonText(day.toLocalTime().date()) : QString();
 }
 
@@ -215,12 +257,16 @@ void ImportViewState::sourceLocationMayHaveChanged()
 void ImportViewState::runImport()
 {
     const QUrl source = currentScanURL();
-    const QDateTime day = m_scanner->selectedDate();
+    const QDateTime day = importDay();
     if (source.isEmpty() || !day.isValid() || !m_importer || !m_context)
         return;
     if (m_importer->isImporting())
         return;
     m_importer->setError(QString());
+    // Read as the import starts: the importer is the window's, other screens may use it.
+    m_importer->setImportsUnsetClock(m_scanner->unsetClockSelected());
+    if (m_clock)
+        m_importer->setClock(m_clock);
     // A card's footage is always copied.
     const bool copy = m_source == Source::Card || m_copyFiles;
     importDay(source, day, copy);

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 Q_MOC_INCLUDE("import/SourceScanner.h")
 Q_MOC_INCLUDE("import/screen/RecordingDayListModel.h")
@@ -75,6 +76,12 @@ class ImportViewState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString folderName READ folderName NOTIFY sourceLocationChanged)
     Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY sourceLocationChanged)
     Q_PROPERTY(QString importButtonText READ importButtonText NOTIFY selectionChanged)
+    // The row of an unset camera clock is selected: its recordings are filed under the files'
+    // modification date or today, as chosen (the modification date unless changed).
+    Q_PROPERTY(bool unsetClockSelected READ unsetClockSelected NOTIFY selectionChanged)
+    Q_PROPERTY(bool filesUnsetClockUnderToday READ filesUnsetClockUnderToday WRITE
+                   setFilesUnsetClockUnderToday NOTIFY selectionChanged)
+    Q_PROPERTY(QString modificationDayText READ modificationDayText NOTIFY selectionChanged)
     Q_PROPERTY(QString importDoneMessage READ importDoneMessage NOTIFY importDoneDateChanged)
 
 public:
@@ -121,6 +128,14 @@ public:
     QString folderName() const;
     QString emptyDescription() const;
     QString importButtonText() const;
+    bool unsetClockSelected() const;
+    bool filesUnsetClockUnderToday() const { return m_filesUnderToday; }
+    void setFilesUnsetClockUnderToday(bool today);
+    QString modificationDayText() const;
+    // The day the import of the selection files its clips under; invalid for none.
+    QDateTime importDay() const;
+    // "Now" for the unset clock's rules and its "today"; the system clock unless replaced.
+    void setClock(std::function<QDateTime()> clock);
     QString importDoneMessage() const;
 
     // Imports the selected day from the current source; nothing without a source or a day.
@@ -169,6 +184,8 @@ private:
     // The identity last scanned; null until the first scan.
     QString m_scannedKey;
     bool m_isComplete = false;
+    bool m_filesUnderToday = false;
+    std::function<QDateTime()> m_clock;
 };
 
 } // namespace tarnwick

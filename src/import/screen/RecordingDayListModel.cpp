@@ -31,6 +31,8 @@ QVariant RecordingDayListModel::data(const QModelIndex &index, int role) const
         return row.dateText;
     case SizeTextRole:
         return row.sizeText;
+    case ClockUnsetRole:
+        return row.clockUnset;
     default:
         return {};
     }
@@ -38,7 +40,10 @@ QVariant RecordingDayListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> RecordingDayListModel::roleNames() const
 {
-    return {{DateRole, "date"}, {DateTextRole, "dateText"}, {SizeTextRole, "sizeText"}};
+    return {{DateRole, "date"},
+            {DateTextRole, "dateText"},
+            {SizeTextRole, "sizeText"},
+            {ClockUnsetRole, "clockUnset"}};
 }
 
 int RecordingDayListModel::indexOf(const QDateTime &day) const
@@ -51,6 +56,11 @@ int RecordingDayListModel::indexOf(const QDateTime &day) const
             return int(i);
     }
     return -1;
+}
+
+int RecordingDayListModel::unsetClockRow() const
+{
+    return !m_rows.isEmpty() && m_rows.last().clockUnset ? int(m_rows.size() - 1) : -1;
 }
 
 QDateTime RecordingDayListModel::dateAt(int row) const
@@ -71,6 +81,12 @@ void RecordingDayListModel::rebuild()
                              ? QString()
                              : importscreen::daySize(*size, days.proxySizes.value(day))});
         }
+        if (days.unsetClock.fileCount > 0)
+            rows.append(
+                {QDateTime(), importscreen::unsetClockTitle(),
+                 importscreen::unsetClockSize(days.unsetClock.fileCount, days.unsetClock.size,
+                                              days.unsetClock.proxySize),
+                 true});
     }
     const bool countChanges = rows.size() != m_rows.size();
     beginResetModel();

@@ -11,7 +11,8 @@ namespace tarnwick {
 class SourceScanner;
 
 // The days a scan found, one row each, oldest first, with their texts as the locale writes
-// them: the complete date and the footage size.
+// them: the complete date and the footage size. Recordings of an unset camera clock come
+// last, in a row of their own ("Camera clock not set", their files' count and size).
 class RecordingDayListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -19,7 +20,7 @@ class RecordingDayListModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { DateRole = Qt::UserRole + 1, DateTextRole, SizeTextRole };
+    enum Role { DateRole = Qt::UserRole + 1, DateTextRole, SizeTextRole, ClockUnsetRole };
 
     explicit RecordingDayListModel(SourceScanner *scanner, QObject *parent = nullptr);
 
@@ -31,6 +32,8 @@ public:
     // The row of a day (any time within it), -1 when it is not listed.
     Q_INVOKABLE int indexOf(const QDateTime &day) const;
     Q_INVOKABLE QDateTime dateAt(int row) const;
+    // The row of the unset clock's recordings, -1 when there is none.
+    Q_INVOKABLE int unsetClockRow() const;
 
 Q_SIGNALS:
     void countChanged();
@@ -40,6 +43,7 @@ private:
         QDateTime day;
         QString dateText;
         QString sizeText; // empty when the scan has no size for the day
+        bool clockUnset = false;
     };
     void rebuild();
 

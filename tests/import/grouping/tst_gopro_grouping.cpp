@@ -1,3 +1,4 @@
+#include "CameraBoxWriter.h"
 #include "FootageTree.h"
 #include "HostileFootage.h"
 #include "import/GoProGrouper.h"
@@ -82,8 +83,13 @@ private Q_SLOTS:
         QTest::newRow("GH lower") << "gh030007.mp4" << 3LL << 7LL;
         QTest::newRow("mixed case") << "Gh990001.Mp4" << 99LL << 1LL;
         QTest::newRow("clip 0") << "GX010000.MP4" << 1LL << 0LL;
-        QTest::newRow("older scheme") << "GOPR0042.MP4" << -1LL << -1LL;
-        QTest::newRow("GP") << "GP010042.MP4" << -1LL << -1LL;
+        QTest::newRow("older scheme, first chapter") << "GOPR0042.MP4" << 1LL << 42LL;
+        QTest::newRow("older scheme, second chapter") << "GP010042.MP4" << 2LL << 42LL;
+        QTest::newRow("older scheme, lower case") << "gp020042.mp4" << 3LL << 42LL;
+        QTest::newRow("older scheme, chapter 99") << "GP990042.MP4" << 100LL << 42LL;
+        QTest::newRow("older scheme, digit too many") << "GOPR00421.MP4" << -1LL << -1LL;
+        QTest::newRow("older scheme, letters") << "GOPRO042.MP4" << -1LL << -1LL;
+        QTest::newRow("older proxy name") << "GOPR0042.LRV" << -1LL << -1LL;
         QTest::newRow("digit too many") << "GX0100421.MP4" << -1LL << -1LL;
         QTest::newRow("digit too few") << "GX01004.MP4" << -1LL << -1LL;
         QTest::newRow("prefix") << "xGX010042.MP4" << -1LL << -1LL;
@@ -447,7 +453,7 @@ private Q_SLOTS:
         QVERIFY2(test::makeFootageTree(root.path(),
                                        {{"renamed/dive-c.mp4", t.addSecs(9)},
                                         {"renamed/dive-a.mp4", t},
-                                        {"GOPR0042.MP4", t.addSecs(3)},
+                                        {"dive-b.mp4", t.addSecs(3)},
                                         {"GX010042.MP4", t.addSecs(-3600)},
                                         {"audio-only.mp4", t.addSecs(-600)}},
                                        &error),
@@ -464,11 +470,96 @@ private Q_SLOTS:
         const QList<GoProClipGroup> groups = group(root.path());
         QCOMPARE(layout(groups), QStringLiteral("42:1 %1/GX010042.MP4"
                                                 " | 43:1 %1/audio-only.mp4"
-                                                " | 44:1 renamed/dive-a.mp4, 44:2 %1/GOPR0042.MP4"
+                                                " | 44:1 renamed/dive-a.mp4, 44:2 %1/dive-b.mp4"
                                                 " | 45:1 renamed/dive-c.mp4")
                                      .arg(QDir(root.path()).dirName()));
         QCOMPARE(groups[1].chapters[0].videoCodecType, QString());
         QCOMPARE(groups[1].chapters[0].audioChannelCount, 2);
+    }
+
+    // HERO5 and earlier: GOPR0042 is chapter 1, GP010042 chapter 2 of clip 42, whatever
+    // their dates say; their HiLights land in clip time after the chapters before them.
+    void groupsOlderNamesWithTheirHiLights()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QDateTime t = kMorning;
+        QString error;
+        // Dates out of order and far apart: the names alone make the clip.
+        QVERIFY2(test::makeFootageTree(root.path(),
+                                       {{"100GOPRO/GP020042.MP4", t.addSecs(-7200), 1.0},
+                                        {"100GOPRO/GOPR0042.MP4", t, 2.0},
+                                        {"100GOPRO/GP010042.MP4", t.addSecs(3600), 1.0},
+                                        {"100GOPRO/GOPR0043.MP4", t.addSecs(60), 1.0}},
+                                       &error),
+                 qPrintable(error));
+        const struct {
+            const char *name;
+            QByteArray udta;
+        } boxes[] = {
+            {"GOPR0042.MP4", test::cameraUdta("HD5.02.02.60.00", "", "", {1500, 500}, true)},
+            {"GP010042.MP4", test::cameraUdta("HD5.02.02.60.00", "", "", {}, true)},
+            // A count beyond its box on the third chapter: its presses are skipped, the
+            // chapter is not.
+            {"GP020042.MP4", test::mp4Box("FIRM", "HD5.02.02.60.00") +
+                                 test::mp4Box("HMMT", test::hmmtPayload({100}), 400)},
+            {"GOPR0043.MP4", test::cameraUdta("HD5.02.02.60.00", "", "", {250, 5000}, true)},
+        };
+        for (const auto &box : boxes)
+            QVERIFY2(test::appendUdta(
+                         root.filePath(QStringLiteral("100GOPRO/") + QLatin1String(box.name)),
+                         box.udta, &error),
+                     qPrintable(error));
+
+        const QList<GoProClipGroup> groups = group(root.path());
+        QCOMPARE(layout(groups),
+                 QStringLiteral("42:1 100GOPRO/GOPR0042.MP4, 42:2 100GOPRO/GP010042.MP4, "
+                                "42:3 100GOPRO/GP020042.MP4 | 43:1 100GOPRO/GOPR0043.MP4"));
+        QCOMPARE(groups[0].chapters[0].hiLightMilliseconds, (QList<qint64>{500, 1500}));
+        QCOMPARE(groups[0].chapters[0].camera.model, QStringLiteral("HERO5 Black"));
+        QVERIFY(groups[0].chapters[1].hiLightMilliseconds.isEmpty());
+        QVERIFY(groups[0].chapters[1].cameraBoxProblems.isEmpty());
+        QVERIFY(groups[0].chapters[2].hiLightMilliseconds.isEmpty());
+        QCOMPARE(groups[0].chapters[2].cameraBoxProblems.size(), 1);
+        QCOMPARE(groups[0].chapters[2].camera.firmware, QStringLiteral("HD5.02.02.60.00"));
+        QCOMPARE(clipHiLightMilliseconds(groups[0]), (QList<qint64>{500, 1500}));
+        // A press beyond the chapter's one second is dropped with its reason.
+        QCOMPARE(groups[1].chapters[0].hiLightMilliseconds, (QList<qint64>{250}));
+        QVERIFY2(groups[1].chapters[0].cameraBoxProblems.join(u' ').contains(u"beyond"),
+                 qPrintable(groups[1].chapters[0].cameraBoxProblems.join(u' ')));
+    }
+
+    void mapsHiLightsToClipTime_data()
+    {
+        QTest::addColumn<QList<qint64>>("lengths");
+        QTest::addColumn<QList<QList<qint64>>>("presses");
+        QTest::addColumn<QList<qint64>>("clipTimes");
+        QTest::newRow("one chapter")
+            << QList<qint64>{4000} << QList<QList<qint64>>{{0, 3999}} << QList<qint64>{0, 3999};
+        QTest::newRow("two chapters")
+            << QList<qint64>{1500, 2000} << QList<QList<qint64>>{{1000}, {0, 500}}
+            << QList<qint64>{1000, 1500, 2000};
+        QTest::newRow("none in the first of three")
+            << QList<qint64>{1000, 1000, 1000} << QList<QList<qint64>>{{}, {250}, {750}}
+            << QList<qint64>{1250, 2750};
+        QTest::newRow("none") << QList<qint64>{1000} << QList<QList<qint64>>{{}} << QList<qint64>{};
+    }
+    void mapsHiLightsToClipTime()
+    {
+        QFETCH(QList<qint64>, lengths);
+        QFETCH(QList<QList<qint64>>, presses);
+        QFETCH(QList<qint64>, clipTimes);
+        GoProClipGroup clip{1, {}};
+        QDateTime start = kMorning;
+        for (qsizetype i = 0; i < lengths.size(); ++i) {
+            ChapterFile chapter = goPro(QStringLiteral("/card/GX0%1").arg(i + 1), i + 1, 1);
+            chapter.recordingStart = start;
+            chapter.recordingEnd = start.addMSecs(lengths[i]);
+            chapter.hiLightMilliseconds = presses[i];
+            start = chapter.recordingEnd.addSecs(1);
+            clip.chapters.append(chapter);
+        }
+        QCOMPARE(clipHiLightMilliseconds(clip), clipTimes);
     }
 
     void dropsUnreadableFiles()

@@ -103,8 +103,10 @@ private Q_SLOTS:
                                            .mid(card.path().size() + 1))
                             .arg(chapter.proxyFileSize)
                             .arg(chapter.thumbnailUrl.fileName());
-        QCOMPARE(rows, (QStringList{"GX010042.MP4 100GOPRO/GL010042.LRV 7 GX010042.THM",
-                                    "GX010043.MP4 - 0 ", "GOPR0007.MP4 101GOPRO/GOPR0007.LRV 7 "}));
+        // GOPR0007 is clip 7 by its name, before clips 42 and 43.
+        QCOMPARE(rows, (QStringList{"GOPR0007.MP4 101GOPRO/GOPR0007.LRV 7 ",
+                                    "GX010042.MP4 100GOPRO/GL010042.LRV 7 GX010042.THM",
+                                    "GX010043.MP4 - 0 "}));
     }
 };
 

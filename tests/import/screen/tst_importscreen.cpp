@@ -10,7 +10,9 @@
 #include "model/ClipListModel.h"
 #include "model/Project.h"
 #include "model/Segment.h"
+#include "ui/DateFormat.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -499,6 +501,71 @@ private Q_SLOTS:
         QVERIFY(m_w.texts().contains("empty"));
         QVERIFY(!importButton());
         saveScreenshot(m_w.window, "import-folder-empty.png");
+    }
+
+    // A camera with an unset clock among today's footage: its recordings are a row of their
+    // own, never selected by the scan, and go under the day chosen for them.
+    void unsetCameraClockDay()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime copied = now.addDays(-3);
+        const QString folder = m_dir.filePath("folders/clock");
+        QString error;
+        QVERIFY2(makeChapters(folder,
+                              {{"GX010011.MP4", QDateTime(now.date(), QTime(0, 1), Qt::LocalTime)},
+                               {"GX010012.MP4", local(2016, 1, 1, 0, 0)}},
+                              &error),
+                 qPrintable(error));
+        QFile unset(folder + "/GX010012.MP4");
+        QVERIFY(unset.open(QIODevice::ReadWrite));
+        QVERIFY(unset.setFileTime(copied, QFileDevice::FileModificationTime));
+        unset.close();
+
+        QVERIFY(openWindow(QLocale(QLocale::English, QLocale::UnitedKingdom)));
+        openImport();
+        m_w.screen()->setClock([now] { return now; });
+        QVERIFY(m_w.clickButton("Folder"));
+        QTRY_COMPARE(m_w.state->importSource(), ImportSource::Folder);
+        chooseFolder(folder, "Select Folder…");
+        waitForListed();
+        QCOMPARE(m_w.screen()->days()->count(), 2);
+        const QStringList texts = m_w.texts();
+        QVERIFY2(texts.contains("Camera clock not set"), qPrintable(texts.join(" | ")));
+        QVERIFY2(
+            texts.contains("1 file · " + QLocale().formattedDataSize(QFileInfo(unset).size(), 1,
+                                                                     QLocale::DataSizeSIFormat)),
+            qPrintable(texts.join(" | ")));
+        QVERIFY(!texts.join('|').contains("2016"));
+        QCOMPARE(m_w.screen()->selectedIndex(), 0);
+        QVERIFY(!m_w.screen()->unsetClockSelected());
+        const QString todayButton = "Import " + ui::abbreviatedDate(now.date());
+        QVERIFY(importButton() && importButton()->property("text").toString() == todayButton);
+
+        QQuickItem *unsetRow = findNamed(m_w.root(), "unsetClockRow");
+        QVERIFY(unsetRow && unsetRow->isVisible());
+        m_w.click(unsetRow);
+        QTRY_VERIFY(m_w.screen()->unsetClockSelected());
+        QCOMPARE(m_w.screen()->selectedIndex(), 1);
+        QQuickItem *modified = findNamed(m_w.root(), "fileUnderModified");
+        QTRY_VERIFY(modified && modified->isVisible());
+        QVERIFY(modified->property("checked").toBool());
+        const QString copiedButton = "Import " + ui::abbreviatedDate(copied.date());
+        QTRY_COMPARE(importButton()->property("text").toString(), copiedButton);
+        saveScreenshot(m_w.window, "import-clock-not-set.png");
+
+        // Today, then back to the modification date: the button follows the choice.
+        m_w.click(findNamed(m_w.root(), "fileUnderToday"));
+        QTRY_VERIFY(m_w.screen()->filesUnsetClockUnderToday());
+        QTRY_COMPARE(importButton()->property("text").toString(), todayButton);
+        m_w.click(modified);
+        QTRY_VERIFY(!m_w.screen()->filesUnsetClockUnderToday());
+        QCOMPARE(importAndWaitForAlert(copiedButton),
+                 "Imported 1 clip for " + ui::abbreviatedDate(copied.date()) + ".");
+
+        const QList<Project *> projects = m_w.services->context()->projects();
+        QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects.first()->date().toLocalTime().date(), copied.date());
+        QCOMPARE(projects.first()->clips().size(), 1);
     }
 
     // A failed import: the error line in red under the button, which is back; no alert.

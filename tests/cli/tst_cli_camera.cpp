@@ -1,0 +1,158 @@
+// What the command line says about the cameras behind the footage: their HiLights, their
+// names, and days recorded with an unset clock.
+
+#include "CameraBoxWriter.h"
+#include "CliRunner.h"
+#include "FootageTree.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+const QDateTime kDive(QDate(2024, 6, 2), QTime(9, 0, 0), Qt::UTC);
+
+QList<double> doubles(const QJsonValue &value)
+{
+    QList<double> list;
+    for (const QJsonValue &v : value.toArray())
+        list.append(v.toDouble());
+    return list;
+}
+
+} // namespace
+
+class TestCliCamera : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString card(const QString &name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QString error;
+        // One HERO11 clip of two chapters, one HERO5 clip whose HMMT box lies.
+        QVERIFY2(makeFootageTree(card("hilights"),
+                                 {{"DCIM/100GOPRO/GX010007.MP4", kDive, 2.0},
+                                  {"DCIM/100GOPRO/GX020007.MP4", kDive.addSecs(2), 1.0},
+                                  {"DCIM/100GOPRO/GOPR0008.MP4", kDive.addSecs(60), 1.0}},
+                                 &error),
+                 qPrintable(error));
+        const QString folder = card("hilights/DCIM/100GOPRO/");
+        QVERIFY2(
+            appendUdta(folder + "GX010007.MP4",
+                       cameraUdta("H22.01.01.10.00", "HERO11 Black", "C3441", {1800, 500}, false),
+                       &error),
+            qPrintable(error));
+        QVERIFY2(appendUdta(folder + "GX020007.MP4",
+                            cameraUdta("H22.01.01.10.00", "HERO11 Black", "C3441", {300}, false),
+                            &error),
+                 qPrintable(error));
+        QVERIFY2(
+            appendUdta(folder + "GOPR0008.MP4",
+                       mp4Box("FIRM", "HD5.02.02.60.00") + mp4Box("HMMT", hmmtPayload({100}), 400),
+                       &error),
+            qPrintable(error));
+    }
+
+    // A battery-less camera's 2016-01-01 among today's footage is a day of its own, filed
+    // where the import is told.
+    void scanAndImportAnUnsetClock()
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime copied = now.addDays(-3);
+        QString error;
+        QVERIFY2(
+            makeFootageTree(card("clock"),
+                            {{"GX010001.MP4", now.addSecs(-3600)},
+                             {"GX010002.MP4", QDateTime(QDate(2016, 1, 1), QTime(0, 0), Qt::UTC)}},
+                            &error),
+            qPrintable(error));
+        QFile unset(card("clock/GX010002.MP4"));
+        QVERIFY(unset.open(QIODevice::ReadWrite));
+        QVERIFY(unset.setFileTime(copied, QFileDevice::FileModificationTime));
+        unset.close();
+
+        const CliRun scan = runCli({QStringLiteral("scan"), card("clock")});
+        QCOMPARE(scan.exitCode, 0);
+        const QJsonObject scanned = scan.json().object();
+        const QJsonArray days = scanned.value("days").toArray();
+        QCOMPARE(days.size(), 2);
+        const QString today = now.date().toString(Qt::ISODate);
+        QCOMPARE(days.at(0)["day"].toString(), today);
+        QVERIFY(!days.at(0).toObject().contains("clockUnset"));
+        const QJsonObject unsetDay = days.at(1).toObject();
+        QCOMPARE(unsetDay.value("clockUnset").toBool(), true);
+        QCOMPARE(unsetDay.value("files").toInt(), 1);
+        QCOMPARE(unsetDay.value("bytes").toInteger(), QFileInfo(unset).size());
+        QCOMPARE(unsetDay.value("modifiedDay").toString(), copied.date().toString(Qt::ISODate));
+        QCOMPARE(scanned.value("selectedDay").toString(), today);
+
+        const struct {
+            const char *fileUnder; // empty: the default
+            QString session;
+        } cases[] = {{"", copied.date().toString(Qt::ISODate)}, {"today", today}};
+        for (const auto &c : cases) {
+            QTemporaryDir library;
+            QStringList arguments{QStringLiteral("import"),     card("clock"),
+                                  QStringLiteral("--day"),      unsetDay.value("day").toString(),
+                                  QStringLiteral("--library"),  library.path(),
+                                  QStringLiteral("--reference")};
+            if (*c.fileUnder)
+                arguments << QStringLiteral("--file-under") << QLatin1String(c.fileUnder);
+            const CliRun imported = runCli(arguments);
+            QVERIFY2(imported.exitCode == 0, imported.err.constData());
+            QCOMPARE(imported.json()["session"].toString(), c.session);
+            QCOMPARE(imported.json()["importedClipCount"].toInt(), 1);
+        }
+
+        const CliRun wrong =
+            runCli({QStringLiteral("import"), card("clock"), QStringLiteral("--day"), today,
+                    QStringLiteral("--file-under"), QStringLiteral("today")});
+        QVERIFY(wrong.exitCode != 0);
+        QVERIFY2(wrong.err.contains("--file-under"), wrong.err.constData());
+        const CliRun none = runCli({QStringLiteral("import"), card("hilights"),
+                                    QStringLiteral("--day"), QStringLiteral("clock-not-set"),
+                                    QStringLiteral("--library"), m_dir.filePath("unused")});
+        QCOMPARE(none.exitCode, 1);
+    }
+
+    void groupShowsHiLightsAndCameras()
+    {
+        const CliRun r = runCli({QStringLiteral("group"), card("hilights")});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray clips = r.json().array();
+        QCOMPARE(clips.size(), 2);
+
+        const QJsonObject hero11 = clips.at(0).toObject();
+        QCOMPARE(doubles(hero11.value("hiLights")), (QList<double>{0.5, 1.8, 2.3}));
+        const QJsonArray chapters = hero11.value("chapters").toArray();
+        QCOMPARE(chapters.size(), 2);
+        QCOMPARE(doubles(chapters.at(0)["hiLights"]), (QList<double>{0.5, 1.8}));
+        QCOMPARE(doubles(chapters.at(1)["hiLights"]), (QList<double>{0.3}));
+        const QJsonObject camera = chapters.at(0)["camera"].toObject();
+        QCOMPARE(camera.value("model").toString(), QStringLiteral("HERO11 Black"));
+        QCOMPARE(camera.value("firmware").toString(), QStringLiteral("H22.01.01.10.00"));
+        QCOMPARE(camera.value("serial").toString(), QStringLiteral("C3441"));
+        QVERIFY(!chapters.at(0).toObject().contains("cameraBoxProblems"));
+
+        const QJsonObject hero5 =
+            clips.at(1).toObject().value("chapters").toArray().at(0).toObject();
+        QCOMPARE(hero5.value("camera")["model"].toString(), QStringLiteral("HERO5 Black"));
+        QVERIFY(hero5.value("hiLights").toArray().isEmpty());
+        QCOMPARE(hero5.value("cameraBoxProblems").toArray().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliCamera)
+#include "tst_cli_camera.moc"
