@@ -97,9 +97,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("usage");
         QTest::addColumn<QStringList>("options");
-        const QByteArray import = "usage: tarnwick-cli import DIR --day yyyy-MM-dd [--reference] "
-                                  "[--no-proxies] [--library DIR]\n";
-        const QStringList importOptions{"--day", "--reference", "--no-proxies", "--library"};
+        const QByteArray import =
+            "usage: tarnwick-cli import DIR --day yyyy-MM-dd|clock-not-set [--reference] "
+            "[--no-proxies]\n       [--file-under modified|today] [--library DIR]\n";
+        const QStringList importOptions{"--day", "--reference", "--no-proxies", "--file-under",
+                                        "--library"};
         QTest::newRow("help import") << QStringList{"help", "import"} << import << importOptions;
         QTest::newRow("import --help")
             << QStringList{"import", "--help"} << import << importOptions;
