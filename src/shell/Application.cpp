@@ -2,7 +2,6 @@
 
 #include "appsetup/QmlEngineSetup.h"
 #include "buildinfo/BuildInfo.h"
-#include "help/KeptWindow.h"
 #include "import/DurableCopy.h"
 #include "model/LibraryLock.h"
 #include "model/LibraryLockWaiter.h"
@@ -11,6 +10,7 @@
 #include "model/ProjectStore.h"
 #include "model/TerminationSignals.h"
 #include "services/ApplicationServices.h"
+#include "shell/ActivationToken.h"
 #include "shell/BuildFacts.h"
 #include "shell/CommandLine.h"
 #include "shell/InstanceChannel.h"
@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QThread>
@@ -155,8 +156,12 @@ int runApplication(int argc, char **argv)
             return answer(parseLaunchArguments(arguments, build.version, build.buildNumber));
     }
 
+    // Before Qt, which takes them out of the environment.
+    const LaunchTokens launchTokens =
+        LaunchTokens::ofEnvironment(QProcessEnvironment::systemEnvironment());
     QGuiApplication app(argc, argv);
     nameApplication(app, build);
+    const QByteArray activationToken = launchTokens.forPlatform(QGuiApplication::platformName());
     // Qt has taken its own options (-platform, -style, …) out of these.
     const LaunchRequest request =
         parseLaunchArguments(app.arguments(), build.version, build.buildNumber);
@@ -172,9 +177,9 @@ int runApplication(int argc, char **argv)
                                 "folder to keep it in."));
 
     // One application per library: a second start brings the first one forward instead.
-    if (InstanceChannel::askToComeForward(library)) {
-        qCInfo(lcShell).noquote() << "Tarnwick already has" << library
-                                  << "open; its window was brought forward";
+    if (InstanceChannel::askToComeForward(library, activationToken)) {
+        qCDebug(lcShell).noquote()
+            << "Tarnwick already has" << library << "open; its window was brought forward";
         return 0;
     }
     // Held for the whole run, released last; the kernel releases it after a crash.
@@ -187,8 +192,8 @@ int runApplication(int argc, char **argv)
         if (tried.lock.isHeld()) {
             lock = std::move(tried.lock);
         } else if (tried.holder && tried.holder->kind == LibraryLock::Kind::Application) {
-            if (InstanceChannel::askToComeForward(library)) {
-                qCInfo(lcShell).noquote()
+            if (InstanceChannel::askToComeForward(library, activationToken)) {
+                qCDebug(lcShell).noquote()
                     << "Tarnwick already has" << library << "open; its window was brought forward";
                 return 0;
             }
@@ -256,10 +261,8 @@ int runApplication(int argc, char **argv)
     // the update that started this version replaced.
     updates->checkForUpdatesInBackground();
     qCInfo(lcShell).noquote() << "showing the library" << library;
-    QObject::connect(&channel, &InstanceChannel::comeForwardRequested, window, [window] {
-        qCInfo(lcShell) << "a second start brought the window forward";
-        help::bringToFront(*window);
-    });
+    QObject::connect(&channel, &InstanceChannel::comeForwardRequested, window,
+                     [window](const QByteArray &token) { comeForward(*window, token); });
     QObject::connect(&app, &QGuiApplication::aboutToQuit, container->mainContext(), [&] {
         frame.save();
         QString saveError;
