@@ -240,13 +240,13 @@ int runApplication(int argc, char **argv)
     // Declared after the services so it goes first: no screen outlives the services it shows.
     auto engine = makeEngine();
     // The menus' windows (help, about) go before the engine that made them.
-    auto commands =
-        std::make_unique<MenuCommands>(engine.get(), MenuCommands::Config::ofThisBuild());
     UpdateChecker *updates = services.updateChecker();
-    // A build without a feed has nothing to check: the entry stays disabled.
+    MenuCommands::Config menuConfig = MenuCommands::Config::ofThisBuild();
+    // A build without a feed has nothing to check: the menu leaves the entry out.
     const QUrl feed = updates->environment().feedUrl;
     if (feed.isValid() && !feed.isEmpty())
-        commands->setUpdateCheck([updates] { updates->checkForUpdates(); });
+        menuConfig.updateCheck = [updates] { updates->checkForUpdates(); };
+    auto commands = std::make_unique<MenuCommands>(engine.get(), std::move(menuConfig));
     // The alerts and the progress panel, made by the same engine, go before it.
     std::unique_ptr<QObject> updateAlerts = showUpdateAlerts(*engine, updates);
     QObject::connect(commands.get(), &MenuCommands::quitRequested, &app, &QCoreApplication::quit,
