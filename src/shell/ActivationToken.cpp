@@ -135,7 +135,7 @@ void comeForward(QQuickWindow &window, const QByteArray &activationToken)
 {
     const QString platform = QGuiApplication::platformName();
     const bool withToken = isUsableActivationToken(activationToken);
-    qCDebug(lcShell).noquote() << "a second start brings the window forward"
+    qCDebug(lcShell).noquote() << "a second start brought the window forward"
                                << (withToken ? "with the token " + activationToken
                                              : QByteArray("without a token"));
     // Qt's Wayland client hands the compositor the token it finds here when it asks for the

@@ -69,7 +69,7 @@ QString libraryRoot(const LaunchRequest &request)
 
 int reportStoreFailure(QGuiApplication &app, const QString &message)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    // One line: the message, as the window shows it.
     qCCritical(lcShell).noquote() << message;
     auto engine = makeEngine();
     if (showStoreFailure(*engine, message))
@@ -122,7 +122,7 @@ ImportWait waitForImport(QGuiApplication &app, const QString &library,
             QObject::connect(window, SIGNAL(quitRequested()), &loop, SLOT(quit()));
             QObject::connect(
                 window, &QQuickWindow::frameSwapped, &loop,
-                [] { qCInfo(lcShell) << "the window waiting for the import is drawn"; },
+                [] { qCDebug(lcShell) << "the window waiting for the import is drawn"; },
                 Qt::SingleShotConnection);
         } else {
             qCWarning(lcShell) << "the window waiting for the import could not be made";
@@ -205,14 +205,14 @@ int runApplication(int argc, char **argv)
             QThread::msleep(kStartingInstanceRetryMs);
         } else {
             std::fprintf(stderr, "waiting for an import into this library to finish…\n");
-            qCInfo(lcShell) << "waiting for an import into" << library;
+            qCDebug(lcShell) << "waiting for an import into" << library;
             ImportWait wait = waitForImport(app, library, terminationSignals);
             switch (wait.end) {
             case ImportWait::End::Acquired:
                 lock = std::move(wait.lock);
                 break;
             case ImportWait::End::Quit:
-                qCInfo(lcShell) << "quit while waiting for the import; the library is untouched";
+                qCDebug(lcShell) << "quit while waiting for the import; the library is untouched";
                 return 0;
             case ImportWait::End::HeldByApplication:
                 // Brought forward by the next round.
@@ -260,7 +260,7 @@ int runApplication(int argc, char **argv)
     // After the window shows, so that a check never holds up the start; it also clears what
     // the update that started this version replaced.
     updates->checkForUpdatesInBackground();
-    qCInfo(lcShell).noquote() << "showing the library" << library;
+    qCDebug(lcShell).noquote() << "showing the library" << library;
     QObject::connect(&channel, &InstanceChannel::comeForwardRequested, window,
                      [window](const QByteArray &token) { comeForward(*window, token); });
     QObject::connect(&app, &QGuiApplication::aboutToQuit, container->mainContext(), [&] {

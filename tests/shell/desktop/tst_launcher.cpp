@@ -149,7 +149,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(
             (m_log += m_first.readAllStandardError())
-                .contains(QByteArray("brings the window forward with the token " + startupId)),
+                .contains(QByteArray("brought the window forward with the token " + startupId)),
             30000);
         QTRY_COMPARE_WITH_TIMEOUT(windowProperty(m_window, QStringLiteral("_NET_STARTUP_ID")),
                                   QString::fromLatin1('"' + startupId + '"'), 30000);
