@@ -415,6 +415,10 @@ private Q_SLOTS:
             QTRY_VERIFY(!openMenu(window).isEmpty());
             QCOMPARE(openMenu(window), expected[m]);
             const QStringList entries = openMenu(window);
+            // A click beside it closes it.
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              QPoint(window->width() - 20, window->height() - 20));
+            QTRY_VERIFY(openMenu(window).isEmpty());
             for (const QString &entry : entries) {
                 if (entry == QLatin1String("-"))
                     continue;
@@ -424,16 +428,15 @@ private Q_SLOTS:
                         open->close();
                 window->requestActivate();
                 QVERIFY(QTest::qWaitForWindowActive(window));
-                if (openMenu(window).isEmpty())
-                    click(window, menus[m]);
+                click(window, menus[m]);
                 QQuickItem *item = nullptr;
                 QTRY_VERIFY((item = visibleButton(window->contentItem(), entry)) != nullptr);
                 QVERIFY2(item->isEnabled(), qPrintable(entry));
                 const int before = effects();
                 click(window, item);
-                QTRY_VERIFY2(effects() > before,
-                             qPrintable(entry + QLatin1Char(' ') + openMenu(window).join('|') +
-                                        QString::number(item->isVisible())));
+                QTRY_VERIFY2(effects() > before, qPrintable(entry));
+                // Chosen, the entry closes its menu.
+                QTRY_VERIFY2(openMenu(window).isEmpty(), qPrintable(entry));
             }
         }
         for (Screen screen : {Screen::QuickStart, Screen::DetailedHelp, Screen::Students})
