@@ -429,6 +429,8 @@ private Q_SLOTS:
                 window->requestActivate();
                 QVERIFY(QTest::qWaitForWindowActive(window));
                 click(window, menus[m]);
+                // Laid out as listed before anything is aimed at.
+                QTRY_COMPARE(openMenu(window), entries);
                 QQuickItem *item = nullptr;
                 QTRY_VERIFY((item = visibleButton(window->contentItem(), entry)) != nullptr);
                 QVERIFY2(item->isEnabled(), qPrintable(entry));
