@@ -1,7 +1,7 @@
 #include "media/Player.h"
 
 #include "media/DecodingThreads.h"
-
+#include "media/HardwareDecoders.h"
 #include "media/LogSubject.h"
 #include "media/MediaLog.h"
 #include "media/MpvClient.h"
@@ -43,9 +43,16 @@ bool wantsHardwareDecoding(VideoOutput output, const PlaybackSettings *settings)
     return output == VideoOutput::Render && (!settings || settings->hardwareDecodingEnabled());
 }
 
-const char *hwdecValue(bool hardware)
+const HardwareDecoders &machineDecoders()
 {
-    return hardware ? mpv::value::kHwdecAutoSafe : mpv::value::kNo;
+    static const HardwareDecoders decoders =
+        hardwareDecodersFor(DecodingInterfaces::ofThisMachine());
+    return decoders;
+}
+
+QByteArray hwdecValue(bool hardware)
+{
+    return hardware ? machineDecoders().hwdec : QByteArray(mpv::value::kNo);
 }
 
 MpvOptions playerOptions(VideoOutput output, const PlaybackSettings *settings)
@@ -73,8 +80,10 @@ MpvOptions playerOptions(VideoOutput output, const PlaybackSettings *settings)
     // The render API's interop with the hardware decoders is loaded with its render context;
     // made for software decoding, the player does without it (turned on later, mpv then
     // copies decoded frames back from the decoder).
-    if (!hardwareDecoding)
-        options.append(qMakePair(QByteArray(option::kGpuHwdecInterop), QByteArray(value::kNo)));
+    // Only the interops of the interfaces this machine has: loading the others fails, noisily.
+    options.append(qMakePair(QByteArray(option::kGpuHwdecInterop), hardwareDecoding
+                                                                       ? machineDecoders().interop
+                                                                       : QByteArray(value::kNo)));
     if (settings && !settings->audioDriver().isEmpty())
         options.append({option::kAo, settings->audioDriver().toUtf8()});
     options.append({property::kAudioDevice,
@@ -848,7 +857,7 @@ void Player::handleVideoReconfig()
             text = QStringLiteral("decoding %1 in software (no hardware decoder for it)").arg(name);
         else
             text = QStringLiteral("decoding %1 in software").arg(name);
-        logMediaLine(QtInfoMsg, subject, text);
+        logMediaLine(QtDebugMsg, subject, text);
     });
 }
 

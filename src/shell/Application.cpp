@@ -2,7 +2,6 @@
 
 #include "appsetup/QmlEngineSetup.h"
 #include "buildinfo/BuildInfo.h"
-#include "help/KeptWindow.h"
 #include "import/DurableCopy.h"
 #include "model/LibraryLock.h"
 #include "model/LibraryLockWaiter.h"
@@ -11,6 +10,7 @@
 #include "model/ProjectStore.h"
 #include "model/TerminationSignals.h"
 #include "services/ApplicationServices.h"
+#include "shell/ActivationToken.h"
 #include "shell/BuildFacts.h"
 #include "shell/CommandLine.h"
 #include "shell/InstanceChannel.h"
@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QThread>
@@ -68,7 +69,7 @@ QString libraryRoot(const LaunchRequest &request)
 
 int reportStoreFailure(QGuiApplication &app, const QString &message)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    // One line: the message, as the window shows it.
     qCCritical(lcShell).noquote() << message;
     auto engine = makeEngine();
     if (showStoreFailure(*engine, message))
@@ -121,7 +122,7 @@ ImportWait waitForImport(QGuiApplication &app, const QString &library,
             QObject::connect(window, SIGNAL(quitRequested()), &loop, SLOT(quit()));
             QObject::connect(
                 window, &QQuickWindow::frameSwapped, &loop,
-                [] { qCInfo(lcShell) << "the window waiting for the import is drawn"; },
+                [] { qCDebug(lcShell) << "the window waiting for the import is drawn"; },
                 Qt::SingleShotConnection);
         } else {
             qCWarning(lcShell) << "the window waiting for the import could not be made";
@@ -155,8 +156,12 @@ int runApplication(int argc, char **argv)
             return answer(parseLaunchArguments(arguments, build.version, build.buildNumber));
     }
 
+    // Before Qt, which takes them out of the environment.
+    const LaunchTokens launchTokens =
+        LaunchTokens::ofEnvironment(QProcessEnvironment::systemEnvironment());
     QGuiApplication app(argc, argv);
     nameApplication(app, build);
+    const QByteArray activationToken = launchTokens.forPlatform(QGuiApplication::platformName());
     // Qt has taken its own options (-platform, -style, …) out of these.
     const LaunchRequest request =
         parseLaunchArguments(app.arguments(), build.version, build.buildNumber);
@@ -172,9 +177,9 @@ int runApplication(int argc, char **argv)
                                 "folder to keep it in."));
 
     // One application per library: a second start brings the first one forward instead.
-    if (InstanceChannel::askToComeForward(library)) {
-        qCInfo(lcShell).noquote() << "Tarnwick already has" << library
-                                  << "open; its window was brought forward";
+    if (InstanceChannel::askToComeForward(library, activationToken)) {
+        qCDebug(lcShell).noquote()
+            << "Tarnwick already has" << library << "open; its window was brought forward";
         return 0;
     }
     // Held for the whole run, released last; the kernel releases it after a crash.
@@ -187,8 +192,8 @@ int runApplication(int argc, char **argv)
         if (tried.lock.isHeld()) {
             lock = std::move(tried.lock);
         } else if (tried.holder && tried.holder->kind == LibraryLock::Kind::Application) {
-            if (InstanceChannel::askToComeForward(library)) {
-                qCInfo(lcShell).noquote()
+            if (InstanceChannel::askToComeForward(library, activationToken)) {
+                qCDebug(lcShell).noquote()
                     << "Tarnwick already has" << library << "open; its window was brought forward";
                 return 0;
             }
@@ -200,14 +205,14 @@ int runApplication(int argc, char **argv)
             QThread::msleep(kStartingInstanceRetryMs);
         } else {
             std::fprintf(stderr, "waiting for an import into this library to finish…\n");
-            qCInfo(lcShell) << "waiting for an import into" << library;
+            qCDebug(lcShell) << "waiting for an import into" << library;
             ImportWait wait = waitForImport(app, library, terminationSignals);
             switch (wait.end) {
             case ImportWait::End::Acquired:
                 lock = std::move(wait.lock);
                 break;
             case ImportWait::End::Quit:
-                qCInfo(lcShell) << "quit while waiting for the import; the library is untouched";
+                qCDebug(lcShell) << "quit while waiting for the import; the library is untouched";
                 return 0;
             case ImportWait::End::HeldByApplication:
                 // Brought forward by the next round.
@@ -235,13 +240,13 @@ int runApplication(int argc, char **argv)
     // Declared after the services so it goes first: no screen outlives the services it shows.
     auto engine = makeEngine();
     // The menus' windows (help, about) go before the engine that made them.
-    auto commands =
-        std::make_unique<MenuCommands>(engine.get(), MenuCommands::Config::ofThisBuild());
     UpdateChecker *updates = services.updateChecker();
-    // A build without a feed has nothing to check: the entry stays disabled.
+    MenuCommands::Config menuConfig = MenuCommands::Config::ofThisBuild();
+    // A build without a feed has nothing to check: the menu leaves the entry out.
     const QUrl feed = updates->environment().feedUrl;
     if (feed.isValid() && !feed.isEmpty())
-        commands->setUpdateCheck([updates] { updates->checkForUpdates(); });
+        menuConfig.updateCheck = [updates] { updates->checkForUpdates(); };
+    auto commands = std::make_unique<MenuCommands>(engine.get(), std::move(menuConfig));
     // The alerts and the progress panel, made by the same engine, go before it.
     std::unique_ptr<QObject> updateAlerts = showUpdateAlerts(*engine, updates);
     QObject::connect(commands.get(), &MenuCommands::quitRequested, &app, &QCoreApplication::quit,
@@ -255,11 +260,9 @@ int runApplication(int argc, char **argv)
     // After the window shows, so that a check never holds up the start; it also clears what
     // the update that started this version replaced.
     updates->checkForUpdatesInBackground();
-    qCInfo(lcShell).noquote() << "showing the library" << library;
-    QObject::connect(&channel, &InstanceChannel::comeForwardRequested, window, [window] {
-        qCInfo(lcShell) << "a second start brought the window forward";
-        help::bringToFront(*window);
-    });
+    qCDebug(lcShell).noquote() << "showing the library" << library;
+    QObject::connect(&channel, &InstanceChannel::comeForwardRequested, window,
+                     [window](const QByteArray &token) { comeForward(*window, token); });
     QObject::connect(&app, &QGuiApplication::aboutToQuit, container->mainContext(), [&] {
         frame.save();
         QString saveError;

@@ -59,18 +59,39 @@ MenuBar {
         }
     }
 
+    // An entry this build cannot do is never made rather than hidden: a hidden entry of a
+    // Menu keeps its place in the layout. What the build can do is fixed for the process's life,
+    // so the optional entries are added once, before the menu is first shown.
+    component Optional: Action {
+        required property bool available
+    }
+
+    function addOptional(menu: Menu, at: int, action: Optional, separator: MenuSeparator) {
+        if (!action.available)
+            return at;
+        if (separator)
+            menu.insertItem(at++, separator);
+        menu.insertAction(at++, action);
+        // Without this, the list lays out only the entries it had and draws the new ones over
+        // them.
+        (menu.contentItem as ListView).forceLayout();
+        return at;
+    }
+
     Menu {
+        id: applicationMenu
         title: "&Tarnwick"
         delegate: Entry {}
+        readonly property Optional updates: Optional {
+            // The menus are made before the window hands them their commands.
+            available: root.commands?.canCheckForUpdates ?? false
+            text: "Check for Updates…"
+            onTriggered: root.commands.checkForUpdates()
+        }
+        Component.onCompleted: root.addOptional(applicationMenu, 1, updates, null)
         Action {
             text: "About Tarnwick"
             onTriggered: root.commands.showAbout()
-        }
-        Action {
-            text: "Check for Updates…"
-            // The menus are made before the window hands them their commands.
-            enabled: root.commands?.canCheckForUpdates ?? false
-            onTriggered: root.commands.checkForUpdates()
         }
         MenuSeparator {}
         Action {
@@ -127,8 +148,25 @@ MenuBar {
         }
     }
     Menu {
+        id: helpMenu
         title: "&Help"
         delegate: Entry {}
+        readonly property Optional samples: Optional {
+            available: root.commands?.canDownloadSamples ?? false
+            text: "Download Samples Package"
+            onTriggered: root.commands.downloadSamples()
+        }
+        readonly property Optional support: Optional {
+            available: root.commands?.canContactSupport ?? false
+            text: "Contact Support"
+            onTriggered: root.commands.contactSupport()
+        }
+        readonly property MenuSeparator beforeSamples: MenuSeparator {}
+        readonly property MenuSeparator beforeSupport: MenuSeparator {}
+        Component.onCompleted: {
+            const end = root.addOptional(helpMenu, helpMenu.count, samples, beforeSamples);
+            root.addOptional(helpMenu, end, support, beforeSupport);
+        }
         Action {
             text: "Quick Start"
             shortcut: root.commands?.helpShortcut ?? ""
@@ -141,16 +179,6 @@ MenuBar {
         Action {
             text: "Students Help"
             onTriggered: root.commands.openStudentsHelp()
-        }
-        MenuSeparator {}
-        Action {
-            text: "Download Samples Package"
-            onTriggered: root.commands.downloadSamples()
-        }
-        MenuSeparator {}
-        Action {
-            text: "Contact Support"
-            onTriggered: root.commands.contactSupport()
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "shell/InstanceChannel.h"
 
+#include "shell/ActivationToken.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +13,10 @@ namespace tarnwick {
 namespace {
 
 constexpr int kAnswerTimeoutMs = 5000;
-const QByteArray kRequest = QByteArrayLiteral("come-forward\n");
+// An older second start sends the bare word, without a token.
+const QByteArray kRequest = QByteArrayLiteral("come-forward");
+// A request and the longest token it may carry.
+constexpr qint64 kMaxRequestBytes = 1024;
 const QByteArray kAnswer = QByteArrayLiteral("ok\n");
 
 } // namespace
@@ -27,13 +32,36 @@ QString InstanceChannel::serverName(const QString &libraryRoot)
     return QStringLiteral("tarnwick-library-") + QString::fromLatin1(hash);
 }
 
-bool InstanceChannel::askToComeForward(const QString &libraryRoot)
+QByteArray InstanceChannel::request(const QByteArray &activationToken)
+{
+    if (!isUsableActivationToken(activationToken))
+        return kRequest + '\n';
+    return kRequest + ' ' + activationToken + '\n';
+}
+
+std::optional<QByteArray> InstanceChannel::tokenOfRequest(const QByteArray &line)
+{
+    if (!line.endsWith('\n'))
+        return std::nullopt;
+    const QByteArray words = line.chopped(1);
+    if (words == kRequest)
+        return QByteArray();
+    if (!words.startsWith(QByteArray(kRequest + ' ')))
+        return std::nullopt;
+    const QByteArray token = words.mid(kRequest.size() + 1);
+    if (!isUsableActivationToken(token))
+        return std::nullopt;
+    return token;
+}
+
+bool InstanceChannel::askToComeForward(const QString &libraryRoot,
+                                       const QByteArray &activationToken)
 {
     QLocalSocket socket;
     socket.connectToServer(serverName(libraryRoot));
     if (!socket.waitForConnected(kAnswerTimeoutMs))
         return false;
-    socket.write(kRequest);
+    socket.write(request(activationToken));
     if (!socket.waitForBytesWritten(kAnswerTimeoutMs))
         return false;
     QByteArray reply;
@@ -69,14 +97,18 @@ void InstanceChannel::answer()
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kMaxRequestBytes)
+                    socket->disconnectFromServer();
                 return;
-            const QByteArray request = socket->readLine();
-            if (request != kRequest) {
+            }
+            const std::optional<QByteArray> token =
+                tokenOfRequest(socket->readLine(kMaxRequestBytes));
+            if (!token) {
                 socket->disconnectFromServer();
                 return;
             }
-            Q_EMIT comeForwardRequested();
+            Q_EMIT comeForwardRequested(*token);
             socket->write(kAnswer);
             socket->flush();
         });

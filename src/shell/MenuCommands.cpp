@@ -38,14 +38,6 @@ bool MenuCommands::canContactSupport() const
     return !SupportMail::url(m_config.supportEmail, QString()).isEmpty();
 }
 
-void MenuCommands::setUpdateCheck(std::function<void()> check)
-{
-    const bool could = canCheckForUpdates();
-    m_updateCheck = std::move(check);
-    if (could != canCheckForUpdates())
-        Q_EMIT canCheckForUpdatesChanged();
-}
-
 QString MenuCommands::shortcutText(const QVariant &shortcut)
 {
     const QKeySequence keys = shortcut.metaType().id() == QMetaType::Int
@@ -61,8 +53,8 @@ void MenuCommands::showAbout()
 
 void MenuCommands::checkForUpdates()
 {
-    if (m_updateCheck)
-        m_updateCheck();
+    if (m_config.updateCheck)
+        m_config.updateCheck();
 }
 
 void MenuCommands::quit()

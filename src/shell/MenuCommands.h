@@ -26,9 +26,9 @@ class MenuCommands : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the shell")
-    // "Check for Updates…" does something only once an update check is given.
-    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
-    // Whether the build-time address behind the entry is there and usable.
+    // Whether the entry can work in this build: an update check is given, the build-time
+    // address behind it is there and usable. The menus leave out the entries that cannot.
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates CONSTANT)
     Q_PROPERTY(bool canDownloadSamples READ canDownloadSamples CONSTANT)
     Q_PROPERTY(bool canContactSupport READ canContactSupport CONSTANT)
     // The platform's keys for Quit (Ctrl+Q here) and for help (F1), as the menus' actions take
@@ -39,9 +39,12 @@ class MenuCommands : public QObject {
 public:
     struct Config {
         BuildFacts build = BuildFacts::ofThisBuild();
-        // Build-time settings; an empty or malformed one makes its entry do nothing.
+        // Build-time settings; an empty or malformed one leaves its entry out.
         QString supportEmail;
         QString samplesUrl;
+        // The interactive update check "Check for Updates…" runs; none (a build without a
+        // feed) leaves the entry out.
+        std::function<void()> updateCheck;
         // The help screens' pictures; the compiled-in ones when none.
         std::unique_ptr<help::HelpImages> helpImages;
 
@@ -53,13 +56,11 @@ public:
     MenuCommands(QQmlEngine *engine, Config config, QObject *parent = nullptr);
     ~MenuCommands() override;
 
-    bool canCheckForUpdates() const { return bool(m_updateCheck); }
+    bool canCheckForUpdates() const { return bool(m_config.updateCheck); }
     bool canDownloadSamples() const;
     bool canContactSupport() const;
     static int quitShortcut() { return QKeySequence::Quit; }
     static int helpShortcut() { return QKeySequence::HelpContents; }
-    // The interactive update check "Check for Updates…" runs; none disables the entry.
-    void setUpdateCheck(std::function<void()> check);
 
     help::HelpWindows *helpWindows() const { return m_help.get(); }
     AboutPanel *aboutPanel() const { return m_about.get(); }
@@ -77,7 +78,6 @@ public:
     Q_INVOKABLE void contactSupport();
 
 Q_SIGNALS:
-    void canCheckForUpdatesChanged();
     // Quit was chosen; the application ends its event loop.
     void quitRequested();
 
@@ -85,7 +85,6 @@ private:
     Config m_config;
     std::unique_ptr<help::HelpWindows> m_help;
     std::unique_ptr<AboutPanel> m_about;
-    std::function<void()> m_updateCheck;
 };
 
 } // namespace tarnwick

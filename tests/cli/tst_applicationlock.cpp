@@ -94,6 +94,8 @@ class TestApplicationLock : public QObject {
         env.insert(QStringLiteral("XDG_CONFIG_HOME"),
                    m_dir.filePath(QStringLiteral("home/.config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("home/.local")));
+        // The lines waited for are at debug.
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tarnwick.shell.debug=true"));
         app.setProcessEnvironment(env);
         app.start(kApp, {QStringLiteral("--library"), library()});
         QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));

@@ -137,16 +137,11 @@ private Q_SLOTS:
         QVERIFY2(foreignLines(run.errLines).isEmpty(), qPrintable(all));
         QVERIFY2(linesWithAddresses(run.errLines).isEmpty(), qPrintable(all));
         // An inspection that failed (its caller has the failure): not a line. A good file
-        // playing: one line, saying how its video is decoded. Beside a player that just
-        // failed, whose notes may still be arriving, the inspection adds none.
-        for (const QString &step : {kInspectBefore, kInspectAfter})
+        // playing: not a line either (how it is decoded is told at debug). Beside a player
+        // that just failed, whose notes may still be arriving, the inspection adds none.
+        for (const QString &step : {kInspectBefore, kInspectAfter, kPlayGood})
             QVERIFY2(linesOfStep(run.errLines, step).isEmpty(), qPrintable(step + u'\n' + all));
-        // (The line may come once the next step has begun.)
-        const QString decoding =
-            kMediaLinePrefix + m_good + QStringLiteral(": decoding h264 in software");
-        for (const QString &line : linesOfStep(run.errLines, kPlayGood))
-            QCOMPARE(line, decoding);
-        QCOMPARE(linesContaining(run.errLines, m_good), (QStringList{decoding, decoding}));
+        QVERIFY2(linesContaining(run.errLines, m_good).isEmpty(), qPrintable(all));
         QVERIFY2(
             linesContaining(linesOfStep(run.errLines, kInspectBeside), kNoMovieHeader).isEmpty(),
             qPrintable(all));
@@ -181,6 +176,11 @@ private Q_SLOTS:
             QVERIFY2(demuxerSaid, qPrintable(step + u'\n' + all));
             QVERIFY2(mpvSaid, qPrintable(step + u'\n' + all));
         }
+        // Each load of the good file says once how its video is decoded.
+        const QString decoding =
+            kMediaLinePrefix + m_good + QStringLiteral(": decoding h264 in software");
+        QCOMPARE(linesContaining(run.errLines, m_good + QStringLiteral(": decoding")),
+                 (QStringList{decoding, decoding}));
     }
 };
 

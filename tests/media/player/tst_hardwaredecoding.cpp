@@ -1,6 +1,7 @@
 #include "GreyFrames.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "media/Asset.h"
+#include "media/HardwareDecoders.h"
 #include "media/MpvCore.h"
 #include "media/PlaybackSettings.h"
 #include "media/Player.h"
@@ -8,6 +9,7 @@
 #include "media/view/SoftwareRenderer.h"
 #include "media/view/VideoView.h"
 
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -47,10 +49,15 @@ QList<QPair<QtMsgType, QString>> takeLines()
     return std::exchange(g_media.lines, {});
 }
 
-qsizetype lineCount()
+// The player's lines saying how a file is decoded.
+QList<QPair<QtMsgType, QString>> decodingLines()
 {
     QMutexLocker lock(&g_media.mutex);
-    return g_media.lines.size();
+    QList<QPair<QtMsgType, QString>> found;
+    for (const auto &line : g_media.lines)
+        if (line.second.contains(QLatin1String(": decoding ")))
+            found << line;
+    return found;
 }
 
 QString mpvString(Player &player, const char *name)
@@ -59,6 +66,12 @@ QString mpvString(Player &player, const char *name)
     const QString text = QString::fromUtf8(value);
     mpv_free(value);
     return text;
+}
+
+// What the player asks of mpv with hardware decoding on: this machine's interfaces only.
+QString machineHwdec()
+{
+    return QString::fromLatin1(hardwareDecodersFor(DecodingInterfaces::ofThisMachine()).hwdec);
 }
 
 // Sound to the null output; decoding as the settings' default (hardware where there is one).
@@ -97,9 +110,36 @@ private Q_SLOTS:
         QVERIFY2(makeGreyVideo(m_hevc, 2.0, 30, false, QStringLiteral("libx265"), &error),
                  qPrintable(error));
         g_media.previous = qInstallMessageHandler(collect);
+        // The decoding lines are at debug, out of the terminal's way.
+        QLoggingCategory::setFilterRules(QStringLiteral("tarnwick.media.debug=true"));
     }
 
     void cleanupTestCase() { qInstallMessageHandler(g_media.previous); }
+
+    // mpv probes only the interfaces there are: none at all on a machine without them.
+    void theDecodersAreThoseOfTheMachine_data()
+    {
+        QTest::addColumn<bool>("renderNode");
+        QTest::addColumn<bool>("nvidia");
+        QTest::addColumn<QByteArray>("hwdec");
+        QTest::addColumn<QByteArray>("interop");
+        QTest::newRow("none") << false << false << QByteArray("no") << QByteArray("no");
+        QTest::newRow("render node") << true << false << QByteArray("vaapi") << QByteArray("vaapi");
+        QTest::newRow("nvidia library")
+            << false << true << QByteArray("nvdec") << QByteArray("cuda");
+        QTest::newRow("both") << true << true << QByteArray("auto-safe") << QByteArray("auto");
+    }
+    void theDecodersAreThoseOfTheMachine()
+    {
+        QFETCH(bool, renderNode);
+        QFETCH(bool, nvidia);
+        QFETCH(QByteArray, hwdec);
+        QFETCH(QByteArray, interop);
+        const HardwareDecoders decoders = hardwareDecodersFor({renderNode, nvidia});
+        QCOMPARE(decoders.hwdec, hwdec);
+        QCOMPARE(decoders.interop, interop);
+        QCOMPARE(decoders.any(), renderNode || nvidia);
+    }
 
     // Rendered into memory and through the OpenGL render API with its hardware interop: the
     // frames are right, nothing warns, and each file's load says how it is decoded, once.
@@ -121,7 +161,7 @@ private Q_SLOTS:
         const auto settings = silentSettings();
         QVERIFY(settings->hardwareDecodingEnabled());
         Player player(settings.get(), PlayerItem::create(Asset::open(path)), VideoOutput::Render);
-        QCOMPARE(mpvString(player, "hwdec"), QStringLiteral("auto-safe"));
+        QCOMPARE(mpvString(player, "hwdec"), machineHwdec());
 
         std::unique_ptr<SoftwareRenderer> renderer;
         std::unique_ptr<QQuickWindow> window;
@@ -156,17 +196,21 @@ private Q_SLOTS:
             QStringLiteral("^%1: decoding %2 in (software \\(no hardware decoder for it\\)|"
                            "hardware \\(.+\\))$")
                 .arg(QRegularExpression::escape(path), codec));
-        QTRY_VERIFY(lineCount() >= 2);
+        QTRY_VERIFY(decodingLines().size() >= 2);
         QTest::qWait(200); // nothing more comes
         const auto lines = takeLines();
         QStringList texts;
-        for (const auto &[type, text] : lines)
-            texts << text;
-        QVERIFY2(lines.size() == 2, qPrintable(texts.join(u'\n')));
+        QStringList decodings;
         for (const auto &[type, text] : lines) {
-            QCOMPARE(type, QtInfoMsg);
-            QVERIFY2(decoding.match(text).hasMatch(), qPrintable(text));
+            texts << text;
+            // Nothing the default logging shows.
+            QVERIFY2(type == QtDebugMsg, qPrintable(text));
+            if (text.contains(QLatin1String(": decoding ")))
+                decodings << text;
         }
+        QVERIFY2(decodings.size() == 2, qPrintable(texts.join(u'\n')));
+        for (const QString &text : decodings)
+            QVERIFY2(decoding.match(text).hasMatch(), qPrintable(text));
     }
 
     // Off, players decode in software from their next frame on, and say so; the choice
@@ -180,7 +224,7 @@ private Q_SLOTS:
             QVERIFY(settings.hardwareDecodingEnabled());
             Player rendering(&settings, VideoOutput::Render);
             Player silent(&settings, VideoOutput::None);
-            QCOMPARE(mpvString(rendering, "hwdec"), QStringLiteral("auto-safe"));
+            QCOMPARE(mpvString(rendering, "hwdec"), machineHwdec());
             QCOMPARE(mpvString(silent, "hwdec"), QStringLiteral("no"));
 
             QSignalSpy changed(&settings, &PlaybackSettings::hardwareDecodingEnabledChanged);
@@ -195,10 +239,10 @@ private Q_SLOTS:
             SoftwareRenderer renderer(&later);
             later.replaceCurrentItem(PlayerItem::create(Asset::open(m_h264)));
             QTRY_VERIFY_WITH_TIMEOUT(renderer.frameCount() > 0, 8000);
-            QTRY_VERIFY(lineCount() >= 1);
+            QTRY_VERIFY(decodingLines().size() >= 1);
             QTest::qWait(200);
-            QCOMPARE(takeLines(), (QList<QPair<QtMsgType, QString>>{
-                                      {QtInfoMsg, m_h264 + ": decoding h264 in software"}}));
+            QCOMPARE(decodingLines(), (QList<QPair<QtMsgType, QString>>{
+                                          {QtDebugMsg, m_h264 + ": decoding h264 in software"}}));
         }
         PlaybackSettings nextRun;
         QVERIFY(!nextRun.hardwareDecodingEnabled());

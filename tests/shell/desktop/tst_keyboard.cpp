@@ -238,7 +238,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::newRow("Alt+T") << int(Qt::Key_T) << int(Qt::AltModifier) << "About Tarnwick";
         QTest::newRow("Alt+E") << int(Qt::Key_E) << int(Qt::AltModifier) << "Select All";
-        QTest::newRow("Alt+H") << int(Qt::Key_H) << int(Qt::AltModifier) << "Contact Support";
+        QTest::newRow("Alt+H") << int(Qt::Key_H) << int(Qt::AltModifier) << "Students Help";
         QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << "About Tarnwick";
     }
     void menuKeysOpenTheMenus()

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 using namespace tarnwick;
 using namespace tarnwick::test;
 
@@ -43,6 +45,19 @@ public Q_SLOTS:
     void open(const QUrl &url) { urls << url; }
 };
 
+// Whether the whole entry lies inside the popup that draws it: a popup that has not yet
+// grown to its entries would let a click on the last one fall beside it.
+bool liesInItsPopup(QQuickItem *entry)
+{
+    QQuickItem *popup = entry->parentItem();
+    while (popup && !QByteArray(popup->metaObject()->className()).startsWith("QQuickPopupItem"))
+        popup = popup->parentItem();
+    if (!popup)
+        return false;
+    const QRectF shape = entry->mapRectToItem(popup, QRectF(0, 0, entry->width(), entry->height()));
+    return QRectF(0, 0, popup->width(), popup->height()).contains(shape);
+}
+
 QQuickItem *visibleButton(QQuickItem *item, const QString &text)
 {
     if (!item->isVisible())
@@ -62,6 +77,43 @@ void click(QQuickWindow *window, QQuickItem *item)
     QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(item));
 }
 
+void collectVisible(QQuickItem *item, const char *type, QList<QQuickItem *> &found)
+{
+    if (!item->isVisible())
+        return;
+    if (item->inherits(type) && item->width() > 0 && item->height() > 0)
+        found << item;
+    for (QQuickItem *child : item->childItems())
+        collectVisible(child, type, found);
+}
+
+// What is drawn of a kind, top to bottom and left to right.
+QList<QQuickItem *> visibleOfType(QQuickWindow *window, const char *type)
+{
+    QList<QQuickItem *> found;
+    collectVisible(window->contentItem(), type, found);
+    std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+        const QPointF pa = a->mapToScene(QPointF()), pb = b->mapToScene(QPointF());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return found;
+}
+
+// The open menu as drawn: its entries' texts, "-" for a separator.
+QStringList openMenu(QQuickWindow *window)
+{
+    QList<QQuickItem *> items = visibleOfType(window, "QQuickMenuItem");
+    items += visibleOfType(window, "QQuickMenuSeparator");
+    std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    QStringList drawn;
+    for (QQuickItem *item : items)
+        drawn << (item->inherits("QQuickMenuSeparator") ? QStringLiteral("-")
+                                                        : item->property("text").toString());
+    return drawn;
+}
+
 } // namespace
 
 // The menu bar of the main window, used as a person uses it: menus opened and entries chosen
@@ -77,6 +129,7 @@ class TestMenus : public QObject {
     WindowFrameMemory m_frame;
     QQuickWindow *m_window = nullptr;
     OpenedUrls m_opened;
+    int m_updateChecks = 0;
 
     // Opens the menu and clicks the entry; the entry's item, or null when it was not there.
     QQuickItem *choose(const QString &menu, const QString &entry)
@@ -128,6 +181,7 @@ private Q_SLOTS:
         config.build = {QString(), QStringLiteral("7"), QString()};
         config.supportEmail = kSupport;
         config.samplesUrl = kSamples;
+        config.updateCheck = [this] { ++m_updateChecks; };
         m_commands = std::make_unique<MenuCommands>(m_engine.get(), std::move(config));
         m_window = showShellWindow(*m_engine, m_services.get(), m_commands.get(), m_frame);
         QVERIFY(m_window);
@@ -157,10 +211,10 @@ private Q_SLOTS:
 
         click(m_window, tarnwick);
         QTRY_VERIFY(visibleButton(m_window->contentItem(), QStringLiteral("About Tarnwick")));
-        QQuickItem *update =
-            visibleButton(m_window->contentItem(), QStringLiteral("Check for Updates…"));
-        QVERIFY(update);
-        QVERIFY(!update->isEnabled());
+        QCOMPARE(openMenu(m_window),
+                 QStringList({"About Tarnwick", "Check for Updates…", "-", "Quit"}));
+        QVERIFY(visibleButton(m_window->contentItem(), QStringLiteral("Check for Updates…"))
+                    ->isEnabled());
         saveScreenshot(m_window, QStringLiteral("menu-tarnwick.png"));
         closeMenus();
 
@@ -303,18 +357,111 @@ private Q_SLOTS:
 
     void checkForUpdatesRunsTheGivenCheck()
     {
+        m_updateChecks = 0;
+        QVERIFY(choose(QStringLiteral("Tarnwick"), QStringLiteral("Check for Updates…")));
+        QTRY_COMPARE(m_updateChecks, 1);
+    }
+
+    // A build without some of its addresses or its update feed: the menus hold only entries
+    // that work, without separators left over, and each one, clicked, does something.
+    void everyEntryOfABuildDoesSomething_data()
+    {
+        QTest::addColumn<QString>("support");
+        QTest::addColumn<QString>("samples");
+        QTest::addColumn<bool>("updates");
+        QTest::addColumn<QStringList>("application");
+        QTest::addColumn<QStringList>("helpEntries");
+        const QStringList aboutQuit{"About Tarnwick", "-", "Quit"};
+        const QStringList withUpdates{"About Tarnwick", "Check for Updates…", "-", "Quit"};
+        const QStringList help{"Quick Start", "Detailed Help", "Students Help"};
+        QTest::newRow("default build") << ""
+                                       << "" << false << aboutQuit << help;
+        QTest::newRow("malformed addresses") << "support at tarnwick"
+                                             << "samples package" << false << aboutQuit << help;
+        QTest::newRow("support only")
+            << kSupport << "" << false << aboutQuit << help + QStringList{"-", "Contact Support"};
+        QTest::newRow("samples and updates") << "" << kSamples << true << withUpdates
+                                             << help + QStringList{"-", "Download Samples Package"};
+        QTest::newRow("everything")
+            << kSupport << kSamples << true << withUpdates
+            << help + QStringList{"-", "Download Samples Package", "-", "Contact Support"};
+    }
+    void everyEntryOfABuildDoesSomething()
+    {
+        QFETCH(QString, support);
+        QFETCH(QString, samples);
+        QFETCH(bool, updates);
+        QFETCH(QStringList, application);
+        QFETCH(QStringList, helpEntries);
+
+        auto engine = makeEngine();
         int checks = 0;
-        QSignalSpy enabled(m_commands.get(), &MenuCommands::canCheckForUpdatesChanged);
-        m_commands->setUpdateCheck([&] { ++checks; });
-        QCOMPARE(enabled.count(), 1);
-        QQuickItem *entry =
-            choose(QStringLiteral("Tarnwick"), QStringLiteral("Check for Updates…"));
-        QVERIFY(entry);
-        QVERIFY(entry->isEnabled());
-        QTRY_COMPARE(checks, 1);
-        m_commands->setUpdateCheck({});
-        QCOMPARE(enabled.count(), 2);
-        QVERIFY(!m_commands->canCheckForUpdates());
+        MenuCommands::Config config;
+        config.supportEmail = support;
+        config.samplesUrl = samples;
+        if (updates)
+            config.updateCheck = [&] { ++checks; };
+        MenuCommands commands(engine.get(), std::move(config));
+        QSignalSpy quit(&commands, &MenuCommands::quitRequested);
+        QSignalSpy helpOpened(commands.helpWindows(), &help::HelpWindows::opened);
+        WindowFrameMemory frame;
+        QQuickWindow *window = showShellWindow(*engine, m_services.get(), &commands, frame);
+        QVERIFY(window);
+        m_opened.urls.clear();
+        int shownAbout = 0;
+        // Everything an entry can do, counted.
+        const auto effects = [&] {
+            QQuickWindow *about = commands.aboutPanel()->window();
+            if (about && about->isVisible()) {
+                ++shownAbout;
+                about->close();
+            }
+            return checks + quit.count() + helpOpened.count() + m_opened.urls.size() + shownAbout;
+        };
+
+        // Edit's entries act on the clip screen in front; the keyboard test covers them.
+        const QList<QQuickItem *> titles = visibleOfType(window, "QQuickMenuBarItem");
+        QCOMPARE(titles.size(), 3);
+        const QList<QQuickItem *> menus{titles.first(), titles.last()};
+        const QList<QStringList> expected{application, helpEntries};
+        for (int m = 0; m < menus.size(); ++m) {
+            window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            click(window, menus[m]);
+            QTRY_VERIFY(!openMenu(window).isEmpty());
+            QCOMPARE(openMenu(window), expected[m]);
+            const QStringList entries = openMenu(window);
+            // A click beside it closes it.
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              QPoint(window->width() - 20, window->height() - 20));
+            QTRY_VERIFY(openMenu(window).isEmpty());
+            for (const QString &entry : entries) {
+                if (entry == QLatin1String("-"))
+                    continue;
+                // Every help window and the about panel closed, the main window active.
+                for (Screen screen : {Screen::QuickStart, Screen::DetailedHelp, Screen::Students})
+                    if (QQuickWindow *open = commands.helpWindows()->window(screen))
+                        open->close();
+                window->requestActivate();
+                QVERIFY(QTest::qWaitForWindowActive(window));
+                click(window, menus[m]);
+                // Laid out as listed before anything is aimed at.
+                QTRY_COMPARE(openMenu(window), entries);
+                QQuickItem *item = nullptr;
+                QTRY_VERIFY((item = visibleButton(window->contentItem(), entry)) != nullptr);
+                QVERIFY2(item->isEnabled(), qPrintable(entry));
+                QTRY_VERIFY2(liesInItsPopup(item), qPrintable(entry));
+                const int before = effects();
+                click(window, item);
+                QTRY_VERIFY2(effects() > before, qPrintable(entry));
+                // Chosen, the entry closes its menu.
+                QTRY_VERIFY2(openMenu(window).isEmpty(), qPrintable(entry));
+            }
+        }
+        for (Screen screen : {Screen::QuickStart, Screen::DetailedHelp, Screen::Students})
+            if (QQuickWindow *open = commands.helpWindows()->window(screen))
+                open->close();
+        window->close();
     }
 
     void quitFromTheMenuAndTheKey()

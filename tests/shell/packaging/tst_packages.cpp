@@ -219,6 +219,7 @@ private Q_SLOTS:
     {
         QVERIFY(!m_folder.isEmpty());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tarnwick.shell.debug=true"));
         env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"),
                    m_dir.filePath(QStringLiteral("home/.config")));
