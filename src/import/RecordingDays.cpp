@@ -10,6 +10,7 @@ RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups)
     RecordingDays result;
     QSet<QDate> seen;
     for (const GoProClipGroup &group : groups) {
+        QSet<QDateTime> daysOfGroup;
         for (const ChapterFile &chapter : group.chapters) {
             const QDate date = chapter.recordingStart.toLocalTime().date();
             if (!date.isValid())
@@ -23,6 +24,10 @@ RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups)
             if (!dayStart.isValid())
                 continue;
             result.sizes[dayStart] += qMax<qint64>(0, chapter.fileSize);
+            if (!daysOfGroup.contains(dayStart)) {
+                daysOfGroup.insert(dayStart);
+                ++result.clipCounts[dayStart];
+            }
             if (!chapter.proxyUrl.isEmpty())
                 result.proxySizes[dayStart] += qMax<qint64>(0, chapter.proxyFileSize);
         }

@@ -14,6 +14,8 @@ struct RecordingDays {
     QMap<QDateTime, qint64> sizes; // bytes of the chapters that began on each day
     // Bytes of those chapters' proxies, apart from sizes; a day without proxies is absent.
     QMap<QDateTime, qint64> proxySizes;
+    // Clips with a chapter that began on each day: the clips an import of the day takes.
+    QMap<QDateTime, int> clipCounts;
 };
 
 // Every chapter counts on the day it began, so a clip across midnight adds to both days.

@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Tarnwick.Ui
 import Tarnwick.Import
 
-// The recording days, one row each with its complete date and its footage size; one day is
-// selected. Up and Down move the selection.
+// The recording days, one row each with its complete date, its number of clips and its
+// footage size; one day is selected. Up and Down move the selection.
 ListView {
     id: root
     required property RecordingDayListModel days
@@ -35,6 +35,10 @@ ListView {
         required property int index
         required property string dateText
         required property string sizeText
+        required property string clipCountText
+        // Texts on the selection in a colour that reads on it, whatever the scheme's choice.
+        readonly property color textColour: row.highlighted ? Theme.accentReadableText
+                                                            : Theme.windowText
         width: ListView.view.width
         highlighted: row.index === root.selectedIndex
         focusPolicy: Qt.NoFocus
@@ -48,18 +52,27 @@ ListView {
             SymbolIcon {
                 symbol: "calendar"
                 size: Theme.controlSymbolSize
+                tint: row.textColour
             }
             Label {
                 text: row.dateText
-                color: row.highlighted ? Theme.accentText : Theme.windowText
+                color: row.textColour
+            }
+            Label {
+                objectName: "dayClipCount"
+                text: row.clipCountText
+                font: Theme.caption2Font
+                color: row.textColour
+                opacity: row.highlighted ? 1 : Theme.secondaryOpacity
             }
             Item { Layout.fillWidth: true }
             Label {
+                objectName: "daySize"
                 visible: row.sizeText.length > 0
                 text: row.sizeText
                 font: Theme.caption2Font
-                color: row.highlighted ? Theme.accentText : Theme.windowText
-                opacity: Theme.secondaryOpacity
+                color: row.textColour
+                opacity: row.highlighted ? 1 : Theme.secondaryOpacity
             }
         }
     }

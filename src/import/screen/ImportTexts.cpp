@@ -22,6 +22,12 @@ QString daySize(qint64 footageBytes, qint64 proxyBytes, const QLocale &locale)
            QStringLiteral(" proxies");
 }
 
+QString clipCount(qint64 clips, const QLocale &locale)
+{
+    return locale.toString(clips) +
+           (clips == 1 ? QStringLiteral(" clip") : QStringLiteral(" clips"));
+}
+
 QString importButtonText(const QDate &day, const QLocale &locale)
 {
     return QStringLiteral("Import ") + ui::abbreviatedDate(day, locale);

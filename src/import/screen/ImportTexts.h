@@ -17,6 +17,9 @@ QString fileSize(qint64 bytes, const QLocale &locale = QLocale());
 // alone when the day has no proxies.
 QString daySize(qint64 footageBytes, qint64 proxyBytes, const QLocale &locale = QLocale());
 
+// How many clips a day holds ("1 clip", "1,204 clips").
+QString clipCount(qint64 clips, const QLocale &locale = QLocale());
+
 // "Import " and the day as an abbreviated date.
 QString importButtonText(const QDate &day, const QLocale &locale = QLocale());
 

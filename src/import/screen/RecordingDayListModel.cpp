@@ -31,6 +31,8 @@ QVariant RecordingDayListModel::data(const QModelIndex &index, int role) const
         return row.dateText;
     case SizeTextRole:
         return row.sizeText;
+    case ClipCountTextRole:
+        return row.clipCountText;
     default:
         return {};
     }
@@ -38,7 +40,10 @@ QVariant RecordingDayListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> RecordingDayListModel::roleNames() const
 {
-    return {{DateRole, "date"}, {DateTextRole, "dateText"}, {SizeTextRole, "sizeText"}};
+    return {{DateRole, "date"},
+            {DateTextRole, "dateText"},
+            {SizeTextRole, "sizeText"},
+            {ClipCountTextRole, "clipCountText"}};
 }
 
 int RecordingDayListModel::indexOf(const QDateTime &day) const
@@ -69,7 +74,8 @@ void RecordingDayListModel::rebuild()
             rows.append({day, importscreen::completeDate(day.toLocalTime().date()),
                          size == days.sizes.cend()
                              ? QString()
-                             : importscreen::daySize(*size, days.proxySizes.value(day))});
+                             : importscreen::daySize(*size, days.proxySizes.value(day)),
+                         importscreen::clipCount(days.clipCounts.value(day))});
         }
     }
     const bool countChanges = rows.size() != m_rows.size();

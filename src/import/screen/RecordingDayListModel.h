@@ -11,7 +11,7 @@ namespace tarnwick {
 class SourceScanner;
 
 // The days a scan found, one row each, oldest first, with their texts as the locale writes
-// them: the complete date and the footage size.
+// them: the complete date, the number of clips and the footage size.
 class RecordingDayListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -19,7 +19,7 @@ class RecordingDayListModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { DateRole = Qt::UserRole + 1, DateTextRole, SizeTextRole };
+    enum Role { DateRole = Qt::UserRole + 1, DateTextRole, SizeTextRole, ClipCountTextRole };
 
     explicit RecordingDayListModel(SourceScanner *scanner, QObject *parent = nullptr);
 
@@ -40,6 +40,7 @@ private:
         QDateTime day;
         QString dateText;
         QString sizeText; // empty when the scan has no size for the day
+        QString clipCountText;
     };
     void rebuild();
 
