@@ -23,6 +23,7 @@ RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups, const QDateTi
             }
             continue;
         }
+        QSet<QDateTime> daysOfGroup;
         for (const ChapterFile &chapter : group.chapters) {
             const QDate date = chapter.recordingStart.toLocalTime().date();
             if (!date.isValid())
@@ -36,6 +37,10 @@ RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups, const QDateTi
             if (!dayStart.isValid())
                 continue;
             result.sizes[dayStart] += qMax<qint64>(0, chapter.fileSize);
+            if (!daysOfGroup.contains(dayStart)) {
+                daysOfGroup.insert(dayStart);
+                ++result.clipCounts[dayStart];
+            }
             if (!chapter.proxyUrl.isEmpty())
                 result.proxySizes[dayStart] += qMax<qint64>(0, chapter.proxyFileSize);
         }

@@ -22,6 +22,8 @@ struct RecordingDays {
         QDate modificationDay; // where filing by modification date puts them
         friend bool operator==(const UnsetClock &, const UnsetClock &) = default;
     } unsetClock;
+    // Clips with a chapter that began on each day: the clips an import of the day takes.
+    QMap<QDateTime, int> clipCounts;
 };
 
 // Every chapter counts on the day it began, so a clip across midnight adds to both days;

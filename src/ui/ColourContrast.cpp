@@ -39,4 +39,13 @@ QColor blended(const QColor &over, double opacity, const QColor &background)
                             float(mix(top.blueF(), bottom.blueF())));
 }
 
+QColor readableOn(const QColor &preferred, const QColor &background, double minimum)
+{
+    if (contrastRatio(preferred, background) >= minimum)
+        return preferred;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrastRatio(black, background) >= contrastRatio(white, background) ? black : white;
+}
+
 } // namespace tarnwick::ui

@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Tarnwick.Ui
 
 // The look of every screen: colours, type, sizes and spacings, by role. Screens name a role,
 // never a literal colour or point size. (Colours for text are named …Text, not on…: QML reads
@@ -11,6 +12,8 @@ import QtQuick
 //   window, windowText     background of the window and its panes; text and symbols on it
 //   base, baseText         background of lists and fields; text on it
 //   accent, accentText     selection and emphasis; text on it
+//   accentReadableText     text on the selection that must read (4.5:1): accentText, or black
+//                          or white where the scheme's falls short
 //   separator              lines between panes
 //   secondaryOpacity       the second line of a list row (0.65)
 //   captionOpacity         column captions and descriptions under a title (0.7)
@@ -98,6 +101,7 @@ QtObject {
     readonly property color baseText: system.text
     readonly property color accent: system.highlight
     readonly property color accentText: system.highlightedText
+    readonly property color accentReadableText: Contrast.readableText(accentText, accent)
     readonly property color separator: system.mid
     readonly property real secondaryOpacity: 0.65
     readonly property real captionOpacity: 0.7

@@ -83,12 +83,28 @@ Item {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             spacing: Theme.spacingTight
-            Label {
+            RowLayout {
                 Layout.fillWidth: true
-                text: root.entry.title.length > 0 ? root.entry.title : "Untitled"
-                font: Theme.headlineFont
-                color: root.selected ? Theme.accentText : Theme.baseText
-                elide: Text.ElideRight
+                spacing: Theme.spacingSmall
+                Label {
+                    Layout.fillWidth: !recordingTime.visible
+                    text: root.entry.title.length > 0 ? root.entry.title : "Untitled"
+                    font: Theme.headlineFont
+                    color: root.selected ? Theme.accentText : Theme.baseText
+                    elide: Text.ElideRight
+                }
+                // Untitled clips are told apart by when they were recorded.
+                Label {
+                    id: recordingTime
+                    objectName: "recordingTime"
+                    Layout.fillWidth: true
+                    visible: root.entry.title.length === 0 && facts.recordingTimeText.length > 0
+                    text: facts.recordingTimeText
+                    font: Theme.caption2Font
+                    color: root.selected ? Theme.accentText : Theme.baseText
+                    opacity: Theme.secondaryOpacity
+                    elide: Text.ElideRight
+                }
             }
             Label {
                 Layout.fillWidth: true
@@ -110,6 +126,7 @@ Item {
         }
 
         ToolButton {
+            id: eye
             objectName: "eyeButton"
             Layout.alignment: Qt.AlignVCenter
             flat: true
@@ -120,10 +137,14 @@ Item {
             icon.height: 16
             icon.color: root.selected ? Theme.accentText : Theme.baseText
             opacity: root.entry.watchState ? 1 : Theme.tertiaryOpacity
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: text
             onClicked: root.watchStateToggled()
+            // A tooltip of its own: the shared one takes its text when asked to show and keeps
+            // it through the delay, so a click in the meantime would leave the old words.
+            ToolTip {
+                visible: eye.hovered
+                delay: 600
+                text: eye.text
+            }
         }
 
         Rectangle {

@@ -4,6 +4,7 @@
 #include "model/Segment.h"
 #include "ui/PlaybackTimeFormat.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -86,6 +87,17 @@ QString ClipRowFacts::lengthText() const
 {
     // A length reads to the nearest second, not cut down as a running position is.
     return ui::formatTime(std::round(lengthSeconds()));
+}
+
+QString ClipRowFacts::recordingTimeText() const
+{
+    if (!m_clip)
+        return {};
+    const QList<Segment *> segments = inPlayingOrder(*m_clip);
+    if (segments.isEmpty() || !segments.first()->recordingStart().isValid())
+        return {};
+    return QLocale().toString(segments.first()->recordingStart().toLocalTime().time(),
+                              QLocale::ShortFormat);
 }
 
 } // namespace tarnwick

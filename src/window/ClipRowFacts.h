@@ -15,7 +15,8 @@ namespace tarnwick {
 class Clip;
 
 // What a clip row shows beyond the clip's own fields: its chapter files in playing order and
-// its in point (the poster frame's source), and the length that plays, as m:ss.
+// its in point (the poster frame's source), the length that plays, as m:ss, and when it was
+// recorded, which tells untitled clips apart.
 class ClipRowFacts : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -24,6 +25,8 @@ class ClipRowFacts : public QObject {
     Q_PROPERTY(QStringList chapterPaths READ chapterPaths NOTIFY chaptersChanged)
     Q_PROPERTY(tarnwick::MediaTime inPoint READ inPoint NOTIFY trimChanged)
     Q_PROPERTY(QString lengthText READ lengthText NOTIFY trimChanged)
+    // When the first chapter began, as the locale writes a short time; empty when unknown.
+    Q_PROPERTY(QString recordingTimeText READ recordingTimeText NOTIFY chaptersChanged)
 
 public:
     explicit ClipRowFacts(QObject *parent = nullptr);
@@ -36,6 +39,7 @@ public:
     QStringList chapterPaths() const;
     MediaTime inPoint() const;
     QString lengthText() const;
+    QString recordingTimeText() const;
     // Out point minus in point; without an out point, the chapters' recorded length from
     // the in point on.
     double lengthSeconds() const;

@@ -90,6 +90,21 @@ void ContentViewState::setAppPhase(AppPhase phase)
         return;
     m_appPhase = phase;
     Q_EMIT appPhaseChanged();
+    if (phase != AppPhase::Present)
+        setPresentedClip(nullptr);
+}
+
+Clip *ContentViewState::presentedClip() const
+{
+    return m_appPhase == AppPhase::Present ? m_presentedClip.data() : nullptr;
+}
+
+void ContentViewState::setPresentedClip(Clip *clip)
+{
+    if (m_presentedClip == clip)
+        return;
+    m_presentedClip = clip;
+    Q_EMIT presentedClipChanged();
 }
 
 void ContentViewState::returnToReview()

@@ -43,6 +43,9 @@ class ContentViewState : public QObject {
                    selectedClipChanged)
     Q_PROPERTY(
         tarnwick::Phases::AppPhase appPhase READ appPhase WRITE setAppPhase NOTIFY appPhaseChanged)
+    // The clip the debrief shows now, which names the window there; null outside it.
+    Q_PROPERTY(tarnwick::Clip *presentedClip READ presentedClip WRITE setPresentedClip NOTIFY
+                   presentedClipChanged)
     Q_PROPERTY(tarnwick::Phases::ImportSource importSource READ importSource WRITE setImportSource
                    NOTIFY importSourceChanged)
     Q_PROPERTY(QList<tarnwick::Clip *> presentableClips READ presentableClips NOTIFY
@@ -71,6 +74,8 @@ public:
     void setSelectedClip(Clip *clip);
     AppPhase appPhase() const { return m_appPhase; }
     void setAppPhase(AppPhase phase);
+    Clip *presentedClip() const;
+    void setPresentedClip(Clip *clip);
     ImportSource importSource() const { return m_importSource; }
     void setImportSource(ImportSource source);
 
@@ -101,6 +106,7 @@ Q_SIGNALS:
     void selectedProjectChanged();
     void selectedClipChanged();
     void appPhaseChanged();
+    void presentedClipChanged();
     void importSourceChanged();
     void presentableClipsChanged();
     void currentEditorChanged();
@@ -113,6 +119,7 @@ private:
     ClipListModel *m_clips = nullptr;
     QPointer<Project> m_selectedProject;
     QPointer<Clip> m_selectedClip;
+    QPointer<Clip> m_presentedClip;
     AppPhase m_appPhase = AppPhase::Review;
     ImportSource m_importSource = ImportSource::Card;
     QList<QMetaObject::Connection> m_clipWatches;

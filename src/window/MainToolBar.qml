@@ -17,6 +17,8 @@ ToolBar {
     readonly property bool hasCard: root.services.volumeMonitor.hasCard
 
     visible: root.state.appPhase !== Phases.Present
+    // One height in every phase, whichever buttons show: nothing under the toolbar moves.
+    contentHeight: Theme.controlSize
 
     RowLayout {
         anchors.fill: parent
@@ -59,9 +61,13 @@ ToolBar {
         Item { Layout.fillWidth: true }
 
         ToolButton {
+            id: cardButton
             objectName: "cardButton"
             visible: root.reviewing && root.hasCard
             text: "GoPro card"
+            // Drawn as the other toolbar buttons are, so that the toolbar keeps its height
+            // when this one comes and goes; the badge lies over the symbol's corner.
+            icon.source: "image://symbol/sdcard.fill"
             display: AbstractButton.IconOnly
             ToolTip.visible: hovered
             ToolTip.text: "GoPro card connected — click to import"
@@ -69,22 +75,13 @@ ToolBar {
                 root.state.importSource = Phases.Card
                 root.state.appPhase = Phases.Import
             }
-            contentItem: Item {
-                implicitWidth: Theme.controlSymbolSize + 8
-                implicitHeight: Theme.controlSymbolSize + 8
-                SymbolIcon {
-                    anchors.centerIn: parent
-                    symbol: "sdcard.fill"
-                    size: Theme.controlSymbolSize
-                }
-                Rectangle {
-                    anchors.top: parent.top
-                    anchors.right: parent.right
-                    width: 8
-                    height: 8
-                    radius: 4
-                    color: Theme.badge
-                }
+            Rectangle {
+                x: cardButton.width - cardButton.rightPadding - width / 2
+                y: cardButton.topPadding - height / 2
+                width: 8
+                height: 8
+                radius: 4
+                color: Theme.badge
             }
         }
         ToolButton {

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Tarnwick.Model
 import Tarnwick.Window
 
 ApplicationWindow {
@@ -10,10 +11,13 @@ ApplicationWindow {
     // The screen state, made with the window; it starts in review every time.
     readonly property ContentViewState state: viewState
 
-    // The clip under review names the window; an empty title reads "Untitled".
-    title: window.state.selectedClip ? (window.state.selectedClip.title.length > 0
-                                        ? window.state.selectedClip.title : "Untitled")
-                                     : "Tarnwick"
+    // The clip under review, or the one the debrief shows, names the window; an empty title
+    // reads "Untitled".
+    readonly property Clip namingClip: window.state.appPhase === Phases.Present
+                                       ? window.state.presentedClip : window.state.selectedClip
+    title: window.namingClip ? (window.namingClip.title.length > 0 ? window.namingClip.title
+                                                                   : "Untitled")
+                             : "Tarnwick"
     width: 1280
     height: 800
     minimumWidth: 900
@@ -21,6 +25,7 @@ ApplicationWindow {
     visible: true
 
     header: MainToolBar {
+        objectName: "mainToolBar"
         services: window.services
         state: viewState
     }

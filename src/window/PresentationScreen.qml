@@ -28,6 +28,13 @@ PresentationSession {
         root.state.returnToReviewLater()
     }
 
+    // The clip on show names the window.
+    Binding {
+        target: root.state
+        property: "presentedClip"
+        value: root.controller ? root.controller.currentClip : null
+    }
+
     Component {
         id: view
         PresentationView {

@@ -73,6 +73,35 @@ private Q_SLOTS:
                      qAbs(got.blue() - seen.blue()) <= 1 && got.alpha() == 255,
                  qPrintable(got.name(QColor::HexArgb)));
     }
+
+    // Text on a selection keeps the scheme's colour where it reads, else takes black or white,
+    // whichever reads better there.
+    void readableText_data()
+    {
+        QTest::addColumn<QColor>("preferred");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("the scheme's reads")
+            << QColor(Qt::white) << QColor(0x1d, 0x4e, 0x89) << QColor(Qt::white);
+        QTest::newRow("white on a mid blue falls short")
+            << QColor(Qt::white) << QColor(0x30, 0x8c, 0xc6) << QColor(Qt::black);
+        QTest::newRow("near white on a light blue")
+            << QColor(0xfc, 0xfc, 0xfc) << QColor(0x3d, 0xae, 0xe9) << QColor(Qt::black);
+        QTest::newRow("black on a dark red falls short")
+            << QColor(Qt::black) << QColor(0x60, 0x10, 0x10) << QColor(Qt::white);
+        // #707070 is a shade darker than the middle: white reads 4.7:1, black 4.2:1.
+        QTest::newRow("grey on grey")
+            << QColor(0x80, 0x80, 0x80) << QColor(0x70, 0x70, 0x70) << QColor(Qt::white);
+    }
+    void readableText()
+    {
+        QFETCH(QColor, preferred);
+        QFETCH(QColor, background);
+        QFETCH(QColor, expected);
+        const QColor got = readableOn(preferred, background);
+        QCOMPARE(got, expected);
+        QVERIFY(contrastRatio(got, background) >= 4.5);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestColourContrast)

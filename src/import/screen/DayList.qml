@@ -5,8 +5,9 @@ import QtQuick.Layouts
 import Tarnwick.Ui
 import Tarnwick.Import
 
-// The recording days, one row each with its complete date and its footage size, and a row for
-// recordings of an unset camera clock; one row is selected. Up and Down move the selection.
+// The recording days, one row each with its complete date, its number of clips and its
+// footage size, and a row for recordings of an unset camera clock; one row is selected. Up and
+// Down move the selection.
 ListView {
     id: root
     required property RecordingDayListModel days
@@ -36,6 +37,10 @@ ListView {
         required property string dateText
         required property string sizeText
         required property bool clockUnset
+        required property string clipCountText
+        // Texts on the selection in a colour that reads on it, whatever the scheme's choice.
+        readonly property color textColour: row.highlighted ? Theme.accentReadableText
+                                                            : Theme.windowText
         width: ListView.view.width
         objectName: row.clockUnset ? "unsetClockRow" : ""
         Accessible.name: row.dateText
@@ -51,18 +56,28 @@ ListView {
             SymbolIcon {
                 symbol: row.clockUnset ? "exclamationmark.triangle" : "calendar"
                 size: Theme.controlSymbolSize
+                tint: row.textColour
             }
             Label {
                 text: row.dateText
-                color: row.highlighted ? Theme.accentText : Theme.windowText
+                color: row.textColour
+            }
+            Label {
+                objectName: "dayClipCount"
+                visible: row.clipCountText.length > 0
+                text: row.clipCountText
+                font: Theme.caption2Font
+                color: row.textColour
+                opacity: row.highlighted ? 1 : Theme.secondaryOpacity
             }
             Item { Layout.fillWidth: true }
             Label {
+                objectName: "daySize"
                 visible: row.sizeText.length > 0
                 text: row.sizeText
                 font: Theme.caption2Font
-                color: row.highlighted ? Theme.accentText : Theme.windowText
-                opacity: Theme.secondaryOpacity
+                color: row.textColour
+                opacity: row.highlighted ? 1 : Theme.secondaryOpacity
             }
         }
     }

@@ -34,6 +34,12 @@ QString unsetClockSize(qint64 files, qint64 footageBytes, qint64 proxyBytes, con
            daySize(footageBytes, proxyBytes, locale);
 }
 
+QString clipCount(qint64 clips, const QLocale &locale)
+{
+    return locale.toString(clips) +
+           (clips == 1 ? QStringLiteral(" clip") : QStringLiteral(" clips"));
+}
+
 QString importButtonText(const QDate &day, const QLocale &locale)
 {
     return QStringLiteral("Import ") + ui::abbreviatedDate(day, locale);

@@ -24,6 +24,9 @@ QString unsetClockTitle();
 QString unsetClockSize(qint64 files, qint64 footageBytes, qint64 proxyBytes,
                        const QLocale &locale = QLocale());
 
+// How many clips a day holds ("1 clip", "1,204 clips").
+QString clipCount(qint64 clips, const QLocale &locale = QLocale());
+
 // "Import " and the day as an abbreviated date.
 QString importButtonText(const QDate &day, const QLocale &locale = QLocale());
 

@@ -31,6 +31,8 @@ QVariant RecordingDayListModel::data(const QModelIndex &index, int role) const
         return row.dateText;
     case SizeTextRole:
         return row.sizeText;
+    case ClipCountTextRole:
+        return row.clipCountText;
     case ClockUnsetRole:
         return row.clockUnset;
     default:
@@ -43,6 +45,7 @@ QHash<int, QByteArray> RecordingDayListModel::roleNames() const
     return {{DateRole, "date"},
             {DateTextRole, "dateText"},
             {SizeTextRole, "sizeText"},
+            {ClipCountTextRole, "clipCountText"},
             {ClockUnsetRole, "clockUnset"}};
 }
 
@@ -79,14 +82,15 @@ void RecordingDayListModel::rebuild()
             rows.append({day, importscreen::completeDate(day.toLocalTime().date()),
                          size == days.sizes.cend()
                              ? QString()
-                             : importscreen::daySize(*size, days.proxySizes.value(day))});
+                             : importscreen::daySize(*size, days.proxySizes.value(day)),
+                         importscreen::clipCount(days.clipCounts.value(day))});
         }
         if (days.unsetClock.fileCount > 0)
             rows.append(
                 {QDateTime(), importscreen::unsetClockTitle(),
                  importscreen::unsetClockSize(days.unsetClock.fileCount, days.unsetClock.size,
                                               days.unsetClock.proxySize),
-                 true});
+                 QString(), true});
     }
     const bool countChanges = rows.size() != m_rows.size();
     beginResetModel();

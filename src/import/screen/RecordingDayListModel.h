@@ -11,8 +11,9 @@ namespace tarnwick {
 class SourceScanner;
 
 // The days a scan found, one row each, oldest first, with their texts as the locale writes
-// them: the complete date and the footage size. Recordings of an unset camera clock come
-// last, in a row of their own ("Camera clock not set", their files' count and size).
+// them: the complete date, the number of clips and the footage size. Recordings of an unset
+// camera clock come last, in a row of their own ("Camera clock not set", their files' count
+// and size).
 class RecordingDayListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -20,7 +21,13 @@ class RecordingDayListModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { DateRole = Qt::UserRole + 1, DateTextRole, SizeTextRole, ClockUnsetRole };
+    enum Role {
+        DateRole = Qt::UserRole + 1,
+        DateTextRole,
+        SizeTextRole,
+        ClipCountTextRole,
+        ClockUnsetRole
+    };
 
     explicit RecordingDayListModel(SourceScanner *scanner, QObject *parent = nullptr);
 
@@ -43,6 +50,7 @@ private:
         QDateTime day;
         QString dateText;
         QString sizeText; // empty when the scan has no size for the day
+        QString clipCountText;
         bool clockUnset = false;
     };
     void rebuild();

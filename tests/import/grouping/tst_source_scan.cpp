@@ -46,6 +46,17 @@ QString describe(const RecordingDays &days)
     return parts.join(u", ");
 }
 
+// "yyyy-MM-dd:clips" per day, in day order.
+QString describeClips(const RecordingDays &days)
+{
+    QStringList parts;
+    for (const QDateTime &day : days.days)
+        parts << QStringLiteral("%1:%2").arg(dayKey(day)).arg(days.clipCounts.value(day));
+    if (days.clipCounts.size() != days.days.size())
+        return QStringLiteral("clip counts for days not listed");
+    return parts.join(u", ");
+}
+
 QString describe(const SourceScanner &scanner)
 {
     QStringList parts;
@@ -146,6 +157,41 @@ private Q_SLOTS:
         QFETCH(Groups, groups);
         QFETCH(QString, expected);
         QCOMPARE(describe(recordingDaysOf(groups)), expected);
+    }
+
+    // Each day counts the clips an import of it takes: every clip with a chapter begun that
+    // day, once however many of its chapters began then.
+    void countsEachDaysClips_data()
+    {
+        QTest::addColumn<Groups>("groups");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("clips of two days") << Groups{{1, {chapterAt(local(14, 9, 0), 10)}},
+                                                     {2, {chapterAt(local(14, 11, 0), 20)}},
+                                                     {3, {chapterAt(local(12, 10, 0), 5)}}}
+                                           << "2024-03-12:1, 2024-03-14:2";
+        QTest::newRow("chapters of one clip count once")
+            << Groups{{4,
+                       {chapterAt(local(14, 9, 0), 10), chapterAt(local(14, 9, 4), 10),
+                        chapterAt(local(14, 9, 8), 10)}}}
+            << "2024-03-14:1";
+        QTest::newRow("clip across midnight counts on both days")
+            << Groups{{7,
+                       {chapterAt(local(14, 23, 59, 40), 100),
+                        chapterAt(local(15, 0, 3, 20), 200)}},
+                      {8, {chapterAt(local(15, 8, 0), 1)}}}
+            << "2024-03-14:1, 2024-03-15:2";
+        QTest::newRow("a chapter without a date adds nothing")
+            << Groups{{1, {chapterAt(QDateTime(), 9), chapterAt(local(20, 8, 0), 0)}},
+                      {2, {chapterAt(QDateTime(), 9)}}}
+            << "2024-03-20:1";
+        QTest::newRow("nothing") << Groups{} << "";
+    }
+    void countsEachDaysClips()
+    {
+        QFETCH(Groups, groups);
+        QFETCH(QString, expected);
+        QCOMPARE(describeClips(recordingDaysOf(groups)), expected);
     }
 
     void scansACard()

@@ -1,5 +1,6 @@
 #include "FootageTree.h"
 #include "ImportWindow.h"
+#include "SchemeColours.h"
 #include "ScratchFiles.h"
 
 #include "import/SourceScanner.h"
@@ -10,12 +11,14 @@
 #include "model/ClipListModel.h"
 #include "model/Project.h"
 #include "model/Segment.h"
+#include "ui/ColourContrast.h"
 #include "ui/DateFormat.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -33,6 +36,7 @@ class TestImportScreen : public QObject {
     QString m_trip;  // a folder of camera-less files, one day
     QString m_empty; // a folder without footage
     ImportWindow m_w;
+    QPalette m_light;
     FakeVolumeSource *m_volumes = nullptr;
 
     QString libraryFolder() const { return m_dir.filePath("library"); }
@@ -147,6 +151,7 @@ private Q_SLOTS:
     {
         qputenv("TZ", "Europe/Berlin");
         prepareApplication(*qGuiApp);
+        m_light = QGuiApplication::palette();
         m_card = m_dir.filePath("volumes/GOPRO");
         m_hero = m_dir.filePath("volumes/HERO");
         m_trip = m_dir.filePath("folders/trip");
@@ -174,7 +179,11 @@ private Q_SLOTS:
         QVERIFY(writeFile(m_empty, "notes.txt", "no footage here"));
     }
 
-    void cleanup() { m_w.close(); }
+    void cleanup()
+    {
+        m_w.close();
+        QGuiApplication::setPalette(m_light);
+    }
 
     // No card: no card button, no banner, the placeholder asking for a card, no import button.
     void cardSourceWithoutACard()
@@ -200,6 +209,46 @@ private Q_SLOTS:
         QVERIFY(m_w.clickButton("Done"));
         QTRY_COMPARE(m_w.state->appPhase(), AppPhase::Review);
         QTRY_VERIFY(!m_w.screen());
+    }
+
+    // The toolbar keeps its height as the card button comes and goes, and from review to
+    // import: nothing under it moves.
+    void toolbarKeepsItsHeight()
+    {
+        QVERIFY(openWindow(QLocale(QLocale::English, QLocale::UnitedKingdom)));
+        QQuickItem *bar = findNamed(m_w.root(), "mainToolBar");
+        QVERIFY(bar);
+        QTRY_VERIFY(m_w.button("Import"));
+        QQuickTest::qWaitForPolish(m_w.window);
+        const qreal height = bar->height();
+        QVERIFY(height > 0);
+        const qreal contentTop = bar->mapToScene({0, height}).y();
+
+        struct Step {
+            const char *what;
+            std::function<void()> act;
+            std::function<bool()> done;
+        };
+        const QList<Step> steps{
+            {"card in", [&] { m_volumes->mount(m_card); },
+             [&] { return m_w.button("GoPro card") != nullptr; }},
+            {"import", [&] { QVERIFY(m_w.clickButton("Import")); },
+             [&] { return m_w.button("Done") != nullptr; }},
+            {"back", [&] { QVERIFY(m_w.clickButton("Done")); },
+             [&] { return m_w.button("GoPro card") != nullptr; }},
+            {"card out", [&] { m_volumes->unmount(m_card); },
+             [&] { return !m_w.button("GoPro card") && m_w.button("Import"); }},
+        };
+        for (const Step &step : steps) {
+            step.act();
+            QTRY_VERIFY2(step.done(), step.what);
+            QQuickTest::qWaitForPolish(m_w.window);
+            QVERIFY2(
+                bar->height() == height,
+                qPrintable(
+                    QString("%1: %2 instead of %3").arg(step.what).arg(bar->height()).arg(height)));
+            QCOMPARE(bar->mapToScene({0, bar->height()}).y(), contentTop);
+        }
     }
 
     // A card inserted while the screen shows the card source is scanned at once and listed
@@ -250,17 +299,20 @@ private Q_SLOTS:
         const qsizetype first = texts.indexOf(dayTexts.at(0));
         const qsizetype second = texts.indexOf(dayTexts.at(1));
         QVERIFY2(first >= 0 && second > first, qPrintable(texts.join(" | ")));
-        // Each day's size, in decimal units as the locale writes them.
+        // Each day's clips (the 14th's first clip has two chapters), then its size, in decimal
+        // units as the locale writes them.
+        QCOMPARE(texts.at(first + 1), "1 clip");
+        QCOMPARE(texts.at(second + 1), "3 clips");
         const QString dcim = m_card + "/DCIM/100GOPRO/";
         const qint64 day12 = bytesOf({dcim + "GX010004.MP4"});
         const qint64 day14 = bytesOf({dcim + "GX010001.MP4", dcim + "GX020001.MP4",
                                       dcim + "GX010002.MP4", dcim + "GX010003.MP4"});
-        QCOMPARE(texts.at(first + 1),
+        QCOMPARE(texts.at(first + 2),
                  locale.formattedDataSize(day12, 1, QLocale::DataSizeSIFormat));
-        QCOMPARE(texts.at(second + 1),
+        QCOMPARE(texts.at(second + 2),
                  locale.formattedDataSize(day14, 1, QLocale::DataSizeSIFormat));
-        QVERIFY(texts.at(second + 1).contains(tag == "de_DE" ? "," : "."));
-        QVERIFY(texts.at(second + 1).endsWith(" kB"));
+        QVERIFY(texts.at(second + 2).contains(tag == "de_DE" ? "," : "."));
+        QVERIFY(texts.at(second + 2).endsWith(" kB"));
         QVERIFY(importButton());
         QCOMPARE(importButton()->property("text").toString(), firstButton);
         QVERIFY(!m_w.button("Copy files to library"));
@@ -278,6 +330,70 @@ private Q_SLOTS:
         QVERIFY(row);
         m_w.click(row);
         QTRY_COMPARE(importButton()->property("text").toString(), secondButton);
+    }
+
+    // Every text of the day rows, the selected one's too, reads at 4.5:1 or more on what it is
+    // drawn on, under a light and a dark desktop scheme.
+    void dayRowsAreReadable_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void dayRowsAreReadable()
+    {
+        QFETCH(bool, dark);
+        QGuiApplication::setPalette(dark ? darkScheme() : m_light);
+        QVERIFY(openWindow(QLocale(QLocale::English, QLocale::UnitedKingdom)));
+        openImport();
+        m_volumes->mount(m_card);
+        waitForListed();
+
+        const auto textsOf = [](QQuickItem *row) {
+            QList<QQuickItem *> found;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                if (!item->isVisible())
+                    return;
+                if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty())
+                    found << item;
+                for (QQuickItem *child : item->childItems())
+                    walk(child);
+            };
+            walk(row);
+            return found;
+        };
+        // The oldest day selected, then the other.
+        for (int selected = 0; selected < 2; ++selected) {
+            if (selected > 0)
+                m_w.press(Qt::Key_Down);
+            QTRY_COMPARE(m_w.screen()->selectedIndex(), selected);
+            QQuickTest::qWaitForPolish(m_w.window);
+            int highlighted = 0;
+            const QList<QQuickItem *> sizes = findAllNamed(m_w.root(), "daySize");
+            QCOMPARE(sizes.size(), 2);
+            for (QQuickItem *size : sizes) {
+                QQuickItem *row = size->parentItem();
+                while (row && !row->inherits("QQuickItemDelegate"))
+                    row = row->parentItem();
+                QVERIFY(row);
+                if (row->property("highlighted").toBool())
+                    ++highlighted;
+                const QList<QQuickItem *> texts = textsOf(row);
+                QCOMPARE(texts.size(), 3); // date, clips, size
+                for (QQuickItem *text : texts) {
+                    const Behind under = behind(text);
+                    QVERIFY(under.colour.isValid());
+                    const QColor seen = ui::blended(colourOf(text), under.opacity, under.colour);
+                    const double ratio = ui::contrastRatio(seen, under.colour);
+                    QVERIFY2(ratio >= 4.5, qPrintable(QString("%1 %2 on %3: %4")
+                                                          .arg(text->property("text").toString(),
+                                                               seen.name(), under.colour.name())
+                                                          .arg(ratio)));
+                }
+            }
+            QCOMPARE(highlighted, 1);
+        }
+        saveScreenshot(m_w.window, QString("import-days-%1.png").arg(dark ? "dark" : "light"));
     }
 
     // The card's days imported one after the other: the plural, the "All clips for" and the

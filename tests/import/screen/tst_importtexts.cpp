@@ -38,6 +38,12 @@ private Q_SLOTS:
                 << (en ? "999 bytes + 1.5 kB proxies" : "999 Bytes + 1,5 kB proxies");
             QTest::newRow(QByteArray(n + QByteArray("day without proxies")).constData())
                 << daySize(1'340'000'000, 0, l) << (en ? "1.3 GB" : "1,3 GB");
+            QTest::newRow(QByteArray(n + QByteArray("one clip on a day")).constData())
+                << clipCount(1, l) << "1 clip";
+            QTest::newRow(QByteArray(n + QByteArray("no clip on a day")).constData())
+                << clipCount(0, l) << "0 clips";
+            QTest::newRow(QByteArray(n + QByteArray("many clips on a day")).constData())
+                << clipCount(1204, l) << (en ? "1,204 clips" : "1.204 clips");
             QTest::newRow(QByteArray(n + QByteArray("button")).constData())
                 << importButtonText(day, l) << (en ? "Import 14 Mar 2025" : "Import 14. März 2025");
             QTest::newRow(QByteArray(n + QByteArray("one clip")).constData())

@@ -132,6 +132,8 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(presentation->currentClip(), m_presentable[i], 10000);
             QTRY_COMPARE(presentation->stateKind(), PresentationStateKind::TitleCard);
             QTRY_VERIFY(texts().contains(m_presentable[i]->studentName()));
+            // The window is named by the clip on show, not by review's selection.
+            QTRY_COMPARE(m_window->title(), m_presentable[i]->title());
             QVERIFY(texts().contains(QStringLiteral("Press → to play")));
             QTest::keyClick(m_window, keys[i]);
             QTRY_COMPARE(presentation->stateKind(), PresentationStateKind::Playing);
@@ -163,6 +165,8 @@ private Q_SLOTS:
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_COMPARE(m_state->appPhase(), AppPhase::Review);
         QTRY_VERIFY(!controller());
+        QCOMPARE(m_state->presentedClip(), nullptr);
+        QCOMPARE(m_window->title(), QStringLiteral("Tarnwick"));
         QTRY_VERIFY(m_window->visibility() != QWindow::FullScreen);
         QTRY_COMPARE(m_window->geometry().size(), windowed.size());
         QVERIFY(toolbar->isVisible());

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QQmlProperty>
+#include <QtQuickTest/quicktest.h>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -29,6 +30,16 @@ QString eyeSymbol(QQuickItem *row)
 {
     const QUrl source = QQmlProperty::read(findNamed(row, "eyeButton"), "icon.source").toUrl();
     return source.toString().remove("image://symbol/");
+}
+
+// What the popups over the scene say (a tooltip's text, not the button's own).
+QStringList popupTexts(QQuickItem *scene)
+{
+    QStringList texts;
+    for (QQuickItem *child : scene->childItems())
+        if (child->inherits("QQuickOverlay"))
+            texts << shownTexts(child);
+    return texts;
 }
 
 } // namespace
@@ -162,6 +173,52 @@ private Q_SLOTS:
         saveScreenshot(f().window(), "clip-list.png");
     }
 
+    // Untitled clips read when their first chapter began, in local time, so that they can be
+    // told apart; a titled clip, or one without a known start, shows no time.
+    void untitledClipsShowWhenRecorded()
+    {
+        const QDate day(2025, 3, 14);
+        Clip *morning = f().addClip(m_session, "", "", 0, {"a/GX010001.MP4"});
+        // Chapter 1 is listed last: the time is the first chapter's, not the first segment's.
+        Clip *later = f().addClip(m_session, "", "Ana", 1);
+        for (const auto &[index, start] : {std::pair{2, QTime(10, 53)}, {1, QTime(10, 42)}}) {
+            auto *s = new Segment(QString("a/GX0%10002.MP4").arg(index), QDateTime(day, start),
+                                  QDateTime(day, start.addSecs(2)), index, "avc1", 48000, 2);
+            s->setClip(later);
+            f().context()->insert(s);
+        }
+        QCOMPARE(later->segments().first()->chapterIndex(), 2);
+        // 23:30 UTC is half past midnight in Berlin.
+        Clip *utc = f().addClip(m_session, "", "", 2, {"a/GX010003.MP4"});
+        utc->segments().first()->setRecordingStart(QDateTime(day, QTime(23, 30), Qt::UTC));
+        Clip *titled = f().addClip(m_session, "Descent", "Ben", 3, {"a/GX010004.MP4"});
+        Clip *noStart = f().addClip(m_session, "", "", 4, {"a/GX010005.MP4"});
+        noStart->segments().first()->setRecordingStart(QDateTime());
+        Clip *noFootage = f().addClip(m_session, "", "", 5);
+        showSession();
+        QTRY_COMPARE(rows().size(), 6);
+
+        struct Case {
+            Clip *clip;
+            QString time;
+        };
+        const QList<Case> cases{{morning, "09:00"}, {later, "10:42"}, {utc, "00:30"},
+                                {titled, ""},       {noStart, ""},    {noFootage, ""}};
+        const QList<QQuickItem *> r = rows();
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            QQuickItem *time = findNamed(r[i], "recordingTime");
+            QVERIFY(time);
+            const bool shown = effectiveOpacity(time) > 0;
+            QCOMPARE(shown ? time->property("text").toString() : QString(), cases[i].time);
+            QVERIFY(itemWithText(r[i], cases[i].clip->title().isEmpty() ? QStringLiteral("Untitled")
+                                                                        : cases[i].clip->title()));
+        }
+        // A title given later hides the time.
+        morning->setTitle("Mask clearing");
+        QTRY_COMPARE(effectiveOpacity(findNamed(r[0], "recordingTime")), 0.0);
+        saveScreenshot(f().window(), "clip-list-untitled.png");
+    }
+
     void emptySession()
     {
         showSession();
@@ -192,6 +249,46 @@ private Q_SLOTS:
             QCOMPARE(findNamed(f().scene(), "statusDot")->opacity(), 1.0);
         }
         QTRY_VERIFY(!f().context()->hasChanges());
+    }
+
+    // The eye's tooltip says what the next click does, and follows each click under the
+    // pointer: shown already, or still waiting to show when the click comes.
+    void eyeTooltipFollowsTheClick()
+    {
+        Clip *clip = f().addClip(m_session, "Descent", "Ana", 0);
+        showSession();
+        QQuickItem *eye = nullptr;
+        QTRY_VERIFY((eye = findNamed(f().scene(), "eyeButton")));
+        QQuickTest::qWaitForPolish(f().window());
+
+        struct Step {
+            bool waitForTheTip; // rest on the eye until its tooltip shows before clicking
+            bool included;
+            const char *shown;
+            const char *gone;
+        };
+        const QList<Step> steps{
+            {false, false, "Include in presentation", "Exclude from presentation"},
+            {true, true, "Exclude from presentation", "Include in presentation"},
+            {true, false, "Include in presentation", "Exclude from presentation"},
+            {false, true, "Exclude from presentation", "Include in presentation"},
+        };
+        for (const Step &step : steps) {
+            // Off the eye and back on, so that its tooltip waits to show again.
+            QTest::mouseMove(f().window(), QPoint(1, f().window()->height() - 1));
+            QTRY_VERIFY(!eye->property("hovered").toBool());
+            QTRY_VERIFY(popupTexts(f().scene()).isEmpty());
+            QTest::mouseMove(f().window(), centreInWindow(eye));
+            QTRY_VERIFY(eye->property("hovered").toBool());
+            if (step.waitForTheTip)
+                QTRY_VERIFY(popupTexts(f().scene()).contains(step.gone));
+            clickItem(f().window(), eye);
+            QTRY_COMPARE(clip->watchState(), step.included);
+            QTRY_VERIFY2(popupTexts(f().scene()).contains(step.shown),
+                         qPrintable(popupTexts(f().scene()).join(" | ")));
+            QVERIFY(!popupTexts(f().scene()).contains(step.gone));
+        }
+        saveScreenshot(f().window(), "clip-list-eye-tooltip.png");
     }
 
     // Dragging the last of clips ordered 3, 7, 9 to the top with the mouse numbers them
