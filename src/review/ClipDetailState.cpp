@@ -354,10 +354,10 @@ QCoro::Task<> ClipDetailState::loadFrameDuration(ClipPlaybackItemPtr item)
         co_return;
     QPointer<ClipDetailState> self(this);
     auto loading = asset->loadTracks(media::MediaType::Video);
-    const media::Loaded<QList<media::AssetTrack>> tracks = co_await loading;
-    if (!self || !tracks.ok() || tracks.value->isEmpty())
+    const Result<QList<media::AssetTrack>> tracks = co_await loading;
+    if (!self || !tracks.ok() || tracks->isEmpty())
         co_return;
-    m_transport->setFrameDuration(tracks.value->first().nominalFrameDuration);
+    m_transport->setFrameDuration(tracks->first().nominalFrameDuration);
 }
 
 // Connected once, when the stage makes it.
