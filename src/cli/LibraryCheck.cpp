@@ -404,10 +404,10 @@ void Checker::checkSegmentFiles()
         // length, has changed since.
         QJsonObject changed = named;
         changed.insert(QStringLiteral("bytes"), info.size());
-        const media::Loaded<media::AssetHeader> header = media::Asset::readHeader(path);
+        const Result<media::AssetHeader> header = media::Asset::readHeader(path);
         if (!header.ok()) {
             changed.insert(QStringLiteral("problem"),
-                           QStringLiteral("its header cannot be read: %1").arg(header.error));
+                           QStringLiteral("its header cannot be read: %1").arg(header.error()));
             m_changed.append(changed);
             continue;
         }
@@ -418,7 +418,7 @@ void Checker::checkSegmentFiles()
             continue;
         const qint64 storedMs = *stored;
         // A header may state any duration: one beyond what milliseconds hold is unknown.
-        const qint64 fileMs = millisecondsIn(header.value->duration.seconds()).value_or(-1);
+        const qint64 fileMs = millisecondsIn(header->duration.seconds()).value_or(-1);
         const std::optional<qint64> gap = lengthMs(storedMs, fileMs);
         if (!gap || *gap > kSlackMs || *gap < -kSlackMs) {
             changed.insert(QStringLiteral("problem"),

@@ -106,10 +106,6 @@ bool syncFolder(int dirFd)
     return ::fsync(dirFd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-struct Failure {
-    QString message;
-};
-
 class Copier {
 public:
     Copier(const DurableCopyRequest &request, const CopyProgress &progress,
@@ -404,7 +400,7 @@ int removeStaleTemporaryFilesInLibrary(const QString &libraryRoot)
     return removed;
 }
 
-bool makeFolderDurably(const QString &folder, QString *error)
+Result<> makeFolderDurably(const QString &folder)
 {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -423,12 +419,10 @@ bool makeFolderDurably(const QString &folder, QString *error)
         struct stat st {};
         if (mkdirError == EEXIST && ::stat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode))
             continue;
-        if (error)
-            *error = QStringLiteral("The folder “%1” could not be created: %2")
-                         .arg(part, systemMessage(mkdirError == EEXIST ? ENOTDIR : mkdirError));
-        return false;
+        return Failure::because(QStringLiteral("The folder “%1” could not be created").arg(part),
+                                systemMessage(mkdirError == EEXIST ? ENOTDIR : mkdirError));
     }
-    return true;
+    return {};
 }
 
 void removeFileQuietly(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -55,9 +57,9 @@ int removeStaleTemporaryFiles(const QString &folder);
 // The same in every folder directly inside the library root; returns how many were removed.
 int removeStaleTemporaryFilesInLibrary(const QString &libraryRoot);
 
-// Creates the folder and those above it, syncing each new entry into its parent; the
-// system's message on failure.
-bool makeFolderDurably(const QString &folder, QString *error);
+// Creates the folder and those above it, syncing each new entry into its parent; fails with
+// the system's message.
+Result<> makeFolderDurably(const QString &folder);
 
 // Removes a file and syncs its folder; failures are ignored.
 void removeFileQuietly(const QString &path);

@@ -85,11 +85,11 @@ QCoro::Task<QList<ChapterFile>> loadAll(QList<LoadRequest> requests, Cancellatio
 }
 
 // The first track's code; 0 for none.
-quint32 firstCodecOf(const media::Loaded<QList<media::AssetTrack>> &tracks)
+quint32 firstCodecOf(const Result<QList<media::AssetTrack>> &tracks)
 {
-    if (!tracks.ok() || tracks.value->isEmpty())
+    if (!tracks.ok() || tracks->isEmpty())
         return 0;
-    const media::AssetTrack &track = tracks.value->first();
+    const media::AssetTrack &track = tracks->first();
     if (track.formatDescriptions.isEmpty())
         return 0;
     return track.formatDescriptions.first().mediaSubtype;
@@ -130,9 +130,9 @@ QCoro::Task<ChapterRead> readChapter(QUrl file, qint64 chapterIndex, qint64 clip
     const QString path = escapedName(nativePath);
     const std::shared_ptr<media::Asset> asset = media::Asset::open(readable.path());
 
-    const media::Loaded<MediaTime> duration = co_await asset->loadDuration();
+    const Result<MediaTime> duration = co_await asset->loadDuration();
     if (!duration.ok()) {
-        qCDebug(lcImport) << "Skipping" << path << duration.error;
+        qCDebug(lcImport) << "Skipping" << path << duration.error();
         // The demuxer refuses some damaged camera boxes outright: say which.
         const QFuture<media::CameraBoxes> boxesRead = media::runOnInspectionPool(
             [name = readable.path()] { return media::readCameraBoxes(name); });
@@ -141,19 +141,19 @@ QCoro::Task<ChapterRead> readChapter(QUrl file, qint64 chapterIndex, qint64 clip
             co_return ChapterRead{};
         co_return ChapterRead{std::nullopt, boxes.problems.join(QStringLiteral("; "))};
     }
-    if (const QString problem = durationProblem(*duration.value); !problem.isEmpty()) {
+    if (const QString problem = durationProblem(*duration); !problem.isEmpty()) {
         qCInfo(lcImport) << "Skipping" << path << problem;
         co_return ChapterRead{std::nullopt, problem};
     }
-    if (!isUsableDuration(*duration.value)) {
-        qCDebug(lcImport) << "Skipping" << path << "with duration" << duration.value->toString();
+    if (!isUsableDuration(*duration)) {
+        qCDebug(lcImport) << "Skipping" << path << "with duration" << duration->toString();
         co_return ChapterRead{};
     }
 
     QDateTime metadataDate;
-    const media::Loaded<QList<media::MetadataItem>> metadata = co_await asset->loadCommonMetadata();
+    const Result<QList<media::MetadataItem>> metadata = co_await asset->loadCommonMetadata();
     if (metadata.ok()) {
-        for (const media::MetadataItem &item : *metadata.value) {
+        for (const media::MetadataItem &item : *metadata) {
             if (item.commonKey != QLatin1String(media::kCommonKeyCreationDate))
                 continue;
             if (item.value.metaType().id() == QMetaType::QDateTime)
@@ -172,11 +172,11 @@ QCoro::Task<ChapterRead> readChapter(QUrl file, qint64 chapterIndex, qint64 clip
     chapter.clipNumber = clipNumber;
     chapter.recordingStart = recordingStartFrom(metadataDate, attributes.created,
                                                 attributes.modified, QDateTime::currentDateTime());
-    chapter.recordingEnd = recordingEndFrom(chapter.recordingStart, duration.value->seconds());
+    chapter.recordingEnd = recordingEndFrom(chapter.recordingStart, duration->seconds());
     chapter.fileSize = attributes.size;
     chapter.fileModified = attributes.modified;
 
-    const media::Loaded<QList<media::AssetTrack>> video =
+    const Result<QList<media::AssetTrack>> video =
         co_await asset->loadTracks(media::MediaType::Video);
     if (const quint32 code = firstCodecOf(video); code != 0) {
         if (const QString problem = codecCodeProblem(code); !problem.isEmpty()) {
@@ -186,9 +186,9 @@ QCoro::Task<ChapterRead> readChapter(QUrl file, qint64 chapterIndex, qint64 clip
         chapter.videoCodecType = GoProGrouper::fourCCToString(code);
     }
 
-    const media::Loaded<media::AssetHeader> header = co_await asset->loadHeader();
+    const Result<media::AssetHeader> header = co_await asset->loadHeader();
     if (header.ok()) {
-        const media::CameraBoxes &boxes = header.value->cameraBoxes;
+        const media::CameraBoxes &boxes = header->cameraBoxes;
         chapter.camera = boxes.camera;
         chapter.cameraBoxProblems = boxes.problems;
         chapter.hiLightMilliseconds =
@@ -197,11 +197,10 @@ QCoro::Task<ChapterRead> readChapter(QUrl file, qint64 chapterIndex, qint64 clip
             qCInfo(lcImport) << "In" << path << problem;
     }
 
-    const media::Loaded<QList<media::AssetTrack>> audio =
+    const Result<QList<media::AssetTrack>> audio =
         co_await asset->loadTracks(media::MediaType::Audio);
-    if (audio.ok() && !audio.value->isEmpty() &&
-        !audio.value->first().formatDescriptions.isEmpty()) {
-        const media::FormatDescription &format = audio.value->first().formatDescriptions.first();
+    if (audio.ok() && !audio->isEmpty() && !audio->first().formatDescriptions.isEmpty()) {
+        const media::FormatDescription &format = audio->first().formatDescriptions.first();
         chapter.audioSampleRate = format.sampleRate;
         chapter.audioChannelCount = format.channelsPerFrame;
     }

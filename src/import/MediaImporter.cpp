@@ -452,9 +452,8 @@ std::optional<ImportResult> MediaImporter::prepareSession(Run &run)
             return failedImport(
                 QStringLiteral("The library folder “%1” is not a full path: %2")
                     .arg(run.libraryRoot, QString::fromLocal8Bit(std::strerror(ENOENT))));
-        QString error;
-        if (!makeFolderDurably(run.sessionFolder, &error))
-            return failedImport(error);
+        if (const Result<> made = makeFolderDurably(run.sessionFolder); !made.ok())
+            return failedImport(made.error());
     }
     const int heldBefore = run.hold->count();
     run.project = findOrCreateProject(run.day, run.folderName, *run.context, run.hold.get());

@@ -2,7 +2,6 @@
 #include "import/GoProGrouper.h"
 
 #include <QDir>
-#include <QPointer>
 
 namespace tarnwick {
 
@@ -101,7 +100,7 @@ QUrl SourceScanner::cardScanRoot(const QUrl &cardURL)
 
 void SourceScanner::scan(const QUrl &root)
 {
-    const quint64 generation = ++m_generation;
+    const LatestCall::Ticket scan = m_scans.next(this);
     if (m_cancelled)
         m_cancelled->store(true);
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
@@ -117,16 +116,15 @@ void SourceScanner::scan(const QUrl &root)
         return;
     }
     setScanning(true);
-    runScan(generation, root);
+    runScan(scan, root);
 }
 
-QCoro::Task<> SourceScanner::runScan(quint64 generation, QUrl root)
+QCoro::Task<> SourceScanner::runScan(LatestCall::Ticket scan, QUrl root)
 {
-    QPointer<SourceScanner> self(this);
     // Named before awaiting: GCC 12 destroys argument temporaries of a co_await twice.
     QCoro::Task<QList<GoProClipGroup>> grouping = m_grouping(root);
     const QList<GoProClipGroup> groups = co_await grouping;
-    if (!self || self->m_generation != generation)
+    if (!scan)
         co_return; // superseded, or the screen is gone
     RecordingDays days = recordingDaysOf(groups, now());
     const QDateTime first = days.days.isEmpty() ? QDateTime() : days.days.first();

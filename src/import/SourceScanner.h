@@ -2,6 +2,7 @@
 
 #include "import/ChapterFile.h"
 #include "import/RecordingDays.h"
+#include "model/LatestCall.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -102,12 +103,12 @@ Q_SIGNALS:
     void scanFinished();
 
 private:
-    QCoro::Task<> runScan(quint64 generation, QUrl root);
+    QCoro::Task<> runScan(LatestCall::Ticket scan, QUrl root);
     void setScanning(bool scanning);
     void setResults(RecordingDays days);
 
     Grouping m_grouping;
-    quint64 m_generation = 0;
+    LatestCall m_scans;
     // Turned true when the current scan is superseded or the scanner goes.
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     RecordingDays m_days;

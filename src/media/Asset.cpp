@@ -10,10 +10,10 @@ namespace tarnwick::media {
 struct Asset::Private {
     QString path;
     std::once_flag started;
-    QFuture<Loaded<AssetHeader>> header;
+    QFuture<Result<AssetHeader>> header;
 
     // The one read of this file, started by whichever load comes first.
-    QFuture<Loaded<AssetHeader>> headerFuture()
+    QFuture<Result<AssetHeader>> headerFuture()
     {
         std::call_once(started, [this] {
             header = runOnInspectionPool([path = path] { return Asset::readHeader(path); });
@@ -42,41 +42,41 @@ QString Asset::path() const
 // Each load keeps its own reference to the shared state: the asset may be gone by the time the
 // read finishes.
 
-QCoro::Task<Loaded<AssetHeader>> Asset::loadHeader() const
+QCoro::Task<Result<AssetHeader>> Asset::loadHeader() const
 {
     const std::shared_ptr<Private> state = d;
     co_return co_await state->headerFuture();
 }
 
-QCoro::Task<Loaded<MediaTime>> Asset::loadDuration() const
+QCoro::Task<Result<MediaTime>> Asset::loadDuration() const
 {
     const std::shared_ptr<Private> state = d;
-    const Loaded<AssetHeader> header = co_await state->headerFuture();
+    const Result<AssetHeader> header = co_await state->headerFuture();
     if (!header.ok())
-        co_return Loaded<MediaTime>{std::nullopt, header.error};
-    co_return Loaded<MediaTime>{header.value->duration, {}};
+        co_return Failure{header.error()};
+    co_return header->duration;
 }
 
-QCoro::Task<Loaded<QList<AssetTrack>>> Asset::loadTracks(MediaType type) const
+QCoro::Task<Result<QList<AssetTrack>>> Asset::loadTracks(MediaType type) const
 {
     const std::shared_ptr<Private> state = d;
-    const Loaded<AssetHeader> header = co_await state->headerFuture();
+    const Result<AssetHeader> header = co_await state->headerFuture();
     if (!header.ok())
-        co_return Loaded<QList<AssetTrack>>{std::nullopt, header.error};
+        co_return Failure{header.error()};
     QList<AssetTrack> tracks;
-    for (const AssetTrack &track : header.value->tracks)
+    for (const AssetTrack &track : header->tracks)
         if (track.mediaType == type)
             tracks.append(track);
-    co_return Loaded<QList<AssetTrack>>{tracks, {}};
+    co_return tracks;
 }
 
-QCoro::Task<Loaded<QList<MetadataItem>>> Asset::loadCommonMetadata() const
+QCoro::Task<Result<QList<MetadataItem>>> Asset::loadCommonMetadata() const
 {
     const std::shared_ptr<Private> state = d;
-    const Loaded<AssetHeader> header = co_await state->headerFuture();
+    const Result<AssetHeader> header = co_await state->headerFuture();
     if (!header.ok())
-        co_return Loaded<QList<MetadataItem>>{std::nullopt, header.error};
-    co_return Loaded<QList<MetadataItem>>{header.value->commonMetadata, {}};
+        co_return Failure{header.error()};
+    co_return header->commonMetadata;
 }
 
 } // namespace tarnwick::media

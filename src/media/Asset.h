@@ -2,6 +2,7 @@
 
 #include "media/CameraBoxes.h"
 #include "model/MediaTime.h"
+#include "model/Result.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -42,13 +43,6 @@ struct MetadataItem {
     QVariant value; // QDateTime for the creation date
 };
 
-// A load's answer: a value, or the error that prevented it.
-template <typename T> struct Loaded {
-    std::optional<T> value;
-    QString error;
-    bool ok() const { return value.has_value(); }
-};
-
 // Everything one header read yields.
 struct AssetHeader {
     MediaTime duration;
@@ -75,15 +69,15 @@ public:
 
     QString path() const;
 
-    QCoro::Task<Loaded<MediaTime>> loadDuration() const;
-    QCoro::Task<Loaded<QList<AssetTrack>>> loadTracks(MediaType type) const;
-    QCoro::Task<Loaded<QList<MetadataItem>>> loadCommonMetadata() const;
+    QCoro::Task<Result<MediaTime>> loadDuration() const;
+    QCoro::Task<Result<QList<AssetTrack>>> loadTracks(MediaType type) const;
+    QCoro::Task<Result<QList<MetadataItem>>> loadCommonMetadata() const;
     // All of the above from the one cached read.
-    QCoro::Task<Loaded<AssetHeader>> loadHeader() const;
+    QCoro::Task<Result<AssetHeader>> loadHeader() const;
 
     // Reads a file's header on the calling thread, uncached. Blocks on file I/O: never call it
     // on the main thread.
-    static Loaded<AssetHeader> readHeader(const QString &path);
+    static Result<AssetHeader> readHeader(const QString &path);
     static InspectionStatistics statistics();
 
     ~Asset();

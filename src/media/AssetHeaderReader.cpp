@@ -105,13 +105,13 @@ MediaTime durationOf(const AVFormatContext *context, const QList<AssetTrack> &tr
 
 } // namespace
 
-Loaded<AssetHeader> Asset::readHeader(const QString &path)
+Result<AssetHeader> Asset::readHeader(const QString &path)
 {
     OpenedFormat opened = openMp4Header(path);
     headerReadCount.fetch_add(1, std::memory_order_relaxed);
     if (!opened.context)
-        return {std::nullopt,
-                QStringLiteral("Cannot read the media header of %1: %2").arg(path, opened.error)};
+        return Failure{
+            QStringLiteral("Cannot read the media header of %1: %2").arg(path, opened.error)};
 
     const AVFormatContext *context = opened.context.get();
     AssetHeader header;
@@ -126,7 +126,7 @@ Loaded<AssetHeader> Asset::readHeader(const QString &path)
     }
     header.cameraBoxes = readCameraBoxes(path);
     headerBytesRead.fetch_add(quint64(header.bytesRead), std::memory_order_relaxed);
-    return {std::move(header), {}};
+    return header;
 }
 
 InspectionStatistics Asset::statistics()

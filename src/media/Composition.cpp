@@ -48,35 +48,32 @@ MediaTime CompositionTrack::end() const
     return last.at + last.source.duration;
 }
 
-void CompositionTrack::insertTimeRange(const TimeRange &sourceRange, const Asset &asset,
-                                       const AssetTrack &sourceTrack, const MediaTime &at)
+Result<> CompositionTrack::insertTimeRange(const TimeRange &sourceRange, const Asset &asset,
+                                           const AssetTrack &sourceTrack, const MediaTime &at)
 {
     if (sourceTrack.mediaType != m_mediaType)
-        throw CompositionError(QStringLiteral("cannot insert a %1 track into a %2 track")
-                                   .arg(typeName(sourceTrack.mediaType), typeName(m_mediaType))
-                                   .toStdString());
+        return Failure{QStringLiteral("cannot insert a %1 track into a %2 track")
+                           .arg(typeName(sourceTrack.mediaType), typeName(m_mediaType))};
     if (!sourceRange.start.isNumeric() || !sourceRange.duration.isNumeric() ||
         sourceRange.start < MediaTime::zero() || sourceRange.duration <= MediaTime::zero())
-        throw CompositionError(
-            QStringLiteral("invalid source range %1 + %2")
-                .arg(sourceRange.start.toString(), sourceRange.duration.toString())
-                .toStdString());
+        return Failure{QStringLiteral("invalid source range %1 + %2")
+                           .arg(sourceRange.start.toString(), sourceRange.duration.toString())};
     if (!at.isNumeric() || at < MediaTime::zero())
-        throw CompositionError(
-            QStringLiteral("invalid insertion time %1").arg(at.toString()).toStdString());
+        return Failure{QStringLiteral("invalid insertion time %1").arg(at.toString())};
     if (sourceTrack.duration.isNumeric() && sourceTrack.duration > MediaTime::zero()) {
         const MediaTime trackStart =
             sourceTrack.start.isNumeric() ? sourceTrack.start : MediaTime::zero();
         if (sourceRange.start >= trackStart + sourceTrack.duration)
-            throw CompositionError(
+            return Failure{
                 QStringLiteral("the range starts at %1, after the end of "
                                "the source track (%2)")
-                    .arg(describe(sourceRange.start), describe(trackStart + sourceTrack.duration))
-                    .toStdString());
+                    .arg(describe(sourceRange.start), describe(trackStart + sourceTrack.duration))};
     }
     const QString path = localFilePath(asset.path());
-    m_owner->place(m_mediaType, path, sourceRange, at);
+    if (Result<> placed = m_owner->place(m_mediaType, path, sourceRange, at); !placed.ok())
+        return placed;
     m_segments.append({path, sourceTrack.trackID, sourceRange, at});
+    return {};
 }
 
 Composition::Composition() = default;
@@ -144,17 +141,16 @@ MediaTime Composition::endOf(MediaType type) const
 // One mpv timeline carries both media types, so the pieces must tile it: each type is
 // appended where that type ends, and a range of the other type already placed there must be
 // the same range of the same file.
-void Composition::place(MediaType type, const QString &path, const TimeRange &source,
-                        const MediaTime &at)
+Result<> Composition::place(MediaType type, const QString &path, const TimeRange &source,
+                            const MediaTime &at)
 {
     const MediaTime typeEnd = endOf(type);
     if (at != typeEnd)
-        throw CompositionError(
+        return Failure{
             QStringLiteral("cannot insert at %1: the %2 ranges end at %3, and this "
                            "composition plays them back to back without %4")
                 .arg(describe(at), typeName(type), describe(typeEnd),
-                     at > typeEnd ? QStringLiteral("gaps") : QStringLiteral("overlaps"))
-                .toStdString());
+                     at > typeEnd ? QStringLiteral("gaps") : QStringLiteral("overlaps"))};
     const MediaTime timelineEnd = m_pieces.isEmpty()
                                       ? MediaTime::zero()
                                       : m_pieces.last().at + m_pieces.last().source.duration;
@@ -162,7 +158,7 @@ void Composition::place(MediaType type, const QString &path, const TimeRange &so
         Piece piece{path, source, at};
         (type == MediaType::Video ? piece.hasVideo : piece.hasAudio) = true;
         m_pieces.append(piece);
-        return;
+        return {};
     }
     for (Piece &piece : m_pieces) {
         if (piece.at != at)
@@ -171,14 +167,13 @@ void Composition::place(MediaType type, const QString &path, const TimeRange &so
         if (!has && piece.path == path && piece.source.start == source.start &&
             piece.source.duration == source.duration) {
             has = true;
-            return;
+            return {};
         }
         break;
     }
-    throw CompositionError(QStringLiteral("the %1 range at %2 does not line up with the "
-                                          "range already placed there")
-                               .arg(typeName(type), describe(at))
-                               .toStdString());
+    return Failure{QStringLiteral("the %1 range at %2 does not line up with the "
+                                  "range already placed there")
+                       .arg(typeName(type), describe(at))};
 }
 
 QString Composition::timelineUrl() const

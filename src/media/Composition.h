@@ -2,12 +2,12 @@
 
 #include "media/Asset.h"
 #include "model/MediaTime.h"
+#include "model/Result.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <stdexcept>
 
 namespace tarnwick::media {
 
@@ -15,12 +15,6 @@ struct TimeRange {
     MediaTime start;
     MediaTime duration;
     MediaTime end() const { return start + duration; }
-};
-
-// An insert that cannot be honoured; what() says why.
-class CompositionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 // One inserted range: `source` of the file's track, placed at `at` on the composition.
@@ -43,10 +37,10 @@ public:
 
     // Inserts `sourceRange` of `sourceTrack` (a track of `asset`) at `at`. Ranges play back
     // to back: `at` must be where this media type's ranges end so far, and a range of the
-    // other media type at the same place must come from the same file and range. Throws
-    // CompositionError when the insert cannot be honoured.
-    void insertTimeRange(const TimeRange &sourceRange, const Asset &asset,
-                         const AssetTrack &sourceTrack, const MediaTime &at);
+    // other media type at the same place must come from the same file and range. An insert
+    // that cannot be honoured fails and changes nothing.
+    Result<> insertTimeRange(const TimeRange &sourceRange, const Asset &asset,
+                             const AssetTrack &sourceTrack, const MediaTime &at);
 
 private:
     friend class Composition;
@@ -96,7 +90,8 @@ private:
         bool hasAudio = false;
     };
     MediaTime endOf(MediaType type) const;
-    void place(MediaType type, const QString &path, const TimeRange &source, const MediaTime &at);
+    Result<> place(MediaType type, const QString &path, const TimeRange &source,
+                   const MediaTime &at);
 
     QList<std::shared_ptr<CompositionTrack>> m_tracks;
     QList<Piece> m_pieces;

@@ -289,7 +289,7 @@ void Player::releaseUnpause()
 // it took the direction, so the first seek, restart or load after its answer is the turn.
 void Player::turn(bool backward)
 {
-    const quint64 serial = ++m_turnSerial;
+    const LatestCall::Ticket turn = m_turns.next(this);
     ++m_turnsUnanswered;
     if (backward) {
         m_forwardTurn = ForwardTurn::None;
@@ -299,8 +299,8 @@ void Player::turn(bool backward)
         return;
     }
     m_forwardTurn = ForwardTurn::AwaitingReply;
-    m_client->setProperty(mpv::property::kPlayDir, mpv::value::kForward, [this, serial](int) {
-        if (serial == m_turnSerial && m_forwardTurn == ForwardTurn::AwaitingReply)
+    m_client->setProperty(mpv::property::kPlayDir, mpv::value::kForward, [this, turn](int) {
+        if (turn && m_forwardTurn == ForwardTurn::AwaitingReply)
             m_forwardTurn = ForwardTurn::AwaitingPlayback;
         turnAnswered();
     });
@@ -555,7 +555,7 @@ void Player::seek(const MediaTime &time, SeekCompletion completion)
     PendingSeek seek;
     seek.target = time < MediaTime::zero() ? MediaTime::zero() : time;
     seek.completion = std::move(completion);
-    seek.serial = ++m_seekSerial;
+    seek.ticket = m_seeks.next(this);
     Entry &entry = m_entries.first();
     if (!entry.issued) {
         entry.start = seek.target;
@@ -574,11 +574,10 @@ void Player::seek(const MediaTime &time, SeekCompletion completion)
 void Player::issueSeek()
 {
     m_seek->phase = SeekPhase::AwaitingReply;
-    const quint64 serial = m_seek->serial;
     m_client->command(
         {mpv::command::kSeek, secondsArgument(m_seek->target), mpv::command::kAbsoluteExact},
-        [this, serial](int error, const QVariant &) {
-            if (!m_seek || m_seek->serial != serial)
+        [this, ticket = m_seek->ticket](int error, const QVariant &) {
+            if (!m_seek || !ticket)
                 return;
             if (error < 0) {
                 qCWarning(lcMedia) << "seek failed:" << mpv_error_string(error);

@@ -2,6 +2,7 @@
 
 #include "media/PlaybackHealth.h"
 #include "media/PlayerItem.h"
+#include "model/LatestCall.h"
 #include "model/MediaTime.h"
 
 #include <QElapsedTimer>
@@ -163,7 +164,7 @@ private:
     struct PendingSeek {
         MediaTime target;
         SeekCompletion completion;
-        quint64 serial = 0;
+        LatestCall::Ticket ticket;
         SeekPhase phase = SeekPhase::AwaitingReply;
     };
     // A completed seek's target, which stands as the position until playback moves on.
@@ -258,7 +259,7 @@ private:
     bool m_turnSeekPending = false;  // mpv has the direction, its turning seek has not run
     bool m_unpauseAfterTurn = false; // an unpause held until the turn took effect
     ForwardTurn m_forwardTurn = ForwardTurn::None;
-    quint64 m_turnSerial = 0;
+    LatestCall m_turns;
     double m_volume = 1.0; // as last set: mpv only ever has what we gave it
     bool m_eofReached = false;
     bool m_atEnd = false; // reached playing forwards: play() has nothing left to play
@@ -267,7 +268,7 @@ private:
     QByteArray m_videoTrack;
 
     std::optional<PendingSeek> m_seek;
-    quint64 m_seekSerial = 0;
+    LatestCall m_seeks;
     std::optional<Settled> m_settled;
 
     quint64 m_nextObserverId = 1;

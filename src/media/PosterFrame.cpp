@@ -45,12 +45,12 @@ Located locate(const QStringList &chapters, const MediaTime &at)
 {
     MediaTime start = MediaTime::zero();
     for (qsizetype i = 0; i + 1 < chapters.size(); ++i) {
-        const Loaded<AssetHeader> header = Asset::readHeader(chapters.at(i));
+        const Result<AssetHeader> header = Asset::readHeader(chapters.at(i));
         if (!header.ok())
-            return {{}, {}, header.error};
-        if (!header.value->duration.isNumeric())
+            return {{}, {}, header.error()};
+        if (!header->duration.isNumeric())
             return {{}, {}, QStringLiteral("%1 has no length").arg(chapters.at(i))};
-        const MediaTime end = start + header.value->duration;
+        const MediaTime end = start + header->duration;
         if (at < end)
             return {chapters.at(i), at - start, {}};
         start = end;
@@ -92,7 +92,7 @@ AVPixelFormat withoutRange(AVPixelFormat format, bool *fullRange)
     }
 }
 
-Loaded<PosterPixels> scaled(const AVFrame *frame, const AVRational streamAspect, const QSize &box)
+Result<PosterPixels> scaled(const AVFrame *frame, const AVRational streamAspect, const QSize &box)
 {
     const QSize size = fitted(frame, streamAspect, box);
     bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
@@ -101,7 +101,7 @@ Loaded<PosterPixels> scaled(const AVFrame *frame, const AVRational streamAspect,
                                     size.height(), AV_PIX_FMT_RGB24, SWS_AREA, nullptr, nullptr,
                                     nullptr));
     if (!scaler)
-        return {std::nullopt, QStringLiteral("frames of this pixel format cannot be converted")};
+        return Failure{QStringLiteral("frames of this pixel format cannot be converted")};
     // The frame's own matrix and range; unmarked HD footage is BT.709 as cameras write it.
     int matrix = SWS_CS_DEFAULT;
     if (frame->colorspace != AVCOL_SPC_UNSPECIFIED)
@@ -118,14 +118,14 @@ Loaded<PosterPixels> scaled(const AVFrame *frame, const AVRational streamAspect,
                           nullptr};
     const int strides[4] = {pixels.bytesPerLine, 0, 0, 0};
     sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
-    return {std::move(pixels), {}};
+    return pixels;
 }
 
-Loaded<PosterPixels> decodeAt(const QString &path, const MediaTime &offset, const QSize &box)
+Result<PosterPixels> decodeAt(const QString &path, const MediaTime &offset, const QSize &box)
 {
     auto failed = [&path](const QString &why) {
-        return Loaded<PosterPixels>{
-            std::nullopt, QStringLiteral("Cannot make a poster frame of %1: %2").arg(path, why)};
+        return Result<PosterPixels>(
+            Failure{QStringLiteral("Cannot make a poster frame of %1: %2").arg(path, why)});
     };
     OpenedFormat opened = openMp4Header(path);
     if (!opened.context)
@@ -204,24 +204,24 @@ Loaded<PosterPixels> decodeAt(const QString &path, const MediaTime &offset, cons
     }
     if (!haveShown)
         return failed(QStringLiteral("no frame could be decoded"));
-    Loaded<PosterPixels> pixels = scaled(shown.get(), stream->sample_aspect_ratio, box);
+    Result<PosterPixels> pixels = scaled(shown.get(), stream->sample_aspect_ratio, box);
     if (!pixels.ok())
-        return failed(pixels.error);
+        return failed(pixels.error());
     return pixels;
 }
 
 } // namespace
 
-Loaded<PosterPixels> decodePosterFrame(const QStringList &chapters, const MediaTime &at,
+Result<PosterPixels> decodePosterFrame(const QStringList &chapters, const MediaTime &at,
                                        const QSize &box)
 {
     if (chapters.isEmpty())
-        return {std::nullopt, QStringLiteral("The clip has no footage")};
+        return Failure{QStringLiteral("The clip has no footage")};
     if (!at.isNumeric() || box.isEmpty())
-        return {std::nullopt, QStringLiteral("No frame to make at %1").arg(at.toString())};
+        return Failure{QStringLiteral("No frame to make at %1").arg(at.toString())};
     const Located located = locate(chapters, at);
     if (!located.error.isEmpty())
-        return {std::nullopt, located.error};
+        return Failure{located.error};
     return decodeAt(located.path, located.offset, box);
 }
 
@@ -231,10 +231,10 @@ bool isWithinFirstFrame(const QStringList &chapters, const MediaTime &at)
         return false;
     if (at <= MediaTime::zero())
         return true;
-    const Loaded<AssetHeader> header = Asset::readHeader(chapters.first());
+    const Result<AssetHeader> header = Asset::readHeader(chapters.first());
     if (!header.ok())
         return false;
-    for (const AssetTrack &track : header.value->tracks) {
+    for (const AssetTrack &track : header->tracks) {
         if (track.mediaType == MediaType::Video)
             return track.nominalFrameDuration.isNumeric() && at < track.nominalFrameDuration;
     }

@@ -19,7 +19,7 @@ struct PosterPixels {
 // The frame on show at `at` on the timeline the chapters make one after another (the
 // chapters' own lengths, read from their headers), scaled to fit `box` with its display
 // aspect kept. Reads and decodes on the calling thread: never call it on the main thread.
-Loaded<PosterPixels> decodePosterFrame(const QStringList &chapters, const MediaTime &at,
+Result<PosterPixels> decodePosterFrame(const QStringList &chapters, const MediaTime &at,
                                        const QSize &box);
 
 // Whether `at` lies within the first frame of the first chapter, the one the camera's

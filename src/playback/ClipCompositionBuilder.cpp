@@ -130,12 +130,12 @@ ClipCompositionBuilder::buildSingleSegmentItem(SegmentInfo segment, MediaTime tr
     if (trimOut) {
         end = *trimOut; // no media load: the item is ready at once
     } else {
-        const media::Loaded<MediaTime> duration = co_await asset->loadDuration();
+        const Result<MediaTime> duration = co_await asset->loadDuration();
         if (!self)
             co_return std::nullopt;
-        if (!duration.ok() || !duration.value->isNumeric() || *duration.value <= MediaTime::zero())
+        if (!duration.ok() || !duration->isNumeric() || *duration <= MediaTime::zero())
             co_return std::nullopt;
-        end = *duration.value;
+        end = *duration;
     }
     ClipPlaybackItem item;
     item.item = PlayerItem::create(asset);
@@ -166,28 +166,28 @@ ClipCompositionBuilder::buildMultiSegmentItem(QList<SegmentInfo> segments, Media
                        qUtf8Printable(segment.fileName));
             co_return std::nullopt;
         }
-        if (videoTracks.value->isEmpty()) {
+        if (videoTracks->isEmpty()) {
             qCCritical(lcClipCompositionBuilder, "buildMultiSegmentItem: no video track in %s",
                        qUtf8Printable(segment.fileName));
             co_return std::nullopt;
         }
-        chapter.videoTrack = videoTracks.value->first();
+        chapter.videoTrack = videoTracks->first();
         const auto audioTracks = co_await chapter.asset->loadTracks(MediaType::Audio);
         if (!self)
             co_return std::nullopt;
-        if (audioTracks.ok() && !audioTracks.value->isEmpty())
-            chapter.audioTrack = audioTracks.value->first();
+        if (audioTracks.ok() && !audioTracks->isEmpty())
+            chapter.audioTrack = audioTracks->first();
 
         if (!chapter.videoTrack.formatDescriptions.isEmpty())
             chapter.videoFormat = chapter.videoTrack.formatDescriptions.first();
         if (chapter.audioTrack && !chapter.audioTrack->formatDescriptions.isEmpty())
             chapter.audioFormat = chapter.audioTrack->formatDescriptions.first();
 
-        const media::Loaded<MediaTime> duration = co_await chapter.asset->loadDuration();
+        const Result<MediaTime> duration = co_await chapter.asset->loadDuration();
         if (!self)
             co_return std::nullopt;
-        if (duration.ok() && duration.value->isNumeric() && *duration.value > MediaTime::zero())
-            chapter.chapterDuration = duration.value->seconds();
+        if (duration.ok() && duration->isNumeric() && *duration > MediaTime::zero())
+            chapter.chapterDuration = duration->seconds();
         else
             chapter.chapterDuration = segment.recordingStart.msecsTo(segment.recordingEnd) / 1000.0;
 
@@ -254,6 +254,13 @@ ClipCompositionBuilder::assembleComposition(const QList<LoadedChapter> &chapters
         return shared;
     };
 
+    const auto accepted = [](const Result<> &inserted) {
+        if (!inserted.ok())
+            qCCritical(lcClipCompositionBuilder, "assembleComposition: insert refused: %s",
+                       qUtf8Printable(inserted.error()));
+        return inserted.ok();
+    };
+
     for (const LoadedChapter &chapter : chapters) {
         const double start = chapter.cumulativeStart;
         const double end = start + chapter.chapterDuration;
@@ -265,38 +272,26 @@ ClipCompositionBuilder::assembleComposition(const QList<LoadedChapter> &chapters
 
         CompositionTrack *video =
             trackFor(MediaType::Video, chapter.videoFormat, sharedVideo, videoTracks);
-        if (!video)
+        if (!video || !accepted(insertTimeRange(*video, range, *chapter.asset, chapter.videoTrack,
+                                                insertion)))
             return nullptr;
-        try {
-            insertTimeRange(*video, range, *chapter.asset, chapter.videoTrack, insertion);
-        } catch (const std::exception &error) {
-            qCCritical(lcClipCompositionBuilder, "assembleComposition: insertTimeRange threw: %s",
-                       error.what());
-            return nullptr;
-        }
         if (chapter.audioTrack) {
             CompositionTrack *audio =
                 trackFor(MediaType::Audio, chapter.audioFormat, sharedAudio, audioTracks);
-            if (!audio)
+            if (!audio || !accepted(insertTimeRange(*audio, range, *chapter.asset,
+                                                    *chapter.audioTrack, insertion)))
                 return nullptr;
-            try {
-                insertTimeRange(*audio, range, *chapter.asset, *chapter.audioTrack, insertion);
-            } catch (const std::exception &error) {
-                qCCritical(lcClipCompositionBuilder,
-                           "assembleComposition: insertTimeRange threw: %s", error.what());
-                return nullptr;
-            }
         }
         insertion = insertion + range.duration;
     }
     return composition;
 }
 
-void ClipCompositionBuilder::insertTimeRange(CompositionTrack &track, const media::TimeRange &range,
-                                             const Asset &asset, const AssetTrack &sourceTrack,
-                                             const MediaTime &at)
+Result<> ClipCompositionBuilder::insertTimeRange(CompositionTrack &track,
+                                                 const media::TimeRange &range, const Asset &asset,
+                                                 const AssetTrack &sourceTrack, const MediaTime &at)
 {
-    track.insertTimeRange(range, asset, sourceTrack, at);
+    return track.insertTimeRange(range, asset, sourceTrack, at);
 }
 
 std::optional<ClipPlaybackItem>

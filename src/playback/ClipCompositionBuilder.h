@@ -2,6 +2,7 @@
 
 #include "media/Asset.h"
 #include "model/MediaTime.h"
+#include "model/Result.h"
 #include "playback/ClipPlaybackItem.h"
 
 #include <QCoroTask>
@@ -56,10 +57,10 @@ public:
                                      const MediaTime &trimIn);
 
 protected:
-    // One insert into a composition track; throws when it cannot be honoured.
-    virtual void insertTimeRange(media::CompositionTrack &track, const media::TimeRange &range,
-                                 const media::Asset &asset, const media::AssetTrack &sourceTrack,
-                                 const MediaTime &at);
+    // One insert into a composition track.
+    virtual Result<> insertTimeRange(media::CompositionTrack &track, const media::TimeRange &range,
+                                     const media::Asset &asset,
+                                     const media::AssetTrack &sourceTrack, const MediaTime &at);
 
 private:
     // What a build needs of a segment, read before the first suspension.

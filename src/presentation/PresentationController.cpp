@@ -73,7 +73,7 @@ PresentationController::~PresentationController()
 {
     // Screens may already be going away with it: tell them nothing more.
     blockSignals(true);
-    ++m_generation;
+    m_runs.supersede();
     teardownPlayback();
     releasePreroll();
     m_stage->retireAll();
@@ -128,12 +128,7 @@ bool PresentationController::isSkipped(Clip *clip) const
 
 bool PresentationController::isBuilding() const
 {
-    return m_buildingRequest != 0 && m_buildingRequest == m_latestRequest;
-}
-
-quint64 PresentationController::newRequest()
-{
-    return ++m_latestRequest;
+    return m_building.isLatest();
 }
 
 void PresentationController::setState(PresentationState state)
@@ -398,14 +393,13 @@ QCoro::Task<> PresentationController::seekFromEnded(double fraction)
 {
     if (m_currentClipIndex < 0 || m_currentClipIndex >= m_clips.size())
         co_return;
-    const quint64 request = newRequest();
-    m_buildingRequest = request;
-    QPointer<PresentationController> self(this);
+    const LatestCall::Ticket request = m_requests.next(this);
+    m_building = request;
     const QPointer<Clip> clip = m_clips[m_currentClipIndex];
     const ClipPlaybackItemPtr item = co_await build(clip);
-    if (!self || request != m_latestRequest)
+    if (!request)
         co_return;
-    m_buildingRequest = 0;
+    m_building = {};
     if (!item || !clip)
         co_return;
     startPlaying(clip, item, true);
@@ -414,9 +408,9 @@ QCoro::Task<> PresentationController::seekFromEnded(double fraction)
 
 void PresentationController::stop()
 {
-    newRequest();
-    ++m_generation;
-    m_buildingRequest = 0;
+    m_requests.supersede();
+    m_runs.supersede();
+    m_building = {};
     teardownPlayback();
     releasePreroll();
     m_stage->retireAll();
@@ -476,9 +470,9 @@ void PresentationController::requestNextMarker()
 
 QCoro::Task<> PresentationController::enterTitleCard(int index)
 {
-    const quint64 request = newRequest();
+    const LatestCall::Ticket request = m_requests.next(this);
     if (index >= m_clips.size()) {
-        m_buildingRequest = 0;
+        m_building = {};
         teardownPlayback();
         releasePreroll();
         setPlaybackProgress(1);
@@ -492,14 +486,13 @@ QCoro::Task<> PresentationController::enterTitleCard(int index)
     ClipPlaybackItemPtr item;
     if (m_prefetchedIndex == index && m_prefetchedItem) {
         item = m_prefetchedItem;
-        m_buildingRequest = 0;
+        m_building = {};
     } else {
-        m_buildingRequest = request;
-        QPointer<PresentationController> self(this);
+        m_building = request;
         item = co_await build(clip);
-        if (!self || request != m_latestRequest)
+        if (!request)
             co_return;
-        m_buildingRequest = 0;
+        m_building = {};
     }
     setPrefetch(-1, nullptr);
     m_preparedItem = item;
@@ -526,10 +519,9 @@ void PresentationController::prefetchNext(int index)
 
 QCoro::Task<> PresentationController::runPrefetch(int index, int next)
 {
-    QPointer<PresentationController> self(this);
-    const quint64 generation = m_generation;
+    const LatestCall::Ticket run = m_runs.current(this);
     const ClipPlaybackItemPtr item = co_await build(m_clips[next]);
-    if (!self || generation != m_generation || m_currentClipIndex != index)
+    if (!run || m_currentClipIndex != index)
         co_return;
     setPrefetch(next, item);
 }
@@ -576,8 +568,8 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
 {
     if (!item)
         return;
-    newRequest();
-    m_buildingRequest = 0;
+    m_requests.supersede();
+    m_building = {};
     teardownPlayback();
 
     // The title card's clip waits in its player at its in point: it only needs to be shown.
@@ -668,7 +660,7 @@ void PresentationController::handlePrerollFailed()
         return;
     const int index = m_currentClipIndex;
     insertSkipped(m_clipIds.value(index));
-    newRequest();
+    m_requests.supersede();
     releasePreroll();
     m_preparedItem.reset();
     setState({PresentationStateKind::TitleCard, m_clips.value(index), {}});
@@ -706,7 +698,7 @@ void PresentationController::handlePlaybackFailed()
         return;
     const int index = m_currentClipIndex;
     insertSkipped(m_clipIds.value(index));
-    newRequest();
+    m_requests.supersede();
     teardownPlayback();
     m_preparedItem.reset();
     setState({PresentationStateKind::TitleCard, m_clips.value(index), {}});

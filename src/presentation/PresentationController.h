@@ -3,6 +3,7 @@
 #include "media/Player.h"
 #include "model/Clip.h"
 #include "model/Delay.h"
+#include "model/LatestCall.h"
 #include "model/MediaTime.h"
 #include "playback/ClipPlaybackItem.h"
 #include "playback/NoteEntries.h"
@@ -221,7 +222,6 @@ private:
     void showNote(const QString &text);
     bool hasPlayingItem() const;
 
-    quint64 newRequest();
     void setState(PresentationState state);
     void setCurrentClipIndex(int index);
     void setPrefetch(int index, ClipPlaybackItemPtr item);
@@ -269,12 +269,12 @@ private:
     Delay m_noteDismissTask;
     ClipPlaybackItemPtr m_currentPlaybackItem;
 
-    // Each command that moves to another card or clip takes a new number; a build whose
-    // request is no longer the latest is dropped.
-    quint64 m_latestRequest = 0;
-    quint64 m_buildingRequest = 0;
-    // Changes with every stop, so that a prefetch under way then is dropped too.
-    quint64 m_generation = 0;
+    // Each command that moves to another card or clip is a new call; a build whose request is
+    // no longer the latest is dropped. `m_building` is the request whose build is under way.
+    LatestCall m_requests;
+    LatestCall::Ticket m_building;
+    // Superseded with every stop, so that a prefetch under way then is dropped too.
+    LatestCall m_runs;
 };
 
 } // namespace tarnwick

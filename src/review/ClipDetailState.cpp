@@ -80,9 +80,9 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
     : QObject(parent), m_options(std::move(options)), m_libraryRoot(libraryRoot),
       m_playbackSettings(settings), m_playerHeight(storedPlayerHeight()),
       m_ownEditor(new ClipEditor(nullptr, this)), m_editor(m_ownEditor),
-      m_markers(new ClipMarkers(nullptr, this)),
-      m_preview(new ScrubPreview(this)), m_transport(new ReviewTransport(this)),
-      m_timeline(new ClipTimelineState(this)), m_debug(new PlaybackDebugState(this))
+      m_markers(new ClipMarkers(nullptr, this)), m_preview(new ScrubPreview(this)),
+      m_transport(new ReviewTransport(this)), m_timeline(new ClipTimelineState(this)),
+      m_debug(new PlaybackDebugState(this))
 {
     PlaybackStage::Options stage;
     stage.playback.playbackSettings = m_playbackSettings;
@@ -312,13 +312,12 @@ void ClipDetailState::retry()
 
 QCoro::Task<> ClipDetailState::loadClip()
 {
-    const quint64 serial = ++m_loadSerial;
+    const LatestCall::Ticket ticket = m_loads.next(this);
     cancelReload();
     m_failed = false;
     setIsLoading(true);
     setIsFrameShown(false);
     clearPlayback();
-    QPointer<ClipDetailState> self(this);
     const QPointer<Clip> clip = m_clip;
     // The build keeps its builder alive: the screen may go while it runs.
     const std::shared_ptr<ClipCompositionBuilder> builder = m_builder;
@@ -327,13 +326,13 @@ QCoro::Task<> ClipDetailState::loadClip()
         auto building = builder->buildItem(clip, clip->markers());
         built = co_await building;
     }
-    if (!self || serial != m_loadSerial)
+    if (!ticket)
         co_return;
     if (built && clip) {
         auto item = std::make_shared<const ClipPlaybackItem>(std::move(*built));
-        ClipPlayback *playback = m_stage->load(0, item, clip, [self, serial](bool shown) {
-            if (self && shown && serial == self->m_loadSerial)
-                self->setIsFrameShown(true);
+        ClipPlayback *playback = m_stage->load(0, item, clip, [this, ticket](bool shown) {
+            if (ticket && shown)
+                setIsFrameShown(true);
         });
         m_stage->setFront(playback);
         m_stage->offerProxy(playback, clip, item);
@@ -355,10 +354,10 @@ QCoro::Task<> ClipDetailState::loadFrameDuration(ClipPlaybackItemPtr item)
         co_return;
     QPointer<ClipDetailState> self(this);
     auto loading = asset->loadTracks(media::MediaType::Video);
-    const media::Loaded<QList<media::AssetTrack>> tracks = co_await loading;
-    if (!self || !tracks.ok() || tracks.value->isEmpty())
+    const Result<QList<media::AssetTrack>> tracks = co_await loading;
+    if (!self || !tracks.ok() || tracks->isEmpty())
         co_return;
-    m_transport->setFrameDuration(tracks.value->first().nominalFrameDuration);
+    m_transport->setFrameDuration(tracks->first().nominalFrameDuration);
 }
 
 // Connected once, when the stage makes it.
@@ -409,7 +408,7 @@ void ClipDetailState::handleFailure(ClipPlayback *playback, const QString &messa
 
 void ClipDetailState::scheduleTrimReload()
 {
-    ++m_reloadSerial;
+    m_reloads.supersede();
     m_reloadDelay->start();
 }
 
@@ -417,29 +416,31 @@ void ClipDetailState::setReloadClock(ManualClock *clock)
 {
     const bool waiting = m_reloadDelay && m_reloadDelay->isActive();
     m_reloadDelay = std::make_unique<Delay>(m_options.trimReloadDelay, clock);
-    connect(m_reloadDelay.get(), &Delay::elapsed, this, [this] { silentReload(m_reloadSerial); });
+    connect(m_reloadDelay.get(), &Delay::elapsed, this,
+            [this] { silentReload(m_reloads.next(this)); });
     if (waiting)
         m_reloadDelay->start();
 }
 
 void ClipDetailState::cancelReload()
 {
-    ++m_reloadSerial;
+    m_reloads.supersede();
     m_reloadDelay->stop();
 }
 
-QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
+QCoro::Task<> ClipDetailState::silentReload(LatestCall::Ticket ticket)
 {
     // Nothing plays to rebuild for; a failed clip waits for Retry.
     if (m_isLoading || m_failed || !m_clip)
         co_return;
     Q_EMIT reloadStarted();
-    QPointer<ClipDetailState> self(this);
     const QPointer<Clip> clip = m_clip;
     const std::shared_ptr<ClipCompositionBuilder> builder = m_builder;
+    // After each wait: a newer rebuild, a new load or a failure has taken over.
+    const auto dropped = [&] { return !ticket || !clip || m_failed || m_isLoading; };
     auto building = builder->buildItem(clip, clip->markers());
     std::optional<ClipPlaybackItem> built = co_await building;
-    if (!self || serial != m_reloadSerial || !built || !clip || m_failed || m_isLoading)
+    if (dropped() || !built)
         co_return;
     auto item = std::make_shared<const ClipPlaybackItem>(std::move(*built));
     QPointer<ClipPlayback> current = m_stage->front();
@@ -450,8 +451,7 @@ QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
             // Built first, so that the footage never shows between the proxies.
             auto buildingProxy = proxyfootage::buildProxyItem(builder, clip);
             proxy = co_await buildingProxy;
-            if (!self || serial != m_reloadSerial || !clip || m_failed || m_isLoading || !current ||
-                current != m_stage->front() || !current->player())
+            if (dropped() || !current || current != m_stage->front() || !current->player())
                 co_return;
         }
         // What the user sees and did meanwhile goes on in the new range.
@@ -473,9 +473,9 @@ QCoro::Task<> ClipDetailState::silentReload(quint64 serial)
     auto readied = std::make_shared<QPointer<ClipPlayback>>();
     ClipPlayback *incoming = m_stage->load(
         back, item, clip,
-        [self, readied](bool) {
-            if (self)
-                self->promote(*readied);
+        [this, ticket, readied](bool) {
+            if (ticket.ownerLives())
+                promote(*readied);
         },
         {}, current ? std::optional<MediaTime>(current->clipTime()) : std::nullopt);
     *readied = incoming;

@@ -4,6 +4,7 @@
 #include "media/Player.h"
 #include "model/Clip.h"
 #include "model/Delay.h"
+#include "model/LatestCall.h"
 #include "model/Marker.h"
 #include "model/MediaTime.h"
 #include "playback/ClipPlaybackItem.h"
@@ -191,7 +192,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> loadClip();
     void scheduleTrimReload();
-    QCoro::Task<> silentReload(quint64 serial);
+    QCoro::Task<> silentReload(LatestCall::Ticket ticket);
     void cancelReload();
     QCoro::Task<> loadFrameDuration(ClipPlaybackItemPtr item);
     void follow(ClipPlayback *playback);
@@ -214,8 +215,8 @@ private:
     bool m_isLoading = true;
     bool m_failed = false;
     bool m_isFrameShown = false;
-    quint64 m_loadSerial = 0;
-    quint64 m_reloadSerial = 0;
+    LatestCall m_loads;
+    LatestCall m_reloads;
     std::unique_ptr<Delay> m_reloadDelay;
     int m_reloadCount = 0;
     QList<QMetaObject::Connection> m_clipWatches;

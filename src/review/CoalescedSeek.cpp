@@ -24,22 +24,21 @@ void CoalescedSeek::issue(const Target &target)
     m_running = true;
     m_runningPlayer = target.player;
     ++m_issued;
-    QPointer<CoalescedSeek> self(this);
     const MediaTime time = target.time;
-    const quint64 serial = ++m_serial;
-    target.player->seek(time, [self, time, serial](bool finished) {
+    target.player->seek(time, [this, time, seek = m_seeks.next(this)](bool finished) {
         // A seek on another player has taken over.
-        if (!self || serial != self->m_serial)
+        if (!seek)
             return;
-        self->m_running = false;
+        m_running = false;
         if (finished)
-            Q_EMIT self->shown(time);
-        if (!self || !self->m_waiting)
+            Q_EMIT shown(time);
+        // A handler of `shown` may have ended this object.
+        if (!seek.ownerLives() || !m_waiting)
             return;
-        const Target next = *self->m_waiting;
-        self->m_waiting.reset();
+        const Target next = *m_waiting;
+        m_waiting.reset();
         if (next.player)
-            self->issue(next);
+            issue(next);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/LatestCall.h"
 #include "model/MediaTime.h"
 
 #include <QObject>
@@ -45,7 +46,7 @@ private:
     QPointer<media::Player> m_runningPlayer;
     std::optional<Target> m_waiting;
     int m_issued = 0;
-    quint64 m_serial = 0;
+    LatestCall m_seeks;
 };
 
 } // namespace tarnwick

@@ -12,10 +12,11 @@ public:
     using ClipCompositionBuilder::ClipCompositionBuilder;
 
 protected:
-    void insertTimeRange(media::CompositionTrack &, const media::TimeRange &, const media::Asset &,
-                         const media::AssetTrack &, const MediaTime &) override
+    Result<> insertTimeRange(media::CompositionTrack &, const media::TimeRange &,
+                             const media::Asset &, const media::AssetTrack &,
+                             const MediaTime &) override
     {
-        throw media::CompositionError("refused by the test");
+        return Failure{QStringLiteral("refused by the test")};
     }
 };
 

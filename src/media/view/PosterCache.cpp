@@ -51,27 +51,20 @@ QImage PosterCache::read(const QByteArray &key) const
     return reader.read();
 }
 
-bool PosterCache::write(const QByteArray &key, const QImage &image, QString *error) const
+Result<> PosterCache::write(const QByteArray &key, const QImage &image) const
 {
-    if (!QDir().mkpath(m_folder)) {
-        *error = QStringLiteral("Cannot make the poster cache folder %1").arg(m_folder);
-        return false;
-    }
+    if (!QDir().mkpath(m_folder))
+        return Failure{QStringLiteral("Cannot make the poster cache folder %1").arg(m_folder)};
     QSaveFile file(fileFor(key));
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return Failure{file.errorString()};
     if (!image.save(&file, "jpeg", 85)) {
         file.cancelWriting();
-        *error = QStringLiteral("Cannot encode the poster of %1").arg(file.fileName());
-        return false;
+        return Failure{QStringLiteral("Cannot encode the poster of %1").arg(file.fileName())};
     }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.commit())
+        return Failure{file.errorString()};
+    return {};
 }
 
 } // namespace tarnwick::media

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MediaTime.h"
+#include "model/Result.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -26,8 +27,8 @@ public:
 
     // A null image when there is none (or it cannot be read).
     QImage read(const QByteArray &key) const;
-    // Written whole or not at all; false with the system's message.
-    bool write(const QByteArray &key, const QImage &image, QString *error) const;
+    // Written whole or not at all; fails with the system's message.
+    Result<> write(const QByteArray &key, const QImage &image) const;
 
 private:
     QString fileFor(const QByteArray &key) const;

@@ -44,16 +44,16 @@ PosterResult make(const PosterRequest &request)
     }
     if (const QString thumbnail = thumbnailBeside(request.chapters.first());
         !thumbnail.isEmpty() && isWithinFirstFrame(request.chapters, request.at)) {
-        QString error;
-        result.image = readThumbnail(thumbnail, request.box, &error);
-        if (!result.image.isNull()) {
+        Result<QImage> read = readThumbnail(thumbnail, request.box);
+        if (read.ok()) {
+            result.image = std::move(read).value();
             thumbnailCount.fetch_add(1, std::memory_order_relaxed);
             result.outcome = PosterResult::Outcome::Ready;
             result.fromThumbnail = true;
             return result;
         }
         // Decoding the footage gives the same picture.
-        logMediaLine(QtInfoMsg, request.chapters.first(), error);
+        logMediaLine(QtInfoMsg, request.chapters.first(), read.error());
     }
     const PosterCache cache(request.cacheFolder);
     result.image = cache.read(key);
@@ -63,22 +63,21 @@ PosterResult make(const PosterRequest &request)
         result.fromCache = true;
         return result;
     }
-    const Loaded<PosterPixels> pixels =
+    const Result<PosterPixels> pixels =
         decodePosterFrame(request.chapters, request.at, request.box);
     if (!pixels.ok()) {
-        result.error = pixels.error;
+        result.error = pixels.error();
         return result;
     }
     decodedCount.fetch_add(1, std::memory_order_relaxed);
-    const PosterPixels &p = *pixels.value;
+    const PosterPixels &p = *pixels;
     result.image = QImage(reinterpret_cast<const uchar *>(p.rgb.constData()), p.size.width(),
                           p.size.height(), p.bytesPerLine, QImage::Format_RGB888)
                        .copy();
     result.outcome = PosterResult::Outcome::Ready;
-    QString error;
-    if (!cache.write(key, result.image, &error))
+    if (const Result<> written = cache.write(key, result.image); !written.ok())
         logMediaLine(QtWarningMsg, request.chapters.first(),
-                     QStringLiteral("poster frame not cached: %1").arg(error));
+                     QStringLiteral("poster frame not cached: %1").arg(written.error()));
     return result;
 }
 

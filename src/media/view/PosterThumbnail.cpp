@@ -29,25 +29,23 @@ QString thumbnailBeside(const QString &chapterPath)
     return found == names.cend() ? QString() : folder.filePath(*found);
 }
 
-QImage readThumbnail(const QString &path, const QSize &box, QString *error)
+Result<QImage> readThumbnail(const QString &path, const QSize &box)
 {
     QImageReader reader(path);
     // The extension names no image format; the bytes do.
     reader.setDecideFormatFromContent(true);
+    const auto unreadable = [&] {
+        return Failure::because(QStringLiteral("The thumbnail %1 cannot be read").arg(path),
+                                reader.errorString());
+    };
     const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || box.isEmpty()) {
-        *error =
-            QStringLiteral("The thumbnail %1 cannot be read: %2").arg(path, reader.errorString());
-        return {};
-    }
+    if (!size.isValid() || size.isEmpty() || box.isEmpty())
+        return unreadable();
     const QSize fitted = size.scaled(box, Qt::KeepAspectRatio);
     reader.setScaledSize(QSize(std::max(2, fitted.width()), std::max(2, fitted.height())));
     QImage image = reader.read();
-    if (image.isNull()) {
-        *error =
-            QStringLiteral("The thumbnail %1 cannot be read: %2").arg(path, reader.errorString());
-        return {};
-    }
+    if (image.isNull())
+        return unreadable();
     return image.convertToFormat(QImage::Format_RGB888);
 }
 

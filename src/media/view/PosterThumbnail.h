@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -10,8 +12,8 @@ namespace tarnwick::media {
 // name and ".THM", in any letter case. Empty when there is none.
 QString thumbnailBeside(const QString &chapterPath);
 
-// The thumbnail scaled to fit `box` with its aspect kept; a null image with the reason when it
-// is empty or not an image. Reads the file: not on the main thread.
-QImage readThumbnail(const QString &path, const QSize &box, QString *error);
+// The thumbnail scaled to fit `box` with its aspect kept; fails with the reason when it is
+// empty or not an image. Reads the file: not on the main thread.
+Result<QImage> readThumbnail(const QString &path, const QSize &box);
 
 } // namespace tarnwick::media

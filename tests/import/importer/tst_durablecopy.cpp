@@ -202,15 +202,15 @@ private Q_SLOTS:
     void folderCreation()
     {
         const QString deep = m_dir.filePath(QStringLiteral("new/library/2025-03-14"));
-        QString error;
-        QVERIFY(makeFolderDurably(deep, &error));
+        QVERIFY(makeFolderDurably(deep).ok());
         QVERIFY(QFileInfo(deep).isDir());
-        QVERIFY(makeFolderDurably(deep, &error));
+        QVERIFY(makeFolderDurably(deep).ok());
 
         const QString blocked = m_dir.filePath(QStringLiteral("file"));
         QVERIFY(writeRandomFile(blocked, 10, 1));
-        QVERIFY(!makeFolderDurably(blocked + QStringLiteral("/2025-03-14"), &error));
-        QVERIFY2(error.contains(message(ENOTDIR)), qPrintable(error));
+        const Result<> made = makeFolderDurably(blocked + QStringLiteral("/2025-03-14"));
+        QVERIFY(!made.ok());
+        QVERIFY2(made.error().contains(message(ENOTDIR)), qPrintable(made.error()));
     }
 };
 

@@ -98,15 +98,15 @@ private Q_SLOTS:
         const auto asset = Asset::open(path);
         QCOMPARE(asset->path(), path);
 
-        const Loaded<MediaTime> loadedDuration = QCoro::waitFor(asset->loadDuration());
-        QVERIFY2(loadedDuration.ok(), qPrintable(loadedDuration.error));
-        QCOMPARE(*loadedDuration.value, duration);
+        const Result<MediaTime> loadedDuration = QCoro::waitFor(asset->loadDuration());
+        QVERIFY2(loadedDuration.ok(), qPrintable(loadedDuration.error()));
+        QCOMPARE(*loadedDuration, duration);
 
-        const Loaded<QList<AssetTrack>> video = QCoro::waitFor(asset->loadTracks(MediaType::Video));
+        const Result<QList<AssetTrack>> video = QCoro::waitFor(asset->loadTracks(MediaType::Video));
         QVERIFY(video.ok());
-        QCOMPARE(video.value->size(), videoCodec.isEmpty() ? 0 : 1);
+        QCOMPARE(video->size(), videoCodec.isEmpty() ? 0 : 1);
         if (!videoCodec.isEmpty()) {
-            const AssetTrack &track = video.value->first();
+            const AssetTrack &track = video->first();
             QCOMPARE(track.mediaType, MediaType::Video);
             QCOMPARE(track.formatDescriptions.size(), 1);
             QCOMPARE(fourCC(track.formatDescriptions.first().mediaSubtype), videoCodec);
@@ -118,11 +118,11 @@ private Q_SLOTS:
             QVERIFY(track.trackID > 0);
         }
 
-        const Loaded<QList<AssetTrack>> audio = QCoro::waitFor(asset->loadTracks(MediaType::Audio));
+        const Result<QList<AssetTrack>> audio = QCoro::waitFor(asset->loadTracks(MediaType::Audio));
         QVERIFY(audio.ok());
-        QCOMPARE(audio.value->size(), audioCodec.isEmpty() ? 0 : 1);
+        QCOMPARE(audio->size(), audioCodec.isEmpty() ? 0 : 1);
         if (!audioCodec.isEmpty()) {
-            const AssetTrack &track = audio.value->first();
+            const AssetTrack &track = audio->first();
             const FormatDescription &format = track.formatDescriptions.first();
             QCOMPARE(fourCC(format.mediaSubtype), audioCodec);
             QCOMPARE(format.sampleRate, double(fixture.sampleRate));
@@ -136,8 +136,8 @@ private Q_SLOTS:
         VideoFixture fixture;
         const auto asset = Asset::open(make(QStringLiteral("avc.mp4"), fixture));
         const auto video = QCoro::waitFor(asset->loadTracks(MediaType::Video));
-        QVERIFY(video.ok() && !video.value->isEmpty());
-        QCOMPARE(video.value->first().formatDescriptions.first().mediaSubtype, 0x61766331u);
+        QVERIFY(video.ok() && !video->isEmpty());
+        QCOMPARE(video->first().formatDescriptions.first().mediaSubtype, 0x61766331u);
     }
 
     void readsCreationTimeAsUtc()
@@ -148,10 +148,10 @@ private Q_SLOTS:
         fixture.creationTime =
             QDateTime(QDate(2024, 3, 14), QTime(10, 0, 5), Qt::OffsetFromUTC, 2 * 3600);
         const auto asset = Asset::open(make(QStringLiteral("dated.mp4"), fixture));
-        const Loaded<QList<MetadataItem>> metadata = QCoro::waitFor(asset->loadCommonMetadata());
-        QVERIFY2(metadata.ok(), qPrintable(metadata.error));
-        QCOMPARE(metadata.value->size(), 1);
-        const MetadataItem &item = metadata.value->first();
+        const Result<QList<MetadataItem>> metadata = QCoro::waitFor(asset->loadCommonMetadata());
+        QVERIFY2(metadata.ok(), qPrintable(metadata.error()));
+        QCOMPARE(metadata->size(), 1);
+        const MetadataItem &item = metadata->first();
         QCOMPARE(item.commonKey, QString::fromLatin1(kCommonKeyCreationDate));
         QCOMPARE(item.value.metaType().id(), QMetaType::QDateTime);
         const QDateTime date = item.value.toDateTime();
@@ -164,9 +164,9 @@ private Q_SLOTS:
         VideoFixture fixture;
         fixture.audio = false;
         const auto asset = Asset::open(make(QStringLiteral("undated.mp4"), fixture));
-        const Loaded<QList<MetadataItem>> metadata = QCoro::waitFor(asset->loadCommonMetadata());
+        const Result<QList<MetadataItem>> metadata = QCoro::waitFor(asset->loadCommonMetadata());
         QVERIFY(metadata.ok());
-        QVERIFY(metadata.value->isEmpty());
+        QVERIFY(metadata->isEmpty());
     }
 
     void failsWithTheUnderlyingMessage_data()
@@ -206,19 +206,19 @@ private Q_SLOTS:
 
         const QString path = m_dir.filePath(name);
         const auto asset = Asset::open(path);
-        const Loaded<MediaTime> duration = QCoro::waitFor(asset->loadDuration());
+        const Result<MediaTime> duration = QCoro::waitFor(asset->loadDuration());
         QVERIFY(!duration.ok());
-        QVERIFY(duration.error.contains(path));
+        QVERIFY(duration.error().contains(path));
         if (!message.isEmpty())
-            QVERIFY2(duration.error.contains(message), qPrintable(duration.error));
+            QVERIFY2(duration.error().contains(message), qPrintable(duration.error()));
 
         // Every load of a broken file answers the same failure.
         const auto tracks = QCoro::waitFor(asset->loadTracks(MediaType::Video));
         QVERIFY(!tracks.ok());
-        QCOMPARE(tracks.error, duration.error);
+        QCOMPARE(tracks.error(), duration.error());
         const auto metadata = QCoro::waitFor(asset->loadCommonMetadata());
         QVERIFY(!metadata.ok());
-        QCOMPARE(metadata.error, duration.error);
+        QCOMPARE(metadata.error(), duration.error());
     }
 
     void emptyMovieHasZeroDuration()
@@ -231,9 +231,9 @@ private Q_SLOTS:
                                    "ultrafast", "-t", "0", "-f", "mp4", path}),
                  0);
         const auto duration = QCoro::waitFor(Asset::open(path)->loadDuration());
-        QVERIFY2(duration.ok(), qPrintable(duration.error));
-        QVERIFY(duration.value->isNumeric());
-        QCOMPARE(duration.value->seconds(), 0.0);
+        QVERIFY2(duration.ok(), qPrintable(duration.error()));
+        QVERIFY(duration->isNumeric());
+        QCOMPARE(duration->seconds(), 0.0);
     }
 
     void readsOnlyTheHeader()
@@ -244,14 +244,14 @@ private Q_SLOTS:
         fixture.width = 640;
         fixture.height = 360;
         const QString path = make(QStringLiteral("large.mp4"), fixture);
-        const Loaded<AssetHeader> header = Asset::readHeader(path);
-        QVERIFY2(header.ok(), qPrintable(header.error));
-        QCOMPARE(header.value->fileSize, QFileInfo(path).size());
-        QVERIFY(header.value->bytesRead > 0);
-        QVERIFY2(header.value->bytesRead < header.value->fileSize / 4,
+        const Result<AssetHeader> header = Asset::readHeader(path);
+        QVERIFY2(header.ok(), qPrintable(header.error()));
+        QCOMPARE(header->fileSize, QFileInfo(path).size());
+        QVERIFY(header->bytesRead > 0);
+        QVERIFY2(header->bytesRead < header->fileSize / 4,
                  qPrintable(QStringLiteral("%1 of %2 bytes read")
-                                .arg(header.value->bytesRead)
-                                .arg(header.value->fileSize)));
+                                .arg(header->bytesRead)
+                                .arg(header->fileSize)));
     }
 
     void unusualNamesAreFiles()
@@ -260,7 +260,7 @@ private Q_SLOTS:
         fixture.audio = false;
         const QString path = make(QStringLiteral("http:clip, one; two.mp4"), fixture);
         const auto duration = QCoro::waitFor(Asset::open(path)->loadDuration());
-        QVERIFY2(duration.ok(), qPrintable(duration.error));
+        QVERIFY2(duration.ok(), qPrintable(duration.error()));
     }
 
     void concurrentLoadsShareOneRead()

@@ -245,13 +245,13 @@ private Q_SLOTS:
         QCOMPARE(boxes.camera.model, model);
         QCOMPARE(!boxes.problems.isEmpty(), problem);
 
-        const Loaded<AssetHeader> header = Asset::readHeader(path);
+        const Result<AssetHeader> header = Asset::readHeader(path);
         QCOMPARE(header.ok(), demuxerReads);
         if (!demuxerReads)
             return;
-        QCOMPARE(header.value->duration, MediaTime::make(1, 1));
-        QCOMPARE(header.value->cameraBoxes.hiLightMilliseconds, hiLights);
-        QCOMPARE(header.value->cameraBoxes.camera, boxes.camera);
+        QCOMPARE(header->duration, MediaTime::make(1, 1));
+        QCOMPARE(header->cameraBoxes.hiLightMilliseconds, hiLights);
+        QCOMPARE(header->cameraBoxes.camera, boxes.camera);
     }
 
     // Files whose top-level boxes lie about their sizes end the walk, never a read past them.

@@ -41,27 +41,27 @@ Source load(const QString &path)
     source.asset = Asset::open(path);
     const auto video = QCoro::waitFor(source.asset->loadTracks(MediaType::Video));
     const auto audio = QCoro::waitFor(source.asset->loadTracks(MediaType::Audio));
-    if (!video.ok() || video.value->isEmpty())
+    if (!video.ok() || video->isEmpty())
         qFatal("no video track in %s", qPrintable(path));
-    source.video = video.value->first();
-    if (audio.ok() && !audio.value->isEmpty())
-        source.audio = audio.value->first();
+    source.video = video->first();
+    if (audio.ok() && !audio->isEmpty())
+        source.audio = audio->first();
     return source;
 }
 
 // Inserts a range of the source's video, and of its sound when it has some, at `at`.
-void insert(Composition &composition, const Source &source, TimeRange r, MediaTime at)
+Result<> insert(Composition &composition, const Source &source, TimeRange r, MediaTime at)
 {
     auto videoTracks = composition.tracks(MediaType::Video);
     CompositionTrack *video =
         videoTracks.isEmpty() ? composition.addMutableTrack(MediaType::Video) : videoTracks.first();
-    video->insertTimeRange(r, *source.asset, source.video, at);
-    if (!source.audio)
-        return;
+    if (Result<> inserted = video->insertTimeRange(r, *source.asset, source.video, at);
+        !inserted.ok() || !source.audio)
+        return inserted;
     auto audioTracks = composition.tracks(MediaType::Audio);
     CompositionTrack *audio =
         audioTracks.isEmpty() ? composition.addMutableTrack(MediaType::Audio) : audioTracks.first();
-    audio->insertTimeRange(r, *source.asset, *source.audio, at);
+    return audio->insertTimeRange(r, *source.asset, *source.audio, at);
 }
 
 } // namespace
@@ -125,32 +125,31 @@ private Q_SLOTS:
         Composition composition;
         CompositionTrack *video = composition.addMutableTrack(MediaType::Video);
         CompositionTrack *audio = composition.addMutableTrack(MediaType::Audio);
-        video->insertTimeRange(range(0, 1), *grey.asset, grey.video, sec(0));
-        audio->insertTimeRange(range(0, 1), *grey.asset, *grey.audio, sec(0));
+        QVERIFY(video->insertTimeRange(range(0, 1), *grey.asset, grey.video, sec(0)).ok());
+        QVERIFY(audio->insertTimeRange(range(0, 1), *grey.asset, *grey.audio, sec(0)).ok());
         const QString before = composition.timelineUrl();
-        QString message;
-        try {
+        const Result<> refused = [&]() -> Result<> {
             if (what == QLatin1String("type"))
-                audio->insertTimeRange(range(1, 1), *grey.asset, grey.video, sec(1));
-            else if (what == QLatin1String("empty"))
-                video->insertTimeRange(range(1, 0), *grey.asset, grey.video, sec(1));
-            else if (what == QLatin1String("negative"))
-                video->insertTimeRange(range(-1, 1), *grey.asset, grey.video, sec(1));
-            else if (what == QLatin1String("gap"))
-                video->insertTimeRange(range(1, 1), *grey.asset, grey.video, sec(1.5));
-            else if (what == QLatin1String("overlap"))
-                video->insertTimeRange(range(1, 1), *grey.asset, grey.video, sec(0.5));
-            else if (what == QLatin1String("past"))
-                video->insertTimeRange(range(4.0, 1), *grey.asset, grey.video, sec(1));
-            else if (what == QLatin1String("misaligned")) {
-                video->insertTimeRange(range(2, 1), *grey.asset, grey.video, sec(1));
-                audio->insertTimeRange(range(2.5, 1), *grey.asset, *grey.audio, sec(1));
-            }
-            QFAIL("the insert was accepted");
-        } catch (const std::exception &error) {
-            message = QString::fromUtf8(error.what());
-        }
-        QVERIFY(!message.isEmpty());
+                return audio->insertTimeRange(range(1, 1), *grey.asset, grey.video, sec(1));
+            if (what == QLatin1String("empty"))
+                return video->insertTimeRange(range(1, 0), *grey.asset, grey.video, sec(1));
+            if (what == QLatin1String("negative"))
+                return video->insertTimeRange(range(-1, 1), *grey.asset, grey.video, sec(1));
+            if (what == QLatin1String("gap"))
+                return video->insertTimeRange(range(1, 1), *grey.asset, grey.video, sec(1.5));
+            if (what == QLatin1String("overlap"))
+                return video->insertTimeRange(range(1, 1), *grey.asset, grey.video, sec(0.5));
+            if (what == QLatin1String("past"))
+                return video->insertTimeRange(range(4.0, 1), *grey.asset, grey.video, sec(1));
+            if (const Result<> first =
+                    video->insertTimeRange(range(2, 1), *grey.asset, grey.video, sec(1));
+                !first.ok())
+                return Failure{QStringLiteral("the aligned video was refused: ") + first.error()};
+            return audio->insertTimeRange(range(2.5, 1), *grey.asset, *grey.audio, sec(1));
+        }();
+        QVERIFY2(!refused.ok(), "the insert was accepted");
+        QVERIFY(!refused.error().isEmpty());
+        QVERIFY(!refused.error().startsWith(QStringLiteral("the aligned video")));
         if (what != QLatin1String("misaligned"))
             QCOMPARE(composition.timelineUrl(), before);
         QCOMPARE(audio->segments().size(), 1);
@@ -160,7 +159,7 @@ private Q_SLOTS:
     {
         const Source odd = load(m_oddly);
         Composition composition;
-        insert(composition, odd, range(0.5, 1.0), sec(0));
+        QVERIFY(insert(composition, odd, range(0.5, 1.0), sec(0)).ok());
         const QByteArray path = m_oddly.toUtf8();
         const QString url = composition.timelineUrl();
         QVERIFY2(url.contains(QStringLiteral("%%1%").arg(path.size()) + m_oddly +
@@ -177,9 +176,9 @@ private Q_SLOTS:
         const Source grey = load(m_grey);
         const Source odd = load(m_oddly);
         auto composition = std::make_shared<Composition>();
-        insert(*composition, grey, range(1.0, 1.0), sec(0));   // frames 30..59
-        insert(*composition, grey, range(3.0, 0.5), sec(1.0)); // frames 90..104
-        insert(*composition, odd, range(0.5, 0.5), sec(1.5));  // frames 15..29
+        QVERIFY(insert(*composition, grey, range(1.0, 1.0), sec(0)).ok());   // frames 30..59
+        QVERIFY(insert(*composition, grey, range(3.0, 0.5), sec(1.0)).ok()); // frames 90..104
+        QVERIFY(insert(*composition, odd, range(0.5, 0.5), sec(1.5)).ok());  // frames 15..29
         QCOMPARE(composition->duration(), sec(2.0));
 
         auto item = PlayerItem::create(composition);
@@ -228,13 +227,13 @@ private Q_SLOTS:
         const Source grey = load(m_grey);
         const Source silent = load(m_silent);
         auto composition = std::make_shared<Composition>();
-        insert(*composition, grey, range(0, 0.5), sec(0));
-        insert(*composition, silent, range(1.0, 0.5), sec(0.5));
+        QVERIFY(insert(*composition, grey, range(0, 0.5), sec(0)).ok());
+        QVERIFY(insert(*composition, silent, range(1.0, 0.5), sec(0.5)).ok());
         QCOMPARE(composition->duration(), sec(1.0));
         // Sound for the second part would leave a gap in the sound.
         Composition refused;
-        insert(refused, silent, range(0, 0.5), sec(0));
-        QVERIFY_THROWS_EXCEPTION(CompositionError, insert(refused, grey, range(0, 0.5), sec(0.5)));
+        QVERIFY(insert(refused, silent, range(0, 0.5), sec(0)).ok());
+        QVERIFY(!insert(refused, grey, range(0, 0.5), sec(0.5)).ok());
 
         Player player(tarnwick::test::quietPlayback(), PlayerItem::create(composition),
                       VideoOutput::Render);
@@ -261,8 +260,9 @@ private Q_SLOTS:
     {
         const Source grey = load(m_grey);
         Composition composition;
-        composition.addMutableTrack(MediaType::Video)
-            ->insertTimeRange(range(0, 1), *grey.asset, grey.video, sec(0));
+        QVERIFY(composition.addMutableTrack(MediaType::Video)
+                    ->insertTimeRange(range(0, 1), *grey.asset, grey.video, sec(0))
+                    .ok());
         QCOMPARE(composition.loadOptions(), QStringList{QStringLiteral("aid=no")});
     }
 };

@@ -61,19 +61,20 @@ PlayerItemPtr compositionOver(const QString &path, double start, double length, 
     auto asset = Asset::open(path);
     const auto video = QCoro::waitFor(asset->loadTracks(MediaType::Video));
     const auto audio = QCoro::waitFor(asset->loadTracks(MediaType::Audio));
-    if (!video.ok() || video.value->isEmpty())
+    if (!video.ok() || video->isEmpty())
         return nullptr;
     auto composition = std::make_shared<Composition>();
     CompositionTrack *videoTrack = composition->addMutableTrack(MediaType::Video);
-    CompositionTrack *audioTrack = audio.ok() && !audio.value->isEmpty()
-                                       ? composition->addMutableTrack(MediaType::Audio)
-                                       : nullptr;
+    CompositionTrack *audioTrack =
+        audio.ok() && !audio->isEmpty() ? composition->addMutableTrack(MediaType::Audio) : nullptr;
     const double piece = length / pieces;
     for (int i = 0; i < pieces; ++i) {
         const TimeRange range{sec(start + i * piece), sec(piece)};
-        videoTrack->insertTimeRange(range, *asset, video.value->first(), sec(i * piece));
-        if (audioTrack)
-            audioTrack->insertTimeRange(range, *asset, audio.value->first(), sec(i * piece));
+        if (!videoTrack->insertTimeRange(range, *asset, video->first(), sec(i * piece)).ok())
+            return nullptr;
+        if (audioTrack &&
+            !audioTrack->insertTimeRange(range, *asset, audio->first(), sec(i * piece)).ok())
+            return nullptr;
     }
     return PlayerItem::create(composition);
 }

@@ -84,18 +84,18 @@ private Q_SLOTS:
         QFETCH(int, frame);
         const QStringList files =
             chapters == 1 ? QStringList{m_first} : QStringList{m_first, m_second};
-        const Loaded<PosterPixels> pixels = decodePosterFrame(files, at, QSize(320, 180));
-        QVERIFY2(pixels.ok(), qPrintable(pixels.error));
-        QCOMPARE(pixels.value->size, QSize(320, 180));
-        QCOMPARE(frameIndex(imageOf(*pixels.value)), frame);
+        const Result<PosterPixels> pixels = decodePosterFrame(files, at, QSize(320, 180));
+        QVERIFY2(pixels.ok(), qPrintable(pixels.error()));
+        QCOMPARE(pixels->size, QSize(320, 180));
+        QCOMPARE(frameIndex(imageOf(*pixels)), frame);
     }
 
     void keepsTheDisplayAspect()
     {
-        const Loaded<PosterPixels> pixels =
+        const Result<PosterPixels> pixels =
             decodePosterFrame({m_square}, MediaTime::zero(), QSize(320, 180));
-        QVERIFY2(pixels.ok(), qPrintable(pixels.error));
-        QCOMPARE(pixels.value->size, QSize(240, 180));
+        QVERIFY2(pixels.ok(), qPrintable(pixels.error()));
+        QCOMPARE(pixels->size, QSize(240, 180));
     }
 
     // Missing footage is told apart from footage that cannot be read; the reason names the file.

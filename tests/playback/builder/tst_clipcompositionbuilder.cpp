@@ -41,17 +41,17 @@ public:
     int refused = 0;
 
 protected:
-    void insertTimeRange(CompositionTrack &track, const TimeRange &range, const Asset &asset,
-                         const AssetTrack &sourceTrack, const MediaTime &at) override
+    Result<> insertTimeRange(CompositionTrack &track, const TimeRange &range, const Asset &asset,
+                             const AssetTrack &sourceTrack, const MediaTime &at) override
     {
         const FormatDescription format = sourceTrack.formatDescriptions.value(0);
         if (track.segments().isEmpty())
             m_formats[&track] = format;
         else if (m_formats[&track].dimensions != format.dimensions) {
             ++refused;
-            throw CompositionError("the track holds another format");
+            return Failure{QStringLiteral("the track holds another format")};
         }
-        ClipCompositionBuilder::insertTimeRange(track, range, asset, sourceTrack, at);
+        return ClipCompositionBuilder::insertTimeRange(track, range, asset, sourceTrack, at);
     }
 
 private:
@@ -63,10 +63,10 @@ public:
     using ClipCompositionBuilder::ClipCompositionBuilder;
 
 protected:
-    void insertTimeRange(CompositionTrack &, const TimeRange &, const Asset &, const AssetTrack &,
-                         const MediaTime &) override
+    Result<> insertTimeRange(CompositionTrack &, const TimeRange &, const Asset &,
+                             const AssetTrack &, const MediaTime &) override
     {
-        throw CompositionError("refused");
+        return Failure{QStringLiteral("refused")};
     }
 };
 
@@ -378,9 +378,8 @@ private Q_SLOTS:
     {
         const auto unknown =
             QCoro::waitFor(Asset::open(path(QStringLiteral("headeronly.mp4")))->loadDuration());
-        QVERIFY2(!unknown.ok() || !unknown.value->isNumeric() ||
-                     *unknown.value <= MediaTime::zero(),
-                 qPrintable(unknown.value.value_or(MediaTime::invalid()).toString()));
+        QVERIFY2(!unknown.ok() || !unknown->isNumeric() || *unknown <= MediaTime::zero(),
+                 qPrintable(unknown.valueOr(MediaTime::invalid()).toString()));
         Clip *clip = m_clips->clip(
             {QStringLiteral("c1.mp4"), QStringLiteral("headeronly.mp4"), QStringLiteral("c3.mp4")},
             sec(21), sec(25), {10, 12, 10});
@@ -410,7 +409,7 @@ private Q_SLOTS:
         const auto item = build(builder, clip);
         QVERIFY(item);
         QCOMPARE(builder.refused, 1);
-        QVERIFY(log.has(QtCriticalMsg, QStringLiteral("assembleComposition: insertTimeRange threw: "
+        QVERIFY(log.has(QtCriticalMsg, QStringLiteral("assembleComposition: insert refused: "
                                                       "the track holds another format")));
         QCOMPARE(log.count(QStringLiteral("assembleComposition")), 1);
         QVERIFY(log.has(QtDebugMsg,
@@ -466,8 +465,7 @@ private Q_SLOTS:
         QCOMPARE(item->markerPlayerTimes, QList<MediaTime>{sec(7)});
         QCOMPARE(item->duration, sec(out - 5));
         // Both assemblies were tried, then the queue.
-        QCOMPARE(log.count(QStringLiteral("assembleComposition: insertTimeRange threw: refused")),
-                 2);
+        QCOMPARE(log.count(QStringLiteral("assembleComposition: insert refused: refused")), 2);
         QVERIFY(log.has(QtDebugMsg, QStringLiteral("buildMultiSegmentItem: composition failed; "
                                                    "falling back to queue player")));
         QVERIFY(log.has(QtDebugMsg,

@@ -94,11 +94,11 @@ private Q_SLOTS:
         auto composition = std::make_shared<Composition>();
         auto asset2 = Asset::open(m_chapters[1]);
         auto asset3 = Asset::open(m_chapters[2]);
-        const auto video2 = QCoro::waitFor(asset2->loadTracks(MediaType::Video)).value->first();
-        const auto video3 = QCoro::waitFor(asset3->loadTracks(MediaType::Video)).value->first();
+        const auto video2 = QCoro::waitFor(asset2->loadTracks(MediaType::Video))->first();
+        const auto video3 = QCoro::waitFor(asset3->loadTracks(MediaType::Video))->first();
         CompositionTrack *track = composition->addMutableTrack(MediaType::Video);
-        track->insertTimeRange({sec(0), sec(10)}, *asset2, video2, sec(0));
-        track->insertTimeRange({sec(0), sec(5)}, *asset3, video3, sec(10));
+        QVERIFY(track->insertTimeRange({sec(0), sec(10)}, *asset2, video2, sec(0)).ok());
+        QVERIFY(track->insertTimeRange({sec(0), sec(5)}, *asset3, video3, sec(10)).ok());
         ClipPlaybackItem clipItem;
         clipItem.item = PlayerItem::create(composition);
         clipItem.seekTo = MediaTime::zero();
