@@ -89,6 +89,9 @@ MenuBar {
             onTriggered: root.commands.checkForUpdates()
         }
         Component.onCompleted: root.addOptional(applicationMenu, 1, updates, null)
+        // The list may still hold a position from before an insertion; laid out afresh on each
+        // opening, no entry is drawn over another.
+        onAboutToShow: (applicationMenu.contentItem as ListView).forceLayout()
         Action {
             text: "About Tarnwick"
             onTriggered: root.commands.showAbout()
@@ -163,6 +166,7 @@ MenuBar {
         }
         readonly property MenuSeparator beforeSamples: MenuSeparator {}
         readonly property MenuSeparator beforeSupport: MenuSeparator {}
+        onAboutToShow: (helpMenu.contentItem as ListView).forceLayout()
         Component.onCompleted: {
             const end = root.addOptional(helpMenu, helpMenu.count, samples, beforeSamples);
             root.addOptional(helpMenu, end, support, beforeSupport);

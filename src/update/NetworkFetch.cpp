@@ -276,6 +276,9 @@ QCoro::Task<FetchResult> fetchToFile(QNetworkAccessManager *network, QUrl url, Q
                          });
     watchTransfer(reply, transfer, limits, cancel);
     co_await reply;
+    // Ended: an aborted reply may still report progress, which is no longer ours to show.
+    if (transfer->reply)
+        QObject::disconnect(transfer->reply, &QNetworkReply::downloadProgress, nullptr, nullptr);
     if (transfer->reply && transfer->reply->isOpen())
         drain();
     FetchResult result;

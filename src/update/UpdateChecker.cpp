@@ -245,10 +245,13 @@ QCoro::Task<> UpdateChecker::downloadAndInstall(UpdateInfo info)
     const QString target = m_environment.downloadFolder + QStringLiteral("/Tarnwick-") +
                            info.version + QStringLiteral(".tar.gz");
     m_cancel = std::make_unique<FetchCancel>();
+    // A report that arrives after the download ended (an aborted reply may still report)
+    // must not bring the panel back.
     auto downloading = fetchToFile(
         m_network.get(), url, target, fetchLimits(m_environment.maxPackageBytes),
-        [self, message = m_progressMessage](qint64 received, qint64 total) {
-            if (self)
+        [self, message = m_progressMessage, cancel = m_cancel.get()](qint64 received,
+                                                                     qint64 total) {
+            if (self && self->m_cancel.get() == cancel)
                 self->setProgress(true, message, received, total);
         },
         m_cancel.get());
