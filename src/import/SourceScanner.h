@@ -24,18 +24,20 @@ namespace tarnwick {
 class SourceScanner : public QObject {
     Q_OBJECT
     // Local midnights (QDateTime), oldest first.
-    Q_PROPERTY(QVariantList availableDates READ availableDateList NOTIFY availableDatesChanged)
+    Q_PROPERTY(
+        QVariantList availableDates READ availableDateList NOTIFY availableDatesChanged FINAL)
     // Bytes per day, keyed "yyyy-MM-dd".
-    Q_PROPERTY(QVariantMap sizesByDate READ sizesByDateMap NOTIFY sizesByDateChanged)
+    Q_PROPERTY(QVariantMap sizesByDate READ sizesByDateMap NOTIFY sizesByDateChanged FINAL)
     // The proxies' bytes by the same keys, apart from sizesByDate.
-    Q_PROPERTY(QVariantMap proxySizesByDate READ proxySizesByDateMap NOTIFY sizesByDateChanged)
+    Q_PROPERTY(
+        QVariantMap proxySizesByDate READ proxySizesByDateMap NOTIFY sizesByDateChanged FINAL)
     // The day an import uses, as local midnight; invalid for none. Setting any time of a day
     // selects that day.
-    Q_PROPERTY(
-        QDateTime selectedDate READ selectedDate WRITE setSelectedDate NOTIFY selectedDateChanged)
-    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(QDateTime selectedDate READ selectedDate WRITE setSelectedDate NOTIFY
+                   selectedDateChanged FINAL)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged FINAL)
     // The folder the current results come from (empty for none); hand it to the import.
-    Q_PROPERTY(QUrl root READ root NOTIFY rootChanged)
+    Q_PROPERTY(QUrl root READ root NOTIFY rootChanged FINAL)
 
 public:
     using Grouping = std::function<QCoro::Task<QList<GoProClipGroup>>(QUrl)>;

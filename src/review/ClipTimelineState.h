@@ -21,14 +21,15 @@ class ClipTimelineState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the clip detail")
-    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY geometryChanged)
-    Q_PROPERTY(double totalSeconds READ totalSeconds NOTIFY geometryChanged)
-    Q_PROPERTY(bool isUsable READ isUsable NOTIFY geometryChanged)
-    Q_PROPERTY(double inX READ inX NOTIFY geometryChanged)
-    Q_PROPERTY(double outX READ outX NOTIFY geometryChanged)
+    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(double totalSeconds READ totalSeconds NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(bool isUsable READ isUsable NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(double inX READ inX NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(double outX READ outX NOTIFY geometryChanged FINAL)
     // One entry per marker in time order: {x, inRange, isDragged}.
-    Q_PROPERTY(QVariantList shields READ shields NOTIFY geometryChanged)
-    Q_PROPERTY(tarnwick::ClipTimelineState::Target dragging READ dragging NOTIFY draggingChanged)
+    Q_PROPERTY(QVariantList shields READ shields NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(
+        tarnwick::ClipTimelineState::Target dragging READ dragging NOTIFY draggingChanged FINAL)
 
 public:
     enum class Target { None, InPoint, OutPoint, Marker };

@@ -27,14 +27,15 @@ class MenuCommands : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the shell")
     // "Check for Updates…" does something only once an update check is given.
-    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
+    Q_PROPERTY(
+        bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged FINAL)
     // Whether the build-time address behind the entry is there and usable.
-    Q_PROPERTY(bool canDownloadSamples READ canDownloadSamples CONSTANT)
-    Q_PROPERTY(bool canContactSupport READ canContactSupport CONSTANT)
+    Q_PROPERTY(bool canDownloadSamples READ canDownloadSamples CONSTANT FINAL)
+    Q_PROPERTY(bool canContactSupport READ canContactSupport CONSTANT FINAL)
     // The platform's keys for Quit (Ctrl+Q here) and for help (F1), as the menus' actions take
     // them: a QKeySequence::StandardKey.
-    Q_PROPERTY(int quitShortcut READ quitShortcut CONSTANT)
-    Q_PROPERTY(int helpShortcut READ helpShortcut CONSTANT)
+    Q_PROPERTY(int quitShortcut READ quitShortcut CONSTANT FINAL)
+    Q_PROPERTY(int helpShortcut READ helpShortcut CONSTANT FINAL)
 
 public:
     struct Config {

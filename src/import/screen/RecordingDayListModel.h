@@ -16,7 +16,7 @@ class RecordingDayListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the import screen's state")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 
 public:
     enum Role { DateRole = Qt::UserRole + 1, DateTextRole, SizeTextRole };

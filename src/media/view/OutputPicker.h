@@ -19,12 +19,12 @@ class PlaybackSettings;
 class OutputPicker : public QObject {
     Q_OBJECT
     // Each entry a map with "name" (what currentAudioDevice takes) and "description".
-    Q_PROPERTY(QVariantList audioDevices READ audioDevices NOTIFY audioDevicesChanged)
+    Q_PROPERTY(QVariantList audioDevices READ audioDevices NOTIFY audioDevicesChanged FINAL)
     Q_PROPERTY(QString currentAudioDevice READ currentAudioDevice WRITE setCurrentAudioDevice NOTIFY
-                   currentAudioDeviceChanged)
-    Q_PROPERTY(QList<QScreen *> screens READ screens NOTIFY screensChanged)
+                   currentAudioDeviceChanged FINAL)
+    Q_PROPERTY(QList<QScreen *> screens READ screens NOTIFY screensChanged FINAL)
     Q_PROPERTY(QScreen *presentationScreen READ presentationScreen WRITE setPresentationScreen
-                   NOTIFY presentationScreenChanged)
+                   NOTIFY presentationScreenChanged FINAL)
 
 public:
     struct AudioDevice {
