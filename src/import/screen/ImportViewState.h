@@ -70,7 +70,8 @@ class ImportViewState : public QObject, public QQmlParserStatus {
     // The chosen card's volume name, the chosen folder's name; empty without one.
     Q_PROPERTY(QString cardName READ cardName NOTIFY sourceLocationChanged FINAL)
     // Every card that is in, and the chosen one's row among them; setting it chooses a card.
-    Q_PROPERTY(QStringList cardNames READ cardNames NOTIFY sourceLocationChanged FINAL)
+    // Spelled so that Qt 6.4 matches it with the banner's list<string>.
+    Q_PROPERTY(QList<QString> cardNames READ cardNames NOTIFY sourceLocationChanged FINAL)
     Q_PROPERTY(int selectedCardIndex READ selectedCardIndex WRITE setSelectedCardIndex NOTIFY
                    sourceLocationChanged FINAL)
     Q_PROPERTY(QString folderName READ folderName NOTIFY sourceLocationChanged FINAL)
