@@ -100,7 +100,7 @@ private:
     void adoptLoaded(Entity *entity, qint64 id);
     bool loadSessions(const QList<Project *> &projects, QString *error);
     void loadSessionsById(const QList<qint64> &ids);
-    void register_(Entity *entity);
+    void adoptNew(Entity *entity);
     void removeOne(Entity *entity);
     bool isHeld(const Entity *entity) const;
     void scheduleSave();
