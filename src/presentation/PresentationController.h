@@ -250,7 +250,7 @@ private:
     int m_prefetchedIndex = -1;
     QSet<qint64> m_skippedClips;
     bool m_currentClipSkipped = false;
-    Delay m_skipAdvanceTask;
+    Delay m_skipAdvanceTimer;
     QString m_currentNoteText;
     bool m_isPlaying = false;
     double m_playbackProgress = 0;
@@ -268,7 +268,7 @@ private:
     ClipPlaybackItemPtr m_prerolledItem;
     QMetaObject::Connection m_prerollFailure;
     bool m_videoReady = false;
-    Delay m_noteDismissTask;
+    Delay m_noteDismissTimer;
     ClipPlaybackItemPtr m_currentPlaybackItem;
 
     // Each command that moves to another card or clip takes a new number; a build whose
