@@ -111,6 +111,19 @@ private:
     void detach(Segment *segment);
     void attach(Marker *marker);
     void detach(Marker *marker);
+    // Moves a segment or marker from the clip `owner` names to `to` and points `owner` there;
+    // false when it is already there.
+    template <typename Part> static bool move(Part *part, Clip *&owner, Clip *to)
+    {
+        if (owner == to)
+            return false;
+        if (owner)
+            owner->detach(part);
+        owner = to;
+        if (to)
+            to->attach(part);
+        return true;
+    }
 
     QString m_title;
     QString m_studentName;
