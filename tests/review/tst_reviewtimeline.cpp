@@ -1,3 +1,4 @@
+#include "TestTime.h"
 #include "model/Clip.h"
 #include "model/Marker.h"
 #include "model/Segment.h"
@@ -12,10 +13,7 @@ using namespace tarnwick;
 
 namespace {
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 using Target = ClipTimelineState::Target;
 
