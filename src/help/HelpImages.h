@@ -13,7 +13,7 @@ class HelpImages : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made with the help windows")
-    Q_PROPERTY(QUrl applicationIcon READ applicationIcon CONSTANT)
+    Q_PROPERTY(QUrl applicationIcon READ applicationIcon CONSTANT FINAL)
 
 public:
     // The screenshots compiled into the application.

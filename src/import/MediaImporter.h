@@ -42,21 +42,21 @@ struct ImportResult {
 // place. The caller saves the store after a successful import.
 class MediaImporter : public QObject {
     Q_OBJECT
-    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
-    Q_PROPERTY(bool isImporting READ isImporting NOTIFY isImportingChanged)
-    Q_PROPERTY(
-        qint64 lastImportedClipCount READ lastImportedClipCount NOTIFY lastImportedClipCountChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged FINAL)
+    Q_PROPERTY(bool isImporting READ isImporting NOTIFY isImportingChanged FINAL)
+    Q_PROPERTY(qint64 lastImportedClipCount READ lastImportedClipCount NOTIFY
+                   lastImportedClipCountChanged FINAL)
     // Empty for none; cleared when an import starts, set by the screen that shows it.
-    Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
+    Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged FINAL)
     // Whether the camera's proxies come along: copied beside the footage (or referenced where
     // they are) and recorded on their segments. On by default; read when an import starts.
     Q_PROPERTY(bool importsProxies READ importsProxies WRITE setImportsProxies NOTIFY
-                   importsProxiesChanged)
+                   importsProxiesChanged FINAL)
     // Whether an import takes the recordings of an unset camera clock (see CameraClock.h),
     // filed under the day it is given, in place of that day's own; off by default, when an
     // import of a day leaves them out. Read when an import starts.
     Q_PROPERTY(bool importsUnsetClock READ importsUnsetClock WRITE setImportsUnsetClock NOTIFY
-                   importsUnsetClockChanged)
+                   importsUnsetClockChanged FINAL)
 
 public:
     using Grouping = std::function<QCoro::Task<QList<GoProClipGroup>>(QUrl)>;

@@ -25,30 +25,32 @@ namespace tarnwick {
 class SourceScanner : public QObject {
     Q_OBJECT
     // Local midnights (QDateTime), oldest first.
-    Q_PROPERTY(QVariantList availableDates READ availableDateList NOTIFY availableDatesChanged)
+    Q_PROPERTY(
+        QVariantList availableDates READ availableDateList NOTIFY availableDatesChanged FINAL)
     // Bytes per day, keyed "yyyy-MM-dd".
-    Q_PROPERTY(QVariantMap sizesByDate READ sizesByDateMap NOTIFY sizesByDateChanged)
+    Q_PROPERTY(QVariantMap sizesByDate READ sizesByDateMap NOTIFY sizesByDateChanged FINAL)
     // The proxies' bytes by the same keys, apart from sizesByDate.
-    Q_PROPERTY(QVariantMap proxySizesByDate READ proxySizesByDateMap NOTIFY sizesByDateChanged)
+    Q_PROPERTY(
+        QVariantMap proxySizesByDate READ proxySizesByDateMap NOTIFY sizesByDateChanged FINAL)
     // The day an import uses, as local midnight; invalid for none. Setting any time of a day
     // selects that day.
-    Q_PROPERTY(
-        QDateTime selectedDate READ selectedDate WRITE setSelectedDate NOTIFY selectedDateChanged)
-    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(QDateTime selectedDate READ selectedDate WRITE setSelectedDate NOTIFY
+                   selectedDateChanged FINAL)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged FINAL)
     // The folder the current results come from (empty for none); hand it to the import.
-    Q_PROPERTY(QUrl root READ root NOTIFY rootChanged)
+    Q_PROPERTY(QUrl root READ root NOTIFY rootChanged FINAL)
     // Recordings of an unset camera clock, apart from the days (see CameraClock.h): their
     // files' count and bytes, and the day their modification dates file them under.
-    Q_PROPERTY(bool hasUnsetClock READ hasUnsetClock NOTIFY sizesByDateChanged)
-    Q_PROPERTY(qint64 unsetClockFileCount READ unsetClockFileCount NOTIFY sizesByDateChanged)
-    Q_PROPERTY(qint64 unsetClockSize READ unsetClockSize NOTIFY sizesByDateChanged)
-    Q_PROPERTY(qint64 unsetClockProxySize READ unsetClockProxySize NOTIFY sizesByDateChanged)
+    Q_PROPERTY(bool hasUnsetClock READ hasUnsetClock NOTIFY sizesByDateChanged FINAL)
+    Q_PROPERTY(qint64 unsetClockFileCount READ unsetClockFileCount NOTIFY sizesByDateChanged FINAL)
+    Q_PROPERTY(qint64 unsetClockSize READ unsetClockSize NOTIFY sizesByDateChanged FINAL)
+    Q_PROPERTY(qint64 unsetClockProxySize READ unsetClockProxySize NOTIFY sizesByDateChanged FINAL)
     Q_PROPERTY(QDateTime unsetClockModificationDay READ unsetClockModificationDay NOTIFY
-                   sizesByDateChanged)
+                   sizesByDateChanged FINAL)
     // Whether the import takes those recordings in place of a day; never chosen by a scan.
     // Setting it clears selectedDate, selecting a day clears it.
     Q_PROPERTY(bool unsetClockSelected READ unsetClockSelected WRITE setUnsetClockSelected NOTIFY
-                   selectedDateChanged)
+                   selectedDateChanged FINAL)
 
 public:
     using Grouping = std::function<QCoro::Task<QList<GoProClipGroup>>(QUrl)>;

@@ -18,16 +18,16 @@ namespace tarnwick {
 class VolumeMonitor : public QObject {
     Q_OBJECT
     // In the order they came.
-    Q_PROPERTY(QList<QUrl> cardURLs READ cardURLs NOTIFY cardsChanged)
+    Q_PROPERTY(QList<QUrl> cardURLs READ cardURLs NOTIFY cardsChanged FINAL)
     // One per card in cardURLs' order: what the user is shown.
-    Q_PROPERTY(QStringList cardNames READ cardNames NOTIFY cardsChanged)
-    Q_PROPERTY(bool hasCard READ hasCard NOTIFY cardsChanged)
+    Q_PROPERTY(QStringList cardNames READ cardNames NOTIFY cardsChanged FINAL)
+    Q_PROPERTY(bool hasCard READ hasCard NOTIFY cardsChanged FINAL)
     // Empty when no card is in; set to a card that is not in, nothing changes.
     Q_PROPERTY(QUrl selectedCardURL READ selectedCardURL WRITE setSelectedCardURL NOTIFY
-                   selectedCardChanged)
+                   selectedCardChanged FINAL)
     // The chosen card's row in cardURLs, -1 without one; it moves as cards come and go.
     Q_PROPERTY(int selectedCardIndex READ selectedCardIndex WRITE setSelectedCardIndex NOTIFY
-                   selectedCardIndexChanged)
+                   selectedCardIndexChanged FINAL)
 
 public:
     // Watches the system's volumes.

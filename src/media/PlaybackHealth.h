@@ -11,10 +11,10 @@ namespace tarnwick::media {
 // to the display; 0 otherwise).
 struct PlaybackHealth {
     Q_GADGET
-    Q_PROPERTY(int decoderDroppedFrames MEMBER decoderDroppedFrames)
-    Q_PROPERTY(int outputDroppedFrames MEMBER outputDroppedFrames)
-    Q_PROPERTY(int lateFrames MEMBER lateFrames)
-    Q_PROPERTY(int droppedFrames READ droppedFrames)
+    Q_PROPERTY(int decoderDroppedFrames MEMBER decoderDroppedFrames FINAL)
+    Q_PROPERTY(int outputDroppedFrames MEMBER outputDroppedFrames FINAL)
+    Q_PROPERTY(int lateFrames MEMBER lateFrames FINAL)
+    Q_PROPERTY(int droppedFrames READ droppedFrames FINAL)
 
 public:
     int decoderDroppedFrames = 0;

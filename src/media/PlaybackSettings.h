@@ -10,9 +10,10 @@ namespace tarnwick::media {
 // own), so a choice made in one screen reaches every player.
 class PlaybackSettings : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString audioDevice READ audioDevice WRITE setAudioDevice NOTIFY audioDeviceChanged)
+    Q_PROPERTY(
+        QString audioDevice READ audioDevice WRITE setAudioDevice NOTIFY audioDeviceChanged FINAL)
     Q_PROPERTY(bool hardwareDecodingEnabled READ hardwareDecodingEnabled WRITE
-                   setHardwareDecodingEnabled NOTIFY hardwareDecodingEnabledChanged)
+                   setHardwareDecodingEnabled NOTIFY hardwareDecodingEnabledChanged FINAL)
 
 public:
     // With `remembered`, the audio output and hardware decoding start as chosen in an earlier

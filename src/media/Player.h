@@ -39,18 +39,18 @@ struct TimeObserverToken {
 // screen at the end. Times are measured within the current item.
 class Player : public QObject {
     Q_OBJECT
-    Q_PROPERTY(tarnwick::MediaTime currentTime READ currentTime NOTIFY currentTimeChanged)
-    Q_PROPERTY(double currentSeconds READ currentSeconds NOTIFY currentTimeChanged)
-    Q_PROPERTY(tarnwick::MediaTime duration READ duration NOTIFY durationChanged)
-    Q_PROPERTY(double durationSeconds READ durationSeconds NOTIFY durationChanged)
-    Q_PROPERTY(double rate READ rate WRITE setRate NOTIFY rateChanged)
-    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
-    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
-    Q_PROPERTY(bool rendersVideo READ rendersVideo CONSTANT)
-    Q_PROPERTY(QString errorString READ errorString NOTIFY errorStringChanged)
+    Q_PROPERTY(tarnwick::MediaTime currentTime READ currentTime NOTIFY currentTimeChanged FINAL)
+    Q_PROPERTY(double currentSeconds READ currentSeconds NOTIFY currentTimeChanged FINAL)
+    Q_PROPERTY(tarnwick::MediaTime duration READ duration NOTIFY durationChanged FINAL)
+    Q_PROPERTY(double durationSeconds READ durationSeconds NOTIFY durationChanged FINAL)
+    Q_PROPERTY(double rate READ rate WRITE setRate NOTIFY rateChanged FINAL)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged FINAL)
+    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged FINAL)
+    Q_PROPERTY(bool rendersVideo READ rendersVideo CONSTANT FINAL)
+    Q_PROPERTY(QString errorString READ errorString NOTIFY errorStringChanged FINAL)
     Q_PROPERTY(tarnwick::media::PlaybackHealth playbackHealth READ playbackHealth NOTIFY
-                   playbackHealthChanged)
-    Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged)
+                   playbackHealthChanged FINAL)
+    Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged FINAL)
 
 public:
     using SeekCompletion = std::function<void(bool finished)>;

@@ -17,8 +17,8 @@ class Composition;
 class PlayerItem : public QObject {
     Q_OBJECT
     Q_PROPERTY(tarnwick::MediaTime forwardPlaybackEndTime READ forwardPlaybackEndTime WRITE
-                   setForwardPlaybackEndTime NOTIFY forwardPlaybackEndTimeChanged)
-    Q_PROPERTY(bool isComposition READ isComposition CONSTANT)
+                   setForwardPlaybackEndTime NOTIFY forwardPlaybackEndTimeChanged FINAL)
+    Q_PROPERTY(bool isComposition READ isComposition CONSTANT FINAL)
 
 public:
     explicit PlayerItem(std::shared_ptr<Asset> asset);

@@ -19,25 +19,28 @@ class Marker;
 // One logical recording: one or more chapter files played back to back.
 class Clip : public tarnwick::Entity {
     Q_OBJECT
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
-    Q_PROPERTY(QString studentName READ studentName WRITE setStudentName NOTIFY studentNameChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged FINAL)
     Q_PROPERTY(
-        qint64 trimInSeconds READ trimInSeconds WRITE setTrimInSeconds NOTIFY trimInSecondsChanged)
+        QString studentName READ studentName WRITE setStudentName NOTIFY studentNameChanged FINAL)
+    Q_PROPERTY(qint64 trimInSeconds READ trimInSeconds WRITE setTrimInSeconds NOTIFY
+                   trimInSecondsChanged FINAL)
     Q_PROPERTY(qint32 trimInTimescale READ trimInTimescale WRITE setTrimInTimescale NOTIFY
-                   trimInTimescaleChanged)
+                   trimInTimescaleChanged FINAL)
     Q_PROPERTY(qint64 trimOutSeconds READ trimOutSeconds WRITE setTrimOutSeconds NOTIFY
-                   trimOutSecondsChanged)
+                   trimOutSecondsChanged FINAL)
     Q_PROPERTY(qint32 trimOutTimescale READ trimOutTimescale WRITE setTrimOutTimescale NOTIFY
-                   trimOutTimescaleChanged)
-    Q_PROPERTY(bool watchState READ watchState WRITE setWatchState NOTIFY watchStateChanged)
-    Q_PROPERTY(qint64 order READ order WRITE setOrder NOTIFY orderChanged)
-    Q_PROPERTY(tarnwick::Project *project READ project WRITE setProject NOTIFY projectChanged)
-    Q_PROPERTY(QList<tarnwick::Segment *> segments READ segments NOTIFY segmentsChanged)
-    Q_PROPERTY(QList<tarnwick::Marker *> markers READ markers NOTIFY markersChanged)
-    Q_PROPERTY(tarnwick::MediaTime trimIn READ trimIn WRITE setTrimIn NOTIFY trimInChanged)
-    Q_PROPERTY(tarnwick::MediaTime trimOut READ trimOut WRITE setTrimOut NOTIFY trimOutChanged)
-    Q_PROPERTY(bool isReadyForPresentation READ isReadyForPresentation NOTIFY readinessChanged)
-    Q_PROPERTY(bool isPresentable READ isPresentable NOTIFY presentableChanged)
+                   trimOutTimescaleChanged FINAL)
+    Q_PROPERTY(bool watchState READ watchState WRITE setWatchState NOTIFY watchStateChanged FINAL)
+    Q_PROPERTY(qint64 order READ order WRITE setOrder NOTIFY orderChanged FINAL)
+    Q_PROPERTY(tarnwick::Project *project READ project WRITE setProject NOTIFY projectChanged FINAL)
+    Q_PROPERTY(QList<tarnwick::Segment *> segments READ segments NOTIFY segmentsChanged FINAL)
+    Q_PROPERTY(QList<tarnwick::Marker *> markers READ markers NOTIFY markersChanged FINAL)
+    Q_PROPERTY(tarnwick::MediaTime trimIn READ trimIn WRITE setTrimIn NOTIFY trimInChanged FINAL)
+    Q_PROPERTY(
+        tarnwick::MediaTime trimOut READ trimOut WRITE setTrimOut NOTIFY trimOutChanged FINAL)
+    Q_PROPERTY(
+        bool isReadyForPresentation READ isReadyForPresentation NOTIFY readinessChanged FINAL)
+    Q_PROPERTY(bool isPresentable READ isPresentable NOTIFY presentableChanged FINAL)
 
 public:
     Clip(const QString &title, const QString &studentName, qint64 order, QObject *parent = nullptr);
@@ -108,6 +111,19 @@ private:
     void detach(Segment *segment);
     void attach(Marker *marker);
     void detach(Marker *marker);
+    // Moves a segment or marker from the clip `owner` names to `to` and points `owner` there;
+    // false when it is already there.
+    template <typename Part> static bool move(Part *part, Clip *&owner, Clip *to)
+    {
+        if (owner == to)
+            return false;
+        if (owner)
+            owner->detach(part);
+        owner = to;
+        if (to)
+            to->attach(part);
+        return true;
+    }
 
     QString m_title;
     QString m_studentName;

@@ -13,7 +13,7 @@ class Project;
 // The clips of one session by their order.
 class ClipListModel : public tarnwick::EntityListModel {
     Q_OBJECT
-    Q_PROPERTY(tarnwick::Project *project READ project WRITE setProject NOTIFY projectChanged)
+    Q_PROPERTY(tarnwick::Project *project READ project WRITE setProject NOTIFY projectChanged FINAL)
 
 public:
     explicit ClipListModel(ModelContext *context, Project *project = nullptr,

@@ -11,7 +11,7 @@ class InsertHold;
 // insert, and change tracking that tells the context what the next save must write.
 class Entity : public QObject {
     Q_OBJECT
-    Q_PROPERTY(qint64 persistentId READ persistentId NOTIFY persistentIdChanged)
+    Q_PROPERTY(qint64 persistentId READ persistentId NOTIFY persistentIdChanged FINAL)
 
 public:
     enum class Kind { Project, Clip, Segment, Marker };

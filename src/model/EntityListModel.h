@@ -12,7 +12,7 @@ namespace tarnwick {
 // objects are inserted, changed and removed, so views keep their selection and scroll place.
 class EntityListModel : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged FINAL)
 
 public:
     enum Role { ObjectRole = Qt::UserRole + 1 };

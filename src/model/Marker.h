@@ -15,12 +15,12 @@ class Clip;
 class Marker : public tarnwick::Entity {
     Q_OBJECT
     Q_PROPERTY(qint64 timecodeSeconds READ timecodeSeconds WRITE setTimecodeSeconds NOTIFY
-                   timecodeSecondsChanged)
+                   timecodeSecondsChanged FINAL)
     Q_PROPERTY(qint32 timecodeTimescale READ timecodeTimescale WRITE setTimecodeTimescale NOTIFY
-                   timecodeTimescaleChanged)
-    Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteTextChanged)
-    Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged)
-    Q_PROPERTY(tarnwick::MediaTime timecode READ timecode NOTIFY timecodeChanged)
+                   timecodeTimescaleChanged FINAL)
+    Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteTextChanged FINAL)
+    Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged FINAL)
+    Q_PROPERTY(tarnwick::MediaTime timecode READ timecode NOTIFY timecodeChanged FINAL)
 
 public:
     Marker(qint64 timecodeSeconds, qint32 timecodeTimescale, const QString &noteText,

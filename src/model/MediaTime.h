@@ -11,10 +11,10 @@ namespace tarnwick {
 // exact rationals, so 300/600 == 1/2.
 struct MediaTime {
     Q_GADGET
-    Q_PROPERTY(qint64 value MEMBER value)
-    Q_PROPERTY(qint32 timescale MEMBER timescale)
-    Q_PROPERTY(double seconds READ seconds)
-    Q_PROPERTY(bool isValid READ isValid)
+    Q_PROPERTY(qint64 value MEMBER value FINAL)
+    Q_PROPERTY(qint32 timescale MEMBER timescale FINAL)
+    Q_PROPERTY(double seconds READ seconds FINAL)
+    Q_PROPERTY(bool isValid READ isValid FINAL)
 
 public:
     enum Flag : quint32 {

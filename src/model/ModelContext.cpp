@@ -108,7 +108,7 @@ void ModelContext::adoptLoaded(Entity *entity, qint64 id)
         ++m_unloaded;
 }
 
-void ModelContext::register_(Entity *entity)
+void ModelContext::adoptNew(Entity *entity)
 {
     Q_ASSERT(!entity->m_context);
     entity->setParent(this);
@@ -122,7 +122,7 @@ void ModelContext::insert(Entity *entity)
 {
     if (!entity || entity->m_context == this)
         return;
-    register_(entity);
+    adoptNew(entity);
 }
 
 void ModelContext::remove(Entity *entity)
@@ -462,7 +462,7 @@ void InsertHold::insert(Entity *entity)
         return;
     m_context->m_held.insert(entity);
     m_objects.append(entity);
-    m_context->register_(entity);
+    m_context->adoptNew(entity);
 }
 
 void InsertHold::release()

@@ -25,9 +25,9 @@ class InsertHold;
 // writes them to the store file by itself, soon after each change and before it is destroyed.
 class ModelContext : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY hasChangesChanged)
-    Q_PROPERTY(QString lastSaveError READ lastSaveError NOTIFY lastSaveErrorChanged)
-    Q_PROPERTY(QString lastLoadError READ lastLoadError NOTIFY lastLoadErrorChanged)
+    Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY hasChangesChanged FINAL)
+    Q_PROPERTY(QString lastSaveError READ lastSaveError NOTIFY lastSaveErrorChanged FINAL)
+    Q_PROPERTY(QString lastLoadError READ lastLoadError NOTIFY lastLoadErrorChanged FINAL)
 
 public:
     // The longest a change waits before automatic saving writes it.
@@ -100,7 +100,7 @@ private:
     void adoptLoaded(Entity *entity, qint64 id);
     bool loadSessions(const QList<Project *> &projects, QString *error);
     void loadSessionsById(const QList<qint64> &ids);
-    void register_(Entity *entity);
+    void adoptNew(Entity *entity);
     void removeOne(Entity *entity);
     bool isHeld(const Entity *entity) const;
     void scheduleSave();

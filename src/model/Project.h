@@ -15,15 +15,18 @@ class Clip;
 // One dive session: the footage of one recording day.
 class Project : public tarnwick::Entity {
     Q_OBJECT
-    Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY dateChanged)
-    Q_PROPERTY(QString libraryPath READ libraryPath WRITE setLibraryPath NOTIFY libraryPathChanged)
-    Q_PROPERTY(tarnwick::ProjectStatus status READ status WRITE setStatus NOTIFY statusChanged)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
-    Q_PROPERTY(bool isArchived READ isArchived WRITE setIsArchived NOTIFY isArchivedChanged)
-    Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips NOTIFY clipsChanged)
-    Q_PROPERTY(int clipCount READ clipCount NOTIFY clipCountChanged)
-    Q_PROPERTY(bool hasPresentableClips READ hasPresentableClips NOTIFY hasPresentableClipsChanged)
-    Q_PROPERTY(QString damage READ damage CONSTANT)
+    Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY dateChanged FINAL)
+    Q_PROPERTY(
+        QString libraryPath READ libraryPath WRITE setLibraryPath NOTIFY libraryPathChanged FINAL)
+    Q_PROPERTY(
+        tarnwick::ProjectStatus status READ status WRITE setStatus NOTIFY statusChanged FINAL)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged FINAL)
+    Q_PROPERTY(bool isArchived READ isArchived WRITE setIsArchived NOTIFY isArchivedChanged FINAL)
+    Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips NOTIFY clipsChanged FINAL)
+    Q_PROPERTY(int clipCount READ clipCount NOTIFY clipCountChanged FINAL)
+    Q_PROPERTY(
+        bool hasPresentableClips READ hasPresentableClips NOTIFY hasPresentableClipsChanged FINAL)
+    Q_PROPERTY(QString damage READ damage CONSTANT FINAL)
 
 public:
     Project(const QDateTime &date, const QString &libraryPath, QObject *parent = nullptr);

@@ -86,13 +86,8 @@ void Segment::setProxyPath(const QString &path)
 
 void Segment::setClip(Clip *clip)
 {
-    if (m_clip == clip)
+    if (!Clip::move(this, m_clip, clip))
         return;
-    if (m_clip)
-        m_clip->detach(this);
-    m_clip = clip;
-    if (clip)
-        clip->attach(this);
     markChanged();
     Q_EMIT clipChanged();
 }

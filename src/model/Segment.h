@@ -15,22 +15,22 @@ class Clip;
 // One chapter file of a clip.
 class Segment : public tarnwick::Entity {
     Q_OBJECT
-    Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
+    Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged FINAL)
     Q_PROPERTY(QDateTime recordingStart READ recordingStart WRITE setRecordingStart NOTIFY
-                   recordingStartChanged)
-    Q_PROPERTY(
-        QDateTime recordingEnd READ recordingEnd WRITE setRecordingEnd NOTIFY recordingEndChanged)
-    Q_PROPERTY(
-        qint64 chapterIndex READ chapterIndex WRITE setChapterIndex NOTIFY chapterIndexChanged)
+                   recordingStartChanged FINAL)
+    Q_PROPERTY(QDateTime recordingEnd READ recordingEnd WRITE setRecordingEnd NOTIFY
+                   recordingEndChanged FINAL)
+    Q_PROPERTY(qint64 chapterIndex READ chapterIndex WRITE setChapterIndex NOTIFY
+                   chapterIndexChanged FINAL)
     Q_PROPERTY(QString videoCodecType READ videoCodecType WRITE setVideoCodecType NOTIFY
-                   videoCodecTypeChanged)
+                   videoCodecTypeChanged FINAL)
     Q_PROPERTY(double audioSampleRate READ audioSampleRate WRITE setAudioSampleRate NOTIFY
-                   audioSampleRateChanged)
+                   audioSampleRateChanged FINAL)
     Q_PROPERTY(qint64 audioChannelCount READ audioChannelCount WRITE setAudioChannelCount NOTIFY
-                   audioChannelCountChanged)
-    Q_PROPERTY(bool isCopied READ isCopied WRITE setIsCopied NOTIFY isCopiedChanged)
-    Q_PROPERTY(QString proxyPath READ proxyPath WRITE setProxyPath NOTIFY proxyPathChanged)
-    Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged)
+                   audioChannelCountChanged FINAL)
+    Q_PROPERTY(bool isCopied READ isCopied WRITE setIsCopied NOTIFY isCopiedChanged FINAL)
+    Q_PROPERTY(QString proxyPath READ proxyPath WRITE setProxyPath NOTIFY proxyPathChanged FINAL)
+    Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged FINAL)
 
 public:
     Segment(const QString &filePath, const QDateTime &recordingStart, const QDateTime &recordingEnd,

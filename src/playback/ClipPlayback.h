@@ -33,14 +33,14 @@ class PlaybackSettings;
 // footage's item stays the clip's: rebuilt for a trim, the clip plays its new proxy item.
 class ClipPlayback : public QObject {
     Q_OBJECT
-    Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged)
-    Q_PROPERTY(tarnwick::MediaTime clipTime READ clipTime NOTIFY clipTimeChanged)
-    Q_PROPERTY(double clipSeconds READ clipSeconds NOTIFY clipTimeChanged)
-    Q_PROPERTY(double duration READ duration NOTIFY itemChanged)
-    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
-    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
-    Q_PROPERTY(QList<double> noteFractions READ noteFractions NOTIFY notesChanged)
-    Q_PROPERTY(bool isShowingProxy READ isShowingProxy NOTIFY isShowingProxyChanged)
+    Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged FINAL)
+    Q_PROPERTY(tarnwick::MediaTime clipTime READ clipTime NOTIFY clipTimeChanged FINAL)
+    Q_PROPERTY(double clipSeconds READ clipSeconds NOTIFY clipTimeChanged FINAL)
+    Q_PROPERTY(double duration READ duration NOTIFY itemChanged FINAL)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged FINAL)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged FINAL)
+    Q_PROPERTY(QList<double> noteFractions READ noteFractions NOTIFY notesChanged FINAL)
+    Q_PROPERTY(bool isShowingProxy READ isShowingProxy NOTIFY isShowingProxyChanged FINAL)
 
 public:
     struct Options {

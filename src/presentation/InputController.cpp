@@ -53,20 +53,20 @@ InputController::InputController(PresentationCommands *controller, QObject *pare
 
 InputController::InputController(PresentationCommands *controller, const Timing &timing,
                                  QObject *parent)
-    : QObject(parent), m_cursorHideTask(timing.cursorHideDelay, timing.clock),
-      m_controller(controller), m_fwdTapTask(timing.multiPressWindow, timing.clock),
-      m_backTapTask(timing.multiPressWindow, timing.clock)
+    : QObject(parent), m_cursorHideTimer(timing.cursorHideDelay, timing.clock),
+      m_controller(controller), m_fwdTapTimer(timing.multiPressWindow, timing.clock),
+      m_backTapTimer(timing.multiPressWindow, timing.clock)
 {
     // Member delays: stopping one cancels its decision, and none ends once this is gone.
-    connect(&m_fwdTapTask, &Delay::elapsed, this, [this] {
+    connect(&m_fwdTapTimer, &Delay::elapsed, this, [this] {
         decide(m_fwdTapCount.windowElapsed(), &PresentationCommands::playOrPause,
                &PresentationCommands::nextMarker);
     });
-    connect(&m_backTapTask, &Delay::elapsed, this, [this] {
+    connect(&m_backTapTimer, &Delay::elapsed, this, [this] {
         decide(m_backTapCount.windowElapsed(), &PresentationCommands::playOrPauseBackward,
                &PresentationCommands::previousMarker);
     });
-    connect(&m_cursorHideTask, &Delay::elapsed, this, &InputController::hideCursor);
+    connect(&m_cursorHideTimer, &Delay::elapsed, this, &InputController::hideCursor);
 }
 
 InputController::~InputController()
@@ -102,11 +102,11 @@ void InputController::uninstall()
 {
     m_keyMonitor.reset();
     m_mouseMonitor.reset();
-    m_fwdTapTask.stop();
+    m_fwdTapTimer.stop();
     m_fwdTapCount.reset();
-    m_backTapTask.stop();
+    m_backTapTimer.stop();
     m_backTapCount.reset();
-    m_cursorHideTask.stop();
+    m_cursorHideTimer.stop();
     if (m_cursorHidden) {
         QGuiApplication::restoreOverrideCursor();
         m_cursorHidden = false;
@@ -171,12 +171,12 @@ bool InputController::handleKey(const QKeyEvent &event)
 
 void InputController::handleForwardTap()
 {
-    handleTap(m_fwdTapCount, m_fwdTapTask, &PresentationCommands::nextClip);
+    handleTap(m_fwdTapCount, m_fwdTapTimer, &PresentationCommands::nextClip);
 }
 
 void InputController::handleBackTap()
 {
-    handleTap(m_backTapCount, m_backTapTask, &PresentationCommands::seekToStartOrPreviousClip);
+    handleTap(m_backTapCount, m_backTapTimer, &PresentationCommands::seekToStartOrPreviousClip);
 }
 
 void InputController::handleTap(MultiPressCounter &count, Delay &task, Command triple)
@@ -218,7 +218,7 @@ void InputController::handleMouseActivity()
 
 void InputController::scheduleCursorHide()
 {
-    m_cursorHideTask.start(); // restarts a pending wait
+    m_cursorHideTimer.start(); // restarts a pending wait
 }
 
 void InputController::hideCursor()

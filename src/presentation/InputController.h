@@ -69,12 +69,12 @@ private:
     std::unique_ptr<ApplicationEventMonitor> m_keyMonitor;
     std::unique_ptr<ApplicationEventMonitor> m_mouseMonitor;
     bool m_cursorHidden = false;
-    Delay m_cursorHideTask;
+    Delay m_cursorHideTimer;
     QPointer<PresentationCommands> m_controller;
     MultiPressCounter m_fwdTapCount;
     MultiPressCounter m_backTapCount;
-    Delay m_fwdTapTask;
-    Delay m_backTapTask;
+    Delay m_fwdTapTimer;
+    Delay m_backTapTimer;
 };
 
 } // namespace tarnwick

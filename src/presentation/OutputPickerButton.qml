@@ -36,7 +36,7 @@ ControlButton {
             Repeater {
                 model: root.outputs.audioDevices
                 OutputRow {
-                    required property var modelData
+                    required property audioDevice modelData
                     text: modelData.description.length > 0 ? modelData.description : modelData.name
                     checked: root.outputs.currentAudioDevice === modelData.name
                     onClicked: root.outputs.currentAudioDevice = modelData.name
@@ -47,7 +47,8 @@ ControlButton {
                 model: root.outputs.screens
                 OutputRow {
                     required property OutputScreen modelData
-                    text: modelData.name + " (" + modelData.size.width + " × "
+                    // QScreen's properties are not final in Qt 6.4.
+                    text: modelData.name + " (" + modelData.size.width + " × " // qmllint disable compiler
                           + modelData.size.height + ")"
                     checked: root.outputs.presentationScreen === modelData
                     onClicked: root.outputs.presentationScreen = modelData

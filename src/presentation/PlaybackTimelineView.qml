@@ -61,7 +61,7 @@ ColumnLayout {
         MouseArea {
             anchors.fill: parent
             preventStealing: true
-            function seekTo(x) {
+            function seekTo(x: real) {
                 if (bar.width > 0)
                     root.controller.seek(x / bar.width)
             }

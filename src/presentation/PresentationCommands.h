@@ -11,7 +11,7 @@ namespace tarnwick {
 class PresentationCommands : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isCursorVisible READ isCursorVisible WRITE setIsCursorVisible NOTIFY
-                   isCursorVisibleChanged)
+                   isCursorVisibleChanged FINAL)
 
 public:
     using QObject::QObject;

@@ -45,8 +45,8 @@ PresentationController::PresentationController(const QList<Clip *> &clips, const
 PresentationController::PresentationController(const QList<Clip *> &clips, const QUrl &libraryRoot,
                                                Options options, QObject *parent)
     : PresentationCommands(parent), m_options(std::move(options)),
-      m_skipAdvanceTask(m_options.skipAdvanceDelay, m_options.clock),
-      m_noteDismissTask(m_options.noteShownDelay, m_options.clock)
+      m_skipAdvanceTimer(m_options.skipAdvanceDelay, m_options.clock),
+      m_noteDismissTimer(m_options.noteShownDelay, m_options.clock)
 {
     PlaybackStage::Options stage;
     stage.playback.playbackSettings = m_options.playbackSettings;
@@ -60,8 +60,8 @@ PresentationController::PresentationController(const QList<Clip *> &clips, const
     // Nothing a playback reports once it is let go concerns this presentation.
     connect(m_stage, &PlaybackStage::aboutToRetire, this,
             [this](ClipPlayback *playback) { disconnect(playback, nullptr, this, nullptr); });
-    connect(&m_noteDismissTask, &Delay::elapsed, this, [this] { setCurrentNoteText({}); });
-    connect(&m_skipAdvanceTask, &Delay::elapsed, this,
+    connect(&m_noteDismissTimer, &Delay::elapsed, this, [this] { setCurrentNoteText({}); });
+    connect(&m_skipAdvanceTimer, &Delay::elapsed, this,
             &PresentationController::moveOnFromSkippedCard);
     connect(this, &PresentationController::playerChanged, this,
             &PresentationController::isShowingProxyChanged);
@@ -135,7 +135,7 @@ void PresentationController::setState(PresentationState state)
 {
     m_state = std::move(state);
     // Every card entered waits its own time, also one shown again for the same clip.
-    m_skipAdvanceTask.stop();
+    m_skipAdvanceTimer.stop();
     // Both are right before either is told.
     const bool turned = updateCurrentClipSkipped();
     Q_EMIT stateChanged();
@@ -148,9 +148,9 @@ bool PresentationController::updateCurrentClipSkipped()
     const bool skipped =
         m_state.kind == PresentationStateKind::TitleCard && isSkipped(m_state.clip);
     if (!skipped)
-        m_skipAdvanceTask.stop();
-    else if (!m_skipAdvanceTask.isActive())
-        m_skipAdvanceTask.start();
+        m_skipAdvanceTimer.stop();
+    else if (!m_skipAdvanceTimer.isActive())
+        m_skipAdvanceTimer.start();
     if (skipped == m_currentClipSkipped)
         return false;
     m_currentClipSkipped = skipped;
@@ -608,7 +608,7 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
 
 void PresentationController::teardownPlayback()
 {
-    m_noteDismissTask.stop();
+    m_noteDismissTimer.stop();
     setCurrentNoteText({});
     setMarkerFractions({});
     m_currentPlaybackItem.reset();
@@ -708,9 +708,9 @@ void PresentationController::handlePlaybackFailed()
 
 void PresentationController::showNote(const QString &text)
 {
-    m_noteDismissTask.stop();
+    m_noteDismissTimer.stop();
     setCurrentNoteText(text);
-    m_noteDismissTask.start();
+    m_noteDismissTimer.start();
     Q_EMIT noteShown(text);
 }
 

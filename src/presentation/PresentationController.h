@@ -46,32 +46,34 @@ struct PresentationState {
 class PresentationController : public tarnwick::PresentationCommands {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips WRITE setClips NOTIFY clipsChanged)
-    Q_PROPERTY(QUrl libraryRoot READ libraryRoot WRITE setLibraryRoot NOTIFY libraryRootChanged)
+    Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips WRITE setClips NOTIFY clipsChanged FINAL)
+    Q_PROPERTY(
+        QUrl libraryRoot READ libraryRoot WRITE setLibraryRoot NOTIFY libraryRootChanged FINAL)
     Q_PROPERTY(tarnwick::PresentationStateNs::PresentationStateKind state READ stateKind NOTIFY
-                   stateChanged)
-    Q_PROPERTY(tarnwick::Clip *currentClip READ currentClip NOTIFY stateChanged)
-    Q_PROPERTY(int currentClipIndex READ currentClipIndex NOTIFY currentClipIndexChanged)
-    Q_PROPERTY(QList<qint64> skippedClips READ skippedClips NOTIFY skippedClipsChanged)
+                   stateChanged FINAL)
+    Q_PROPERTY(tarnwick::Clip *currentClip READ currentClip NOTIFY stateChanged FINAL)
+    Q_PROPERTY(int currentClipIndex READ currentClipIndex NOTIFY currentClipIndexChanged FINAL)
+    Q_PROPERTY(QList<qint64> skippedClips READ skippedClips NOTIFY skippedClipsChanged FINAL)
     // A title card shows, for a clip that cannot be played: the card warns, and moves on to the
     // next clip by itself after `skipAdvanceDelay`.
+    Q_PROPERTY(bool isCurrentClipSkipped READ isCurrentClipSkipped NOTIFY
+                   isCurrentClipSkippedChanged FINAL)
+    Q_PROPERTY(int prefetchedIndex READ prefetchedIndex NOTIFY prefetchChanged FINAL)
+    Q_PROPERTY(bool hasPrefetchedItem READ hasPrefetchedItem NOTIFY prefetchChanged FINAL)
+    Q_PROPERTY(QString currentNoteText READ currentNoteText NOTIFY currentNoteTextChanged FINAL)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged FINAL)
+    Q_PROPERTY(double playbackProgress READ playbackProgress NOTIFY playbackProgressChanged FINAL)
+    Q_PROPERTY(double playbackDuration READ playbackDuration NOTIFY playbackDurationChanged FINAL)
     Q_PROPERTY(
-        bool isCurrentClipSkipped READ isCurrentClipSkipped NOTIFY isCurrentClipSkippedChanged)
-    Q_PROPERTY(int prefetchedIndex READ prefetchedIndex NOTIFY prefetchChanged)
-    Q_PROPERTY(bool hasPrefetchedItem READ hasPrefetchedItem NOTIFY prefetchChanged)
-    Q_PROPERTY(QString currentNoteText READ currentNoteText NOTIFY currentNoteTextChanged)
-    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
-    Q_PROPERTY(double playbackProgress READ playbackProgress NOTIFY playbackProgressChanged)
-    Q_PROPERTY(double playbackDuration READ playbackDuration NOTIFY playbackDurationChanged)
-    Q_PROPERTY(QList<double> markerFractions READ markerFractions NOTIFY markerFractionsChanged)
-    Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged)
-    Q_PROPERTY(
-        QList<tarnwick::media::Player *> stagePlayers READ stagePlayers NOTIFY stagePlayersChanged)
-    Q_PROPERTY(
-        tarnwick::media::Player *prerolledPlayer READ prerolledPlayer NOTIFY prerolledPlayerChanged)
-    Q_PROPERTY(bool isVideoReady READ isVideoReady NOTIFY isVideoReadyChanged)
+        QList<double> markerFractions READ markerFractions NOTIFY markerFractionsChanged FINAL)
+    Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged FINAL)
+    Q_PROPERTY(QList<tarnwick::media::Player *> stagePlayers READ stagePlayers NOTIFY
+                   stagePlayersChanged FINAL)
+    Q_PROPERTY(tarnwick::media::Player *prerolledPlayer READ prerolledPlayer NOTIFY
+                   prerolledPlayerChanged FINAL)
+    Q_PROPERTY(bool isVideoReady READ isVideoReady NOTIFY isVideoReadyChanged FINAL)
     // The clip that plays shows its proxies: its footage dropped frames as it began.
-    Q_PROPERTY(bool isShowingProxy READ isShowingProxy NOTIFY isShowingProxyChanged)
+    Q_PROPERTY(bool isShowingProxy READ isShowingProxy NOTIFY isShowingProxyChanged FINAL)
 
 public:
     // A build of one clip's item; null when the clip cannot be played.
@@ -248,7 +250,7 @@ private:
     int m_prefetchedIndex = -1;
     QSet<qint64> m_skippedClips;
     bool m_currentClipSkipped = false;
-    Delay m_skipAdvanceTask;
+    Delay m_skipAdvanceTimer;
     QString m_currentNoteText;
     bool m_isPlaying = false;
     double m_playbackProgress = 0;
@@ -266,7 +268,7 @@ private:
     ClipPlaybackItemPtr m_prerolledItem;
     QMetaObject::Connection m_prerollFailure;
     bool m_videoReady = false;
-    Delay m_noteDismissTask;
+    Delay m_noteDismissTimer;
     ClipPlaybackItemPtr m_currentPlaybackItem;
 
     // Each command that moves to another card or clip is a new call; a build whose request is

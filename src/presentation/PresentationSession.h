@@ -33,21 +33,22 @@ class OutputPicker;
 class PresentationSession : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips WRITE setClips NOTIFY clipsChanged)
-    Q_PROPERTY(QUrl libraryRoot READ libraryRoot WRITE setLibraryRoot NOTIFY libraryRootChanged)
+    Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips WRITE setClips NOTIFY clipsChanged FINAL)
+    Q_PROPERTY(
+        QUrl libraryRoot READ libraryRoot WRITE setLibraryRoot NOTIFY libraryRootChanged FINAL)
     // What the players are made with, and where the output picker keeps the audio choice.
     Q_PROPERTY(tarnwick::media::PlaybackSettings *playbackSettings READ playbackSettings WRITE
-                   setPlaybackSettings NOTIFY playbackSettingsChanged REQUIRED)
+                   setPlaybackSettings NOTIFY playbackSettingsChanged REQUIRED FINAL)
     // Null for the composition builder.
     Q_PROPERTY(tarnwick::PresentationItemBuild *itemBuild READ itemBuild WRITE setItemBuild NOTIFY
-                   itemBuildChanged)
+                   itemBuildChanged FINAL)
     // What the presentation's delays (pointer hiding, multi-press windows, cards that move on,
     // notes) run on; null for the real clock.
-    Q_PROPERTY(tarnwick::ManualClock *clock READ clock WRITE setClock NOTIFY clockChanged)
+    Q_PROPERTY(tarnwick::ManualClock *clock READ clock WRITE setClock NOTIFY clockChanged FINAL)
     // Null until the screen is built; then fixed.
     Q_PROPERTY(
-        tarnwick::PresentationController *controller READ controller NOTIFY controllerChanged)
-    Q_PROPERTY(tarnwick::media::OutputPicker *outputs READ outputs NOTIFY controllerChanged)
+        tarnwick::PresentationController *controller READ controller NOTIFY controllerChanged FINAL)
+    Q_PROPERTY(tarnwick::media::OutputPicker *outputs READ outputs NOTIFY controllerChanged FINAL)
 
 public:
     explicit PresentationSession(QQuickItem *parent = nullptr);

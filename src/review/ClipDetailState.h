@@ -50,46 +50,48 @@ class ClipDetailState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged REQUIRED)
-    Q_PROPERTY(
-        QUrl libraryRoot READ libraryRoot WRITE setLibraryRoot NOTIFY libraryRootChanged REQUIRED)
+    Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged REQUIRED FINAL)
+    Q_PROPERTY(QUrl libraryRoot READ libraryRoot WRITE setLibraryRoot NOTIFY libraryRootChanged
+                   REQUIRED FINAL)
     Q_PROPERTY(tarnwick::media::PlaybackSettings *playbackSettings READ playbackSettings WRITE
-                   setPlaybackSettings NOTIFY playbackSettingsChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+                   setPlaybackSettings NOTIFY playbackSettingsChanged FINAL)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
     // Loaded, with an item whose footage plays.
-    Q_PROPERTY(bool canPlay READ canPlay NOTIFY playbackChanged)
-    Q_PROPERTY(bool hasTimeline READ hasTimeline NOTIFY hasTimelineChanged)
+    Q_PROPERTY(bool canPlay READ canPlay NOTIFY playbackChanged FINAL)
+    Q_PROPERTY(bool hasTimeline READ hasTimeline NOTIFY hasTimelineChanged FINAL)
     // The first load's frame at the in point is on screen.
-    Q_PROPERTY(bool isFrameShown READ isFrameShown NOTIFY isFrameShownChanged)
+    Q_PROPERTY(bool isFrameShown READ isFrameShown NOTIFY isFrameShownChanged FINAL)
     // The player on screen; null while loading, after a failure and without an item.
-    Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged)
+    Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged FINAL)
     // Each player is drawn by a view of its own for its whole life: a new one is readied in
     // the other slot, behind the one on screen, and comes to the front when it shows its
     // first frame.
-    Q_PROPERTY(
-        tarnwick::media::Player *firstSlotPlayer READ firstSlotPlayer NOTIFY videoSlotsChanged)
-    Q_PROPERTY(
-        tarnwick::media::Player *secondSlotPlayer READ secondSlotPlayer NOTIFY videoSlotsChanged)
-    Q_PROPERTY(int frontSlot READ frontSlot NOTIFY videoSlotsChanged)
+    Q_PROPERTY(tarnwick::media::Player *firstSlotPlayer READ firstSlotPlayer NOTIFY
+                   videoSlotsChanged FINAL)
+    Q_PROPERTY(tarnwick::media::Player *secondSlotPlayer READ secondSlotPlayer NOTIFY
+                   videoSlotsChanged FINAL)
+    Q_PROPERTY(int frontSlot READ frontSlot NOTIFY videoSlotsChanged FINAL)
     // The preferred height, as stored ("playerDividerHeight", shared by every clip).
-    Q_PROPERTY(double playerHeight READ playerHeight NOTIFY playerHeightChanged)
+    Q_PROPERTY(double playerHeight READ playerHeight NOTIFY playerHeightChanged FINAL)
     // The height the screen has for the player and what follows it, and the player's height
     // drawn in it.
-    Q_PROPERTY(double stackHeight READ stackHeight WRITE setStackHeight NOTIFY playerHeightChanged)
-    Q_PROPERTY(double drawnPlayerHeight READ drawnPlayerHeight NOTIFY playerHeightChanged)
+    Q_PROPERTY(
+        double stackHeight READ stackHeight WRITE setStackHeight NOTIFY playerHeightChanged FINAL)
+    Q_PROPERTY(double drawnPlayerHeight READ drawnPlayerHeight NOTIFY playerHeightChanged FINAL)
     // Where the screen takes its clip's editor, so that the history outlives the screen;
     // without one the screen keeps a history of its own.
-    Q_PROPERTY(tarnwick::ClipEditors *editors READ editors WRITE setEditors NOTIFY editorChanged)
-    Q_PROPERTY(tarnwick::ClipEditor *editor READ editor NOTIFY editorChanged)
-    Q_PROPERTY(tarnwick::ClipMarkers *markers READ markers CONSTANT)
-    Q_PROPERTY(tarnwick::ClipTimelineState *timeline READ timeline CONSTANT)
-    Q_PROPERTY(tarnwick::ReviewTransport *transport READ transport CONSTANT)
-    Q_PROPERTY(tarnwick::ScrubPreview *preview READ preview CONSTANT)
-    Q_PROPERTY(tarnwick::PlaybackDebugState *debug READ debug CONSTANT)
+    Q_PROPERTY(
+        tarnwick::ClipEditors *editors READ editors WRITE setEditors NOTIFY editorChanged FINAL)
+    Q_PROPERTY(tarnwick::ClipEditor *editor READ editor NOTIFY editorChanged FINAL)
+    Q_PROPERTY(tarnwick::ClipMarkers *markers READ markers CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::ClipTimelineState *timeline READ timeline CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::ReviewTransport *transport READ transport CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::ScrubPreview *preview READ preview CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::PlaybackDebugState *debug READ debug CONSTANT FINAL)
     // The clip's proxies play in place of its footage, which dropped frames as it began.
-    Q_PROPERTY(bool isShowingProxy READ isShowingProxy NOTIFY isShowingProxyChanged)
+    Q_PROPERTY(bool isShowingProxy READ isShowingProxy NOTIFY isShowingProxyChanged FINAL)
     // Silent rebuilds whose item took over, since the screen was made.
-    Q_PROPERTY(int reloadCount READ reloadCount NOTIFY reloadCountChanged)
+    Q_PROPERTY(int reloadCount READ reloadCount NOTIFY reloadCountChanged FINAL)
 
 public:
     static constexpr int kTrimReloadDelayMs = 300;

@@ -29,10 +29,10 @@ class ClipEditor : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the clip detail")
-    Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoStateChanged)
-    Q_PROPERTY(bool canRedo READ canRedo NOTIFY undoStateChanged)
-    Q_PROPERTY(QString undoText READ undoText NOTIFY undoStateChanged)
-    Q_PROPERTY(QString redoText READ redoText NOTIFY undoStateChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoStateChanged FINAL)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY undoStateChanged FINAL)
+    Q_PROPERTY(QString undoText READ undoText NOTIFY undoStateChanged FINAL)
+    Q_PROPERTY(QString redoText READ redoText NOTIFY undoStateChanged FINAL)
 
 public:
     enum class Field { Title, StudentName, Note };

@@ -17,7 +17,7 @@ class ClipMarkers : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the clip detail")
-    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY sortedChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY sortedChanged FINAL)
 
 public:
     enum Role { MarkerRole = Qt::UserRole + 1 };

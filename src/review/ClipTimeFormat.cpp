@@ -1,18 +1,17 @@
 #include "review/ClipTimeFormat.h"
 
+#include "ui/WholeSeconds.h"
+
 #include <cmath>
-#include <limits>
 
 namespace tarnwick::review {
 
 QString formatClipTime(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds < 0)
+    const std::optional<qint64> whole = ui::wholeSeconds(seconds);
+    if (!whole)
         return QStringLiteral("00:00.00");
-    const double whole = std::trunc(seconds);
-    const qint64 n = whole >= double(std::numeric_limits<qint64>::max())
-                         ? std::numeric_limits<qint64>::max()
-                         : qint64(whole);
+    const qint64 n = *whole;
     // Truncated, not rounded: 0.999 s still reads 00:00.99.
     const int hundredths = int((seconds - std::floor(seconds)) * 100);
     return QString::asprintf("%02lld:%02lld.%02d", static_cast<long long>(n / 60),

@@ -66,16 +66,16 @@ Item {
                 Shape {
                     id: shield
                     required property int index
-                    readonly property var entry: root.timeline.shields[index]
-                    readonly property real centre: entry ? entry.x : 0
+                    readonly property markerShield entry: root.timeline.shields[index]
+                    readonly property real centre: entry.x
 
                     objectName: "markerShield"
                     anchors.fill: parent
 
                     ShapePath {
-                        fillColor: shield.entry && shield.entry.inRange ? ReviewTheme.markerInRange
+                        fillColor: shield.entry.inRange ? ReviewTheme.markerInRange
                                                                         : ReviewTheme.markerOutOfRange
-                        strokeColor: shield.entry && shield.entry.isDragged
+                        strokeColor: shield.entry.isDragged
                                      ? ReviewTheme.draggedOutline : "transparent"
                         strokeWidth: 1
                         startX: shield.centre - 4.5

@@ -5,8 +5,6 @@
 #include "review/ClipDetailState.h"
 #include "review/TrimRules.h"
 
-#include <QVariantMap>
-
 namespace tarnwick {
 
 ClipTimelineState::ClipTimelineState(ClipDetailState *detail) : QObject(detail), m_detail(detail)
@@ -73,21 +71,18 @@ double ClipTimelineState::outX() const
     return m_scale.isUsable() ? m_scale.outX(outSeconds()) : 0;
 }
 
-QVariantList ClipTimelineState::shields() const
+QList<MarkerShield> ClipTimelineState::shields() const
 {
-    QVariantList shields;
+    QList<MarkerShield> shields;
     if (!m_scale.isUsable())
         return shields;
     const double in = inSeconds();
     const double out = outSeconds();
     for (Marker *marker : m_detail->markers()->sorted()) {
         const double t = marker->timecode().seconds();
-        shields.append(QVariantMap{
-            {QStringLiteral("x"), m_scale.markerX(t)},
-            {QStringLiteral("inRange"), review::isMarkerInRange(t, in, out)},
-            {QStringLiteral("isDragged"),
-             m_dragging == Target::Marker && marker == m_draggedMarker},
-        });
+        shields.append({.x = m_scale.markerX(t),
+                        .inRange = review::isMarkerInRange(t, in, out),
+                        .isDragged = m_dragging == Target::Marker && marker == m_draggedMarker});
     }
     return shields;
 }

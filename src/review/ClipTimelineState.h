@@ -2,11 +2,11 @@
 
 #include "model/Clip.h"
 #include "model/Marker.h"
+#include "review/MarkerShield.h"
 #include "review/TimelineGeometry.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace tarnwick {
@@ -21,14 +21,15 @@ class ClipTimelineState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the clip detail")
-    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY geometryChanged)
-    Q_PROPERTY(double totalSeconds READ totalSeconds NOTIFY geometryChanged)
-    Q_PROPERTY(bool isUsable READ isUsable NOTIFY geometryChanged)
-    Q_PROPERTY(double inX READ inX NOTIFY geometryChanged)
-    Q_PROPERTY(double outX READ outX NOTIFY geometryChanged)
-    // One entry per marker in time order: {x, inRange, isDragged}.
-    Q_PROPERTY(QVariantList shields READ shields NOTIFY geometryChanged)
-    Q_PROPERTY(tarnwick::ClipTimelineState::Target dragging READ dragging NOTIFY draggingChanged)
+    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(double totalSeconds READ totalSeconds NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(bool isUsable READ isUsable NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(double inX READ inX NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(double outX READ outX NOTIFY geometryChanged FINAL)
+    // One entry per marker in time order.
+    Q_PROPERTY(QList<tarnwick::MarkerShield> shields READ shields NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(
+        tarnwick::ClipTimelineState::Target dragging READ dragging NOTIFY draggingChanged FINAL)
 
 public:
     enum class Target { None, InPoint, OutPoint, Marker };
@@ -42,7 +43,7 @@ public:
     bool isUsable() const { return m_scale.isUsable(); }
     double inX() const;
     double outX() const;
-    QVariantList shields() const;
+    QList<MarkerShield> shields() const;
     Target dragging() const { return m_dragging; }
     Marker *draggedMarker() const { return m_draggedMarker; }
     review::TimelineScale scale() const { return m_scale; }

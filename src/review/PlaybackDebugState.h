@@ -17,9 +17,9 @@ class PlaybackDebugState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the review screen")
-    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
-    Q_PROPERTY(QString healthText READ healthText NOTIFY healthTextChanged)
-    Q_PROPERTY(QString sourceText READ sourceText NOTIFY sourceTextChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged FINAL)
+    Q_PROPERTY(QString healthText READ healthText NOTIFY healthTextChanged FINAL)
+    Q_PROPERTY(QString sourceText READ sourceText NOTIFY sourceTextChanged FINAL)
 
 public:
     explicit PlaybackDebugState(QObject *parent = nullptr);

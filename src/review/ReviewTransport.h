@@ -18,15 +18,15 @@ class ReviewTransport : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the clip detail")
-    Q_PROPERTY(bool isEnabled READ isEnabled NOTIFY playbackChanged)
-    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
+    Q_PROPERTY(bool isEnabled READ isEnabled NOTIFY playbackChanged FINAL)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged FINAL)
     // 0 to 1 within the range that plays.
-    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
-    Q_PROPERTY(double elapsedSeconds READ elapsedSeconds NOTIFY progressChanged)
-    Q_PROPERTY(double duration READ duration NOTIFY playbackChanged)
-    Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY speedChanged)
-    Q_PROPERTY(QList<double> speeds READ speeds CONSTANT)
-    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged FINAL)
+    Q_PROPERTY(double elapsedSeconds READ elapsedSeconds NOTIFY progressChanged FINAL)
+    Q_PROPERTY(double duration READ duration NOTIFY playbackChanged FINAL)
+    Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY speedChanged FINAL)
+    Q_PROPERTY(QList<double> speeds READ speeds CONSTANT FINAL)
+    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged FINAL)
 
 public:
     explicit ReviewTransport(QObject *parent = nullptr);

@@ -31,8 +31,8 @@ class ScrubPreview : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the clip detail")
-    Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged)
-    Q_PROPERTY(bool isShowing READ isShowing NOTIFY isShowingChanged)
+    Q_PROPERTY(tarnwick::media::Player *player READ player NOTIFY playerChanged FINAL)
+    Q_PROPERTY(bool isShowing READ isShowing NOTIFY isShowingChanged FINAL)
 
 public:
     struct Options {

@@ -28,12 +28,13 @@ class PlaybackSettings;
 // to the window; nothing here is global.
 class ApplicationServices : public QObject {
     Q_OBJECT
-    Q_PROPERTY(tarnwick::ModelContext *context READ context CONSTANT)
-    Q_PROPERTY(QUrl libraryURL READ libraryURL CONSTANT)
-    Q_PROPERTY(tarnwick::VolumeMonitor *volumeMonitor READ volumeMonitor CONSTANT)
-    Q_PROPERTY(tarnwick::MediaImporter *importer READ importer CONSTANT)
-    Q_PROPERTY(tarnwick::media::PlaybackSettings *playbackSettings READ playbackSettings CONSTANT)
-    Q_PROPERTY(tarnwick::UpdateChecker *updateChecker READ updateChecker CONSTANT)
+    Q_PROPERTY(tarnwick::ModelContext *context READ context CONSTANT FINAL)
+    Q_PROPERTY(QUrl libraryURL READ libraryURL CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::VolumeMonitor *volumeMonitor READ volumeMonitor CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::MediaImporter *importer READ importer CONSTANT FINAL)
+    Q_PROPERTY(
+        tarnwick::media::PlaybackSettings *playbackSettings READ playbackSettings CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::UpdateChecker *updateChecker READ updateChecker CONSTANT FINAL)
 
 public:
     // Parts a caller brings instead of the defaults: the system's volumes, a new importer,

@@ -18,11 +18,11 @@ class AboutPanel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the shell")
-    Q_PROPERTY(QString applicationName READ applicationName CONSTANT)
-    Q_PROPERTY(QString version READ version CONSTANT)
-    Q_PROPERTY(QString buildNumber READ buildNumber CONSTANT)
-    Q_PROPERTY(QString credits READ credits CONSTANT)
-    Q_PROPERTY(QUrl icon READ icon CONSTANT)
+    Q_PROPERTY(QString applicationName READ applicationName CONSTANT FINAL)
+    Q_PROPERTY(QString version READ version CONSTANT FINAL)
+    Q_PROPERTY(QString buildNumber READ buildNumber CONSTANT FINAL)
+    Q_PROPERTY(QString credits READ credits CONSTANT FINAL)
+    Q_PROPERTY(QUrl icon READ icon CONSTANT FINAL)
 
 public:
     // The window is made in `engine`, which must outlive this object.

@@ -5,6 +5,8 @@ import QtQuick.Layouts
 import Tarnwick.Shell
 import Tarnwick.Review
 
+// Lines marked `qmllint disable compiler` use what Qt 6.4's QML compiler cannot compile yet
+// (optional chaining, regular expressions, block-scoped declarations); they run interpreted.
 // The application's menus: the application menu, Edit and Help.
 MenuBar {
     id: root
@@ -16,7 +18,7 @@ MenuBar {
     property var textField: null
 
     readonly property Item focusedItem: Window.activeFocusItem
-    onFocusedItemChanged: {
+    onFocusedItemChanged: { // qmllint disable compiler
         const item = root.focusedItem
         if (!item)
             return
@@ -37,7 +39,7 @@ MenuBar {
     Shortcut {
         sequence: "F10"
         enabled: root.visible
-        onActivated: (root.itemAt(0) as MenuBarItem)?.triggered()
+        onActivated: (root.itemAt(0) as MenuBarItem)?.triggered() // qmllint disable compiler
     }
 
     // An entry with its keys at the right, which the style's entries leave out.
@@ -48,11 +50,11 @@ MenuBar {
             Label {
                 Layout.fillWidth: true
                 // The mnemonic marks are for the menu titles' keys.
-                text: entry.text.replace(/&(.)/g, "$1")
+                text: entry.text.replace(/&(.)/g, "$1") // qmllint disable compiler
             }
             Label {
                 visible: text.length > 0
-                text: root.commands?.shortcutText(entry.action?.shortcut
+                text: root.commands?.shortcutText(entry.action?.shortcut // qmllint disable compiler
                                                   ?? entry.action?.keys ?? "") ?? ""
                 opacity: 0.7
             }
@@ -66,7 +68,7 @@ MenuBar {
         required property bool available
     }
 
-    function addOptional(menu: Menu, at: int, action: Optional, separator: MenuSeparator) {
+    function addOptional(menu: Menu, at: int, action: Optional, separator: MenuSeparator): int {
         if (!action.available)
             return at;
         if (separator)
@@ -84,7 +86,7 @@ MenuBar {
         delegate: Entry {}
         readonly property Optional updates: Optional {
             // The menus are made before the window hands them their commands.
-            available: root.commands?.canCheckForUpdates ?? false
+            available: root.commands?.canCheckForUpdates ?? false // qmllint disable compiler
             text: "Check for Updates…"
             onTriggered: root.commands.checkForUpdates()
         }
@@ -99,7 +101,7 @@ MenuBar {
         MenuSeparator {}
         Action {
             text: "Quit"
-            shortcut: root.commands?.quitShortcut ?? ""
+            shortcut: root.commands?.quitShortcut ?? "" // qmllint disable compiler
             onTriggered: root.commands.quit()
         }
     }
@@ -111,33 +113,33 @@ MenuBar {
             readonly property string keys: "Ctrl+Z"
             text: "Undo" + (root.editor && root.editor.undoText.length > 0
                             ? " " + root.editor.undoText : "")
-            enabled: root.editor?.canUndo ?? false
+            enabled: root.editor?.canUndo ?? false // qmllint disable compiler
             onTriggered: root.editor.undo()
         }
         Action {
             readonly property string keys: "Ctrl+Shift+Z"
             text: "Redo" + (root.editor && root.editor.redoText.length > 0
                             ? " " + root.editor.redoText : "")
-            enabled: root.editor?.canRedo ?? false
+            enabled: root.editor?.canRedo ?? false // qmllint disable compiler
             onTriggered: root.editor.redo()
         }
         MenuSeparator {}
         Action {
             readonly property string keys: "Ctrl+X"
             text: "Cut"
-            enabled: (root.textField?.selectedText ?? "").length > 0 && !root.textField.readOnly
+            enabled: (root.textField?.selectedText ?? "").length > 0 && !root.textField.readOnly // qmllint disable compiler
             onTriggered: root.textField.cut()
         }
         Action {
             readonly property string keys: "Ctrl+C"
             text: "Copy"
-            enabled: (root.textField?.selectedText ?? "").length > 0
+            enabled: (root.textField?.selectedText ?? "").length > 0 // qmllint disable compiler
             onTriggered: root.textField.copy()
         }
         Action {
             readonly property string keys: "Ctrl+V"
             text: "Paste"
-            enabled: (root.textField?.canPaste ?? false) && !root.textField.readOnly
+            enabled: (root.textField?.canPaste ?? false) && !root.textField.readOnly // qmllint disable compiler
             onTriggered: root.textField.paste()
         }
         Action {
@@ -155,25 +157,24 @@ MenuBar {
         title: "&Help"
         delegate: Entry {}
         readonly property Optional samples: Optional {
-            available: root.commands?.canDownloadSamples ?? false
+            available: root.commands?.canDownloadSamples ?? false // qmllint disable compiler
             text: "Download Samples Package"
             onTriggered: root.commands.downloadSamples()
         }
         readonly property Optional support: Optional {
-            available: root.commands?.canContactSupport ?? false
+            available: root.commands?.canContactSupport ?? false // qmllint disable compiler
             text: "Contact Support"
             onTriggered: root.commands.contactSupport()
         }
         readonly property MenuSeparator beforeSamples: MenuSeparator {}
         readonly property MenuSeparator beforeSupport: MenuSeparator {}
         onAboutToShow: (helpMenu.contentItem as ListView).forceLayout()
-        Component.onCompleted: {
-            const end = root.addOptional(helpMenu, helpMenu.count, samples, beforeSamples);
-            root.addOptional(helpMenu, end, support, beforeSupport);
-        }
+        Component.onCompleted: root.addOptional(
+            helpMenu, root.addOptional(helpMenu, helpMenu.count, samples, beforeSamples), support,
+            beforeSupport)
         Action {
             text: "Quick Start"
-            shortcut: root.commands?.helpShortcut ?? ""
+            shortcut: root.commands?.helpShortcut ?? "" // qmllint disable compiler
             onTriggered: root.commands.openQuickStart()
         }
         Action {

@@ -28,13 +28,13 @@ class MenuCommands : public QObject {
     QML_UNCREATABLE("made by the shell")
     // Whether the entry can work in this build: an update check is given, the build-time
     // address behind it is there and usable. The menus leave out the entries that cannot.
-    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates CONSTANT)
-    Q_PROPERTY(bool canDownloadSamples READ canDownloadSamples CONSTANT)
-    Q_PROPERTY(bool canContactSupport READ canContactSupport CONSTANT)
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates CONSTANT FINAL)
+    Q_PROPERTY(bool canDownloadSamples READ canDownloadSamples CONSTANT FINAL)
+    Q_PROPERTY(bool canContactSupport READ canContactSupport CONSTANT FINAL)
     // The platform's keys for Quit (Ctrl+Q here) and for help (F1), as the menus' actions take
     // them: a QKeySequence::StandardKey.
-    Q_PROPERTY(int quitShortcut READ quitShortcut CONSTANT)
-    Q_PROPERTY(int helpShortcut READ helpShortcut CONSTANT)
+    Q_PROPERTY(int quitShortcut READ quitShortcut CONSTANT FINAL)
+    Q_PROPERTY(int helpShortcut READ helpShortcut CONSTANT FINAL)
 
 public:
     struct Config {

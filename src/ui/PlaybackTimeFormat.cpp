@@ -1,19 +1,15 @@
 #include "ui/PlaybackTimeFormat.h"
 
-#include <cmath>
-#include <limits>
+#include "ui/WholeSeconds.h"
 
 namespace tarnwick::ui {
 
 QString formatTime(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds < 0)
+    const std::optional<qint64> whole = wholeSeconds(seconds);
+    if (!whole)
         return QStringLiteral("0:00");
-    // Truncated, so the label turns over when the second is complete.
-    const double whole = std::trunc(seconds);
-    const qint64 t = whole >= double(std::numeric_limits<qint64>::max())
-                         ? std::numeric_limits<qint64>::max()
-                         : qint64(whole);
+    const qint64 t = *whole;
     return QStringLiteral("%1:%2").arg(t / 60).arg(t % 60, 2, 10, QLatin1Char('0'));
 }
 

@@ -94,6 +94,8 @@ QtObject {
     }
 
     // Desktop
+    // Qt 6.4's SystemPalette has no final properties, so bindings to it are not compiled.
+    // qmllint disable compiler
     readonly property bool isDark: system.window.hslLightness < 0.5
     readonly property color window: system.window
     readonly property color windowText: system.windowText
@@ -103,12 +105,13 @@ QtObject {
     readonly property color accentText: system.highlightedText
     readonly property color accentReadableText: Contrast.readableText(accentText, accent)
     readonly property color separator: system.mid
+    // qmllint enable compiler
     readonly property real secondaryOpacity: 0.65
     readonly property real captionOpacity: 0.7
     readonly property real symbolOpacity: 0.6
     readonly property real disabledOpacity: 0.35
     readonly property real pressedOpacity: 0.6
-    readonly property color sourceTint: system.highlight
+    readonly property color sourceTint: accent
     readonly property color sourceBand: Qt.rgba(sourceTint.r, sourceTint.g, sourceTint.b, 0.1)
     readonly property color errorText: "#ff3b30"
     readonly property color badge: "#ff3b30"

@@ -31,21 +31,21 @@ struct FetchLimits;
 class UpdateChecker : public QObject {
     Q_OBJECT
     // The alert on show, the first of those waiting; modal, one at a time.
-    Q_PROPERTY(bool isAlertShown READ isAlertShown NOTIFY alertChanged)
-    Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY alertChanged)
-    Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
-    Q_PROPERTY(AlertStyle alertStyle READ alertStyle NOTIFY alertChanged)
+    Q_PROPERTY(bool isAlertShown READ isAlertShown NOTIFY alertChanged FINAL)
+    Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY alertChanged FINAL)
+    Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged FINAL)
+    Q_PROPERTY(AlertStyle alertStyle READ alertStyle NOTIFY alertChanged FINAL)
     // In order; the first is the default.
-    Q_PROPERTY(QStringList alertButtons READ alertButtons NOTIFY alertChanged)
+    Q_PROPERTY(QStringList alertButtons READ alertButtons NOTIFY alertChanged FINAL)
     // The floating panel while a package downloads.
-    Q_PROPERTY(bool isProgressShown READ isProgressShown NOTIFY progressChanged)
-    Q_PROPERTY(QString progressTitle READ progressTitle CONSTANT)
-    Q_PROPERTY(QString progressMessage READ progressMessage NOTIFY progressChanged)
-    Q_PROPERTY(double bytesReceived READ bytesReceivedValue NOTIFY progressChanged)
+    Q_PROPERTY(bool isProgressShown READ isProgressShown NOTIFY progressChanged FINAL)
+    Q_PROPERTY(QString progressTitle READ progressTitle CONSTANT FINAL)
+    Q_PROPERTY(QString progressMessage READ progressMessage NOTIFY progressChanged FINAL)
+    Q_PROPERTY(double bytesReceived READ bytesReceivedValue NOTIFY progressChanged FINAL)
     // -1 while the size is not known.
-    Q_PROPERTY(double bytesTotal READ bytesTotalValue NOTIFY progressChanged)
+    Q_PROPERTY(double bytesTotal READ bytesTotalValue NOTIFY progressChanged FINAL)
     // From "Download & Install" to the restart or the failure.
-    Q_PROPERTY(bool isUpdating READ isUpdating NOTIFY isUpdatingChanged)
+    Q_PROPERTY(bool isUpdating READ isUpdating NOTIFY isUpdatingChanged FINAL)
 
 public:
     enum class AlertStyle { Informational, Warning };

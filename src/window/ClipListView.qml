@@ -6,6 +6,8 @@ import Tarnwick.Model
 import Tarnwick.Ui
 import Tarnwick.Window
 
+// Handlers marked `qmllint disable compiler` declare block-scoped variables, which Qt 6.4's QML
+// compiler cannot compile yet; they run interpreted.
 // The clips of the selected session in their order: pick one, drag rows to reorder them,
 // include or exclude each with its eye, open the session folder.
 Pane {
@@ -26,7 +28,7 @@ Pane {
             root.clipSelected(root.clips.get(row) as Clip)
     }
 
-    onSelectedClipChanged: {
+    onSelectedClipChanged: { // qmllint disable compiler
         const row = root.clips.indexOf(root.selectedClip)
         if (row >= 0)
             list.positionViewAtIndex(row, ListView.Contain)
@@ -79,7 +81,7 @@ Pane {
                 property int dropAt: -1
 
                 Keys.onUpPressed: root.select(root.clips.indexOf(root.selectedClip) - 1)
-                Keys.onDownPressed: {
+                Keys.onDownPressed: { // qmllint disable compiler
                     const row = root.clips.indexOf(root.selectedClip)
                     root.select(row < 0 ? 0 : row + 1)
                 }
@@ -118,7 +120,7 @@ Pane {
                             list.dragFrom = slot.index
                             list.dropAt = list.gapAt(slot.y + mouse.y)
                         }
-                        onReleased: {
+                        onReleased: { // qmllint disable compiler
                             const from = list.dragFrom
                             const to = list.dropAt
                             list.dragFrom = -1

@@ -59,6 +59,7 @@ Item {
             }
             // Missing footage, or footage whose frame cannot be decoded.
             ColumnLayout {
+                id: posterFault
                 readonly property bool missing: poster.status === PosterFrame.Missing
                 anchors.centerIn: parent
                 width: parent.width - 2 * Theme.spacingTight
@@ -66,13 +67,13 @@ Item {
                 spacing: 0
                 SymbolIcon {
                     Layout.alignment: Qt.AlignHCenter
-                    symbol: parent.missing ? "exclamationmark.triangle" : "photo"
+                    symbol: posterFault.missing ? "exclamationmark.triangle" : "photo"
                     size: 16
                 }
                 Label {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
-                    text: parent.missing ? "Footage missing" : "No preview"
+                    text: posterFault.missing ? "Footage missing" : "No preview"
                     font: Theme.caption2Font
                     wrapMode: Text.Wrap
                 }

@@ -20,13 +20,13 @@ class Clip;
 class ClipRowFacts : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged REQUIRED)
-    Q_PROPERTY(QUrl libraryURL READ libraryURL WRITE setLibraryURL NOTIFY chaptersChanged REQUIRED)
-    Q_PROPERTY(QStringList chapterPaths READ chapterPaths NOTIFY chaptersChanged)
-    Q_PROPERTY(tarnwick::MediaTime inPoint READ inPoint NOTIFY trimChanged)
-    Q_PROPERTY(QString lengthText READ lengthText NOTIFY trimChanged)
+    Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged REQUIRED FINAL)
+    Q_PROPERTY(QUrl libraryURL READ libraryURL WRITE setLibraryURL NOTIFY chaptersChanged REQUIRED FINAL)
+    Q_PROPERTY(QStringList chapterPaths READ chapterPaths NOTIFY chaptersChanged FINAL)
+    Q_PROPERTY(tarnwick::MediaTime inPoint READ inPoint NOTIFY trimChanged FINAL)
+    Q_PROPERTY(QString lengthText READ lengthText NOTIFY trimChanged FINAL)
     // When the first chapter began, as the locale writes a short time; empty when unknown.
-    Q_PROPERTY(QString recordingTimeText READ recordingTimeText NOTIFY chaptersChanged)
+    Q_PROPERTY(QString recordingTimeText READ recordingTimeText NOTIFY chaptersChanged FINAL)
 
 public:
     explicit ClipRowFacts(QObject *parent = nullptr);

@@ -19,11 +19,11 @@ class ClipScreenModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tarnwick::Clip *selectedClip READ selectedClip WRITE setSelectedClip NOTIFY
-                   selectedClipChanged)
+                   selectedClipChanged FINAL)
     // The list whose order says which clip comes next.
-    Q_PROPERTY(tarnwick::EntityListModel *clips READ clips WRITE setClips NOTIFY clipsChanged)
+    Q_PROPERTY(tarnwick::EntityListModel *clips READ clips WRITE setClips NOTIFY clipsChanged FINAL)
     // Null while no screen is made ahead.
-    Q_PROPERTY(tarnwick::Clip *aheadClip READ aheadClip NOTIFY screensChanged)
+    Q_PROPERTY(tarnwick::Clip *aheadClip READ aheadClip NOTIFY screensChanged FINAL)
 
 public:
     enum Role { ClipRole = Qt::UserRole + 1, IsCurrentRole };

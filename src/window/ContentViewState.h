@@ -33,29 +33,30 @@ class ContentViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tarnwick::ApplicationServices *services READ services WRITE setServices NOTIFY
-                   servicesChanged REQUIRED)
+                   servicesChanged REQUIRED FINAL)
     // Null until the services are given.
-    Q_PROPERTY(tarnwick::ProjectListModel *projects READ projects NOTIFY servicesChanged)
-    Q_PROPERTY(tarnwick::ClipListModel *clips READ clips NOTIFY servicesChanged)
+    Q_PROPERTY(tarnwick::ProjectListModel *projects READ projects NOTIFY servicesChanged FINAL)
+    Q_PROPERTY(tarnwick::ClipListModel *clips READ clips NOTIFY servicesChanged FINAL)
     Q_PROPERTY(tarnwick::Project *selectedProject READ selectedProject WRITE setSelectedProject
-                   NOTIFY selectedProjectChanged)
+                   NOTIFY selectedProjectChanged FINAL)
     Q_PROPERTY(tarnwick::Clip *selectedClip READ selectedClip WRITE setSelectedClip NOTIFY
-                   selectedClipChanged)
-    Q_PROPERTY(
-        tarnwick::Phases::AppPhase appPhase READ appPhase WRITE setAppPhase NOTIFY appPhaseChanged)
+                   selectedClipChanged FINAL)
+    Q_PROPERTY(tarnwick::Phases::AppPhase appPhase READ appPhase WRITE setAppPhase NOTIFY
+                   appPhaseChanged FINAL)
     // The clip the debrief shows now, which names the window there; null outside it.
     Q_PROPERTY(tarnwick::Clip *presentedClip READ presentedClip WRITE setPresentedClip NOTIFY
-                   presentedClipChanged)
+                   presentedClipChanged FINAL)
     Q_PROPERTY(tarnwick::Phases::ImportSource importSource READ importSource WRITE setImportSource
-                   NOTIFY importSourceChanged)
+                   NOTIFY importSourceChanged FINAL)
     Q_PROPERTY(QList<tarnwick::Clip *> presentableClips READ presentableClips NOTIFY
-                   presentableClipsChanged)
-    Q_PROPERTY(bool canPresent READ canPresent NOTIFY presentableClipsChanged)
+                   presentableClipsChanged FINAL)
+    Q_PROPERTY(bool canPresent READ canPresent NOTIFY presentableClipsChanged FINAL)
     // Each clip's undo history, kept while the window lives.
-    Q_PROPERTY(tarnwick::ClipEditors *editors READ editors CONSTANT)
+    Q_PROPERTY(tarnwick::ClipEditors *editors READ editors CONSTANT FINAL)
     // What Undo and Redo act on: the history of the clip on screen; null outside review or
     // without a clip.
-    Q_PROPERTY(tarnwick::ClipEditor *currentEditor READ currentEditor NOTIFY currentEditorChanged)
+    Q_PROPERTY(
+        tarnwick::ClipEditor *currentEditor READ currentEditor NOTIFY currentEditorChanged FINAL)
 
 public:
     // For QML, which gives the services.

@@ -34,7 +34,8 @@ Dialog {
             objectName: "deleteButton"
             text: "Delete"
             palette.buttonText: Theme.destructive
-            onClicked: {
+            // Block-scoped variables: Qt 6.4's QML compiler cannot compile them yet.
+            onClicked: { // qmllint disable compiler
                 const project = root.project
                 root.close()
                 root.confirmed(project)

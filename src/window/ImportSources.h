@@ -15,7 +15,7 @@ class ImportSources : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantList all READ all CONSTANT)
+    Q_PROPERTY(QVariantList all READ all CONSTANT FINAL)
 
 public:
     using QObject::QObject;

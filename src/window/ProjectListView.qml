@@ -6,6 +6,8 @@ import Tarnwick.Model
 import Tarnwick.Ui
 import Tarnwick.Window
 
+// Handlers marked `qmllint disable compiler` declare block-scoped variables, which Qt 6.4's QML
+// compiler cannot compile yet; they run interpreted.
 // The sidebar: the dive sessions, newest first, either the active ones or the archived ones.
 // A row's menu archives, unarchives or deletes its session; deleting asks first. A session
 // whose row cannot be read is listed as damaged, without its date.
@@ -35,7 +37,7 @@ Pane {
         menu.popup(over, at)
     }
 
-    onSelectedProjectChanged: {
+    onSelectedProjectChanged: { // qmllint disable compiler
         const row = sessions.indexOf(root.selectedProject)
         if (row >= 0)
             list.positionViewAtIndex(row, ListView.Contain)
@@ -79,7 +81,7 @@ Pane {
                 ScrollBar.vertical: ScrollBar {}
 
                 Keys.onUpPressed: root.select(sessions.indexOf(root.selectedProject) - 1)
-                Keys.onDownPressed: {
+                Keys.onDownPressed: { // qmllint disable compiler
                     const row = sessions.indexOf(root.selectedProject)
                     root.select(row < 0 ? 0 : row + 1)
                 }

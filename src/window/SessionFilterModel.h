@@ -14,9 +14,11 @@ class ProjectListModel;
 class SessionFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tarnwick::ProjectListModel *source READ source WRITE setSource NOTIFY sourceChanged)
-    Q_PROPERTY(bool showArchived READ showArchived WRITE setShowArchived NOTIFY showArchivedChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(
+        tarnwick::ProjectListModel *source READ source WRITE setSource NOTIFY sourceChanged FINAL)
+    Q_PROPERTY(
+        bool showArchived READ showArchived WRITE setShowArchived NOTIFY showArchivedChanged FINAL)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
 
 public:
     explicit SessionFilterModel(QObject *parent = nullptr);

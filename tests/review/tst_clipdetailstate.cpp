@@ -3,6 +3,7 @@
 #include "PresentationLibrary.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
+#include "TestTime.h"
 #include "media/Asset.h"
 #include "media/Player.h"
 #include "media/QueuePlayer.h"
@@ -28,10 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 enum class Shape { SingleFile, Composition, Queue };
 

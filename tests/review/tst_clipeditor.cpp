@@ -1,4 +1,5 @@
 #include "PresentationLibrary.h"
+#include "TestTime.h"
 #include "model/Clip.h"
 #include "model/Marker.h"
 #include "model/ModelContainer.h"
@@ -15,10 +16,7 @@ using namespace tarnwick::test;
 
 namespace {
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 QString timeText(const MediaTime &t)
 {

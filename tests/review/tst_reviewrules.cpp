@@ -1,3 +1,4 @@
+#include "TestTime.h"
 #include "model/Clip.h"
 #include "model/Segment.h"
 #include "review/ClipTimeFormat.h"
@@ -14,10 +15,7 @@ using namespace tarnwick::review;
 
 namespace {
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 // None, or the seconds of a time.
 double secondsOr(const std::optional<MediaTime> &t, double none = -1)

@@ -1,3 +1,4 @@
+#include "TestTime.h"
 #include "model/Clip.h"
 #include "model/Marker.h"
 #include "model/Segment.h"
@@ -12,10 +13,7 @@ using namespace tarnwick;
 
 namespace {
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 using Target = ClipTimelineState::Target;
 
@@ -137,12 +135,12 @@ private Q_SLOTS:
         timeline.drag(200, 230);
         QCOMPARE(timeline.dragging(), Target::Marker);
         QCOMPARE(timeline.draggedMarker(), marker);
-        QVERIFY(timeline.shields()[0].toMap().value(QStringLiteral("isDragged")).toBool());
+        QVERIFY(timeline.shields()[0].isDragged);
         timeline.drag(200, 700);
         QCOMPARE(marker->timecode(), sec(60));
         // Outside the trim range it draws as out of range; it is the later shield now.
-        QVERIFY(!timeline.shields().last().toMap().value(QStringLiteral("inRange")).toBool());
-        QCOMPARE(timeline.shields().last().toMap().value(QStringLiteral("x")).toDouble(), 600.0);
+        QVERIFY(!timeline.shields().last().inRange);
+        QCOMPARE(timeline.shields().last().x, 600.0);
         timeline.drag(200, -50);
         QCOMPARE(marker->timecode(), sec(0));
         timeline.endDrag();
@@ -160,8 +158,8 @@ private Q_SLOTS:
         QCOMPARE(timeline.inX(), 50.0);
         QCOMPARE(timeline.outX(), 600.0);
         QList<bool> inRange;
-        for (const QVariant &shield : timeline.shields())
-            inRange << shield.toMap().value(QStringLiteral("inRange")).toBool();
+        for (const MarkerShield &shield : timeline.shields())
+            inRange << shield.inRange;
         QCOMPARE(inRange, (QList<bool>{false, true, true}));
         // From the in handle, past the marker at 10 s that lies 50 points away.
         timeline.drag(50, 300);
@@ -209,7 +207,7 @@ private Q_SLOTS:
         c.clip.setTrimOut(sec(45));
         QCOMPARE(timeline.outX(), 225.0);
         setMarkerTime(*c.marker(20), sec(40));
-        QCOMPARE(timeline.shields().first().toMap().value(QStringLiteral("x")).toDouble(), 200.0);
+        QCOMPARE(timeline.shields().first().x, 200.0);
         QVERIFY(changed.count() >= 3);
         // A click without a player does nothing, and does not fail.
         timeline.tap(200);

@@ -37,52 +37,54 @@ class ImportViewState : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(tarnwick::VolumeMonitor *volumeMonitor READ volumeMonitor WRITE setVolumeMonitor
-                   NOTIFY volumeMonitorChanged REQUIRED)
+                   NOTIFY volumeMonitorChanged REQUIRED FINAL)
     Q_PROPERTY(tarnwick::MediaImporter *importer READ importer WRITE setImporter NOTIFY
-                   importerChanged REQUIRED)
+                   importerChanged REQUIRED FINAL)
     Q_PROPERTY(tarnwick::ModelContext *context READ context WRITE setContext NOTIFY contextChanged
-                   REQUIRED)
+                   REQUIRED FINAL)
     Q_PROPERTY(
-        QUrl libraryURL READ libraryURL WRITE setLibraryURL NOTIFY libraryURLChanged REQUIRED)
-    Q_PROPERTY(Source source READ source WRITE setSource NOTIFY sourceChanged)
+        QUrl libraryURL READ libraryURL WRITE setLibraryURL NOTIFY libraryURLChanged REQUIRED FINAL)
+    Q_PROPERTY(Source source READ source WRITE setSource NOTIFY sourceChanged FINAL)
 
     Q_PROPERTY(QUrl selectedFolderURL READ selectedFolderURL WRITE setSelectedFolderURL NOTIFY
-                   selectedFolderURLChanged)
-    Q_PROPERTY(bool copyFiles READ copyFiles WRITE setCopyFiles NOTIFY copyFilesChanged)
+                   selectedFolderURLChanged FINAL)
+    Q_PROPERTY(bool copyFiles READ copyFiles WRITE setCopyFiles NOTIFY copyFilesChanged FINAL)
     Q_PROPERTY(bool showImportDoneAlert READ showImportDoneAlert WRITE setShowImportDoneAlert NOTIFY
-                   showImportDoneAlertChanged)
-    Q_PROPERTY(QDateTime importDoneDate READ importDoneDate NOTIFY importDoneDateChanged)
+                   showImportDoneAlertChanged FINAL)
+    Q_PROPERTY(QDateTime importDoneDate READ importDoneDate NOTIFY importDoneDateChanged FINAL)
     // The session the last import brought its clips into; null before one, or when it is gone.
-    Q_PROPERTY(
-        tarnwick::Project *importDoneProject READ importDoneProject NOTIFY importDoneDateChanged)
+    Q_PROPERTY(tarnwick::Project *importDoneProject READ importDoneProject NOTIFY
+                   importDoneDateChanged FINAL)
 
-    Q_PROPERTY(tarnwick::SourceScanner *scanner READ scanner CONSTANT)
-    Q_PROPERTY(tarnwick::RecordingDayListModel *days READ days CONSTANT)
+    Q_PROPERTY(tarnwick::SourceScanner *scanner READ scanner CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::RecordingDayListModel *days READ days CONSTANT FINAL)
     // The row of the selected day in `days`, -1 for none; setting it selects that day.
-    Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectionChanged)
-    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
+    Q_PROPERTY(
+        int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectionChanged FINAL)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged FINAL)
 
-    Q_PROPERTY(QUrl currentScanURL READ currentScanURL NOTIFY sourceLocationChanged)
-    Q_PROPERTY(QString scanKey READ scanKey NOTIFY sourceLocationChanged)
+    Q_PROPERTY(QUrl currentScanURL READ currentScanURL NOTIFY sourceLocationChanged FINAL)
+    Q_PROPERTY(QString scanKey READ scanKey NOTIFY sourceLocationChanged FINAL)
     // Whether there is a source location to import from.
-    Q_PROPERTY(bool canImport READ canImport NOTIFY sourceLocationChanged)
-    Q_PROPERTY(bool hasCard READ hasCard NOTIFY sourceLocationChanged)
+    Q_PROPERTY(bool canImport READ canImport NOTIFY sourceLocationChanged FINAL)
+    Q_PROPERTY(bool hasCard READ hasCard NOTIFY sourceLocationChanged FINAL)
     // The chosen card's volume name, the chosen folder's name; empty without one.
-    Q_PROPERTY(QString cardName READ cardName NOTIFY sourceLocationChanged)
+    Q_PROPERTY(QString cardName READ cardName NOTIFY sourceLocationChanged FINAL)
     // Every card that is in, and the chosen one's row among them; setting it chooses a card.
-    Q_PROPERTY(QStringList cardNames READ cardNames NOTIFY sourceLocationChanged)
+    // Spelled so that Qt 6.4 matches it with the banner's list<string>.
+    Q_PROPERTY(QList<QString> cardNames READ cardNames NOTIFY sourceLocationChanged FINAL)
     Q_PROPERTY(int selectedCardIndex READ selectedCardIndex WRITE setSelectedCardIndex NOTIFY
-                   sourceLocationChanged)
-    Q_PROPERTY(QString folderName READ folderName NOTIFY sourceLocationChanged)
-    Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY sourceLocationChanged)
-    Q_PROPERTY(QString importButtonText READ importButtonText NOTIFY selectionChanged)
+                   sourceLocationChanged FINAL)
+    Q_PROPERTY(QString folderName READ folderName NOTIFY sourceLocationChanged FINAL)
+    Q_PROPERTY(QString emptyDescription READ emptyDescription NOTIFY sourceLocationChanged FINAL)
+    Q_PROPERTY(QString importButtonText READ importButtonText NOTIFY selectionChanged FINAL)
     // The row of an unset camera clock is selected: its recordings are filed under the files'
     // modification date or today, as chosen (the modification date unless changed).
-    Q_PROPERTY(bool unsetClockSelected READ unsetClockSelected NOTIFY selectionChanged)
+    Q_PROPERTY(bool unsetClockSelected READ unsetClockSelected NOTIFY selectionChanged FINAL)
     Q_PROPERTY(bool filesUnsetClockUnderToday READ filesUnsetClockUnderToday WRITE
-                   setFilesUnsetClockUnderToday NOTIFY selectionChanged)
-    Q_PROPERTY(QString modificationDayText READ modificationDayText NOTIFY selectionChanged)
-    Q_PROPERTY(QString importDoneMessage READ importDoneMessage NOTIFY importDoneDateChanged)
+                   setFilesUnsetClockUnderToday NOTIFY selectionChanged FINAL)
+    Q_PROPERTY(QString modificationDayText READ modificationDayText NOTIFY selectionChanged FINAL)
+    Q_PROPERTY(QString importDoneMessage READ importDoneMessage NOTIFY importDoneDateChanged FINAL)
 
 public:
     enum class Source { Card, Folder };

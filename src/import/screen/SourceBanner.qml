@@ -14,7 +14,7 @@ ColumnLayout {
     required property string cardName
     required property string folderName
     // Every card that is in, and the chosen one's row among them.
-    required property var cardNames
+    required property list<string> cardNames
     required property int selectedCardIndex
     // Off while an import reads the chosen card.
     required property bool canChooseCard

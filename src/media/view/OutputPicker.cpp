@@ -59,15 +59,6 @@ OutputPicker::OutputPicker(PlaybackSettings *settings, QObject *parent)
 
 OutputPicker::~OutputPicker() = default;
 
-QVariantList OutputPicker::audioDevices() const
-{
-    QVariantList list;
-    for (const AudioDevice &device : m_devices)
-        list.append(QVariantMap{{QStringLiteral("name"), device.name},
-                                {QStringLiteral("description"), device.description}});
-    return list;
-}
-
 QString OutputPicker::currentAudioDevice() const
 {
     return m_settings ? m_settings->audioDevice() : QString::fromLatin1(mpv::value::kAutoDevice);

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "media/view/AudioDevice.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QScreen>
 #include <QString>
-#include <QVariantList>
 #include <memory>
 
 namespace tarnwick::media {
@@ -18,25 +19,19 @@ class PlaybackSettings;
 // can use. The chosen audio output is the playback settings' one, which every player follows.
 class OutputPicker : public QObject {
     Q_OBJECT
-    // Each entry a map with "name" (what currentAudioDevice takes) and "description".
-    Q_PROPERTY(QVariantList audioDevices READ audioDevices NOTIFY audioDevicesChanged)
+    Q_PROPERTY(QList<tarnwick::media::AudioDevice> audioDevices READ audioDevices NOTIFY
+                   audioDevicesChanged FINAL)
     Q_PROPERTY(QString currentAudioDevice READ currentAudioDevice WRITE setCurrentAudioDevice NOTIFY
-                   currentAudioDeviceChanged)
-    Q_PROPERTY(QList<QScreen *> screens READ screens NOTIFY screensChanged)
+                   currentAudioDeviceChanged FINAL)
+    Q_PROPERTY(QList<QScreen *> screens READ screens NOTIFY screensChanged FINAL)
     Q_PROPERTY(QScreen *presentationScreen READ presentationScreen WRITE setPresentationScreen
-                   NOTIFY presentationScreenChanged)
+                   NOTIFY presentationScreenChanged FINAL)
 
 public:
-    struct AudioDevice {
-        QString name;
-        QString description;
-    };
-
     explicit OutputPicker(PlaybackSettings *settings, QObject *parent = nullptr);
     ~OutputPicker() override;
 
-    QList<AudioDevice> audioDeviceList() const { return m_devices; }
-    QVariantList audioDevices() const;
+    QList<AudioDevice> audioDevices() const { return m_devices; }
     QString currentAudioDevice() const;
     void setCurrentAudioDevice(const QString &name);
 

@@ -19,11 +19,12 @@ class PosterView : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(PosterFrame)
     // The chapter files, one after another, and the time on the timeline they make.
-    Q_PROPERTY(QStringList chapters READ chapters WRITE setChapters NOTIFY chaptersChanged)
-    Q_PROPERTY(tarnwick::MediaTime time READ time WRITE setTime NOTIFY timeChanged)
+    Q_PROPERTY(QStringList chapters READ chapters WRITE setChapters NOTIFY chaptersChanged FINAL)
+    Q_PROPERTY(tarnwick::MediaTime time READ time WRITE setTime NOTIFY timeChanged FINAL)
     // Where posters are kept; the user's cache unless set.
-    Q_PROPERTY(QString cacheFolder READ cacheFolder WRITE setCacheFolder NOTIFY cacheFolderChanged)
-    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(
+        QString cacheFolder READ cacheFolder WRITE setCacheFolder NOTIFY cacheFolderChanged FINAL)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged FINAL)
 
 public:
     enum class Status { Null, Loading, Ready, Missing, Failed };

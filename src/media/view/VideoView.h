@@ -14,7 +14,8 @@ class Player;
 class VideoView : public QQuickFramebufferObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tarnwick::media::Player *player READ player WRITE setPlayer NOTIFY playerChanged)
+    Q_PROPERTY(
+        tarnwick::media::Player *player READ player WRITE setPlayer NOTIFY playerChanged FINAL)
 
 public:
     explicit VideoView(QQuickItem *parent = nullptr);

@@ -37,7 +37,8 @@ Window {
     // Every alert starts on its default, also one that follows another with the same buttons
     // (the buttons are then kept, with the focus where the last answer left it).
     function focusDefault() {
-        buttons.itemAt(0)?.forceActiveFocus(Qt.OtherFocusReason);
+        // Optional chaining: Qt 6.4's QML compiler cannot compile it yet.
+        buttons.itemAt(0)?.forceActiveFocus(Qt.OtherFocusReason); // qmllint disable compiler
     }
 
     Connections {

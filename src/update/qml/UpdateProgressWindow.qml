@@ -12,7 +12,8 @@ Window {
 
     title: checker.progressTitle
     visible: checker.isProgressShown
-    flags: Qt.Tool | Qt.CustomizeWindowHint | Qt.WindowTitleHint | Qt.WindowDoesNotAcceptFocus
+    // Or-ing flags: Qt 6.4's QML compiler cannot compile it yet.
+    flags: Qt.Tool | Qt.CustomizeWindowHint | Qt.WindowTitleHint | Qt.WindowDoesNotAcceptFocus // qmllint disable compiler
     color: Theme.window
     width: 320
     height: 124

@@ -17,6 +17,9 @@ QtObject {
     readonly property string device: outputs ? outputs.currentAudioDevice : ""
     readonly property int screens: outputs ? outputs.screens.length : 0
     readonly property bool onChosenScreen: outputs ? outputs.presentationScreen === screen : false
+    // QScreen's properties are not final in Qt 6.4.
+    // qmllint disable compiler
     readonly property string screenName: screen ? screen.name : ""
     readonly property int screenWidth: screen ? screen.size.width : 0
+    // qmllint enable compiler
 }

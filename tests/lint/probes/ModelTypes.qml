@@ -28,5 +28,6 @@ QtObject {
     readonly property int clipCount: clips ? clips.count : 0
     readonly property Project listedProject: clips ? clips.project : null
     // The entities' common base.
-    readonly property string clipName: clip ? clip.objectName : ""
+    // QObject's objectName is not final in Qt 6.4.
+    readonly property string clipName: clip ? clip.objectName : "" // qmllint disable compiler
 }

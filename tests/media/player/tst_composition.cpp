@@ -1,5 +1,6 @@
 #include "GreyFrames.h"
 #include "QuietPlayback.h"
+#include "TestTime.h"
 #include "media/Asset.h"
 #include "media/Composition.h"
 #include "media/Player.h"
@@ -19,10 +20,7 @@ namespace {
 
 const double kFrame = oneFrame(30);
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 TimeRange range(double start, double duration)
 {

@@ -43,16 +43,16 @@ private Q_SLOTS:
     void listsTheAudioOutputs()
     {
         OutputPicker picker(&m_playback);
-        QTRY_VERIFY(!picker.audioDeviceList().isEmpty());
+        QTRY_VERIFY(!picker.audioDevices().isEmpty());
         bool automatic = false;
-        for (const auto &device : picker.audioDeviceList()) {
+        for (const auto &device : picker.audioDevices()) {
             QVERIFY(!device.name.isEmpty());
             automatic |= device.name == QLatin1String("auto");
         }
         QVERIFY(automatic);
-        QCOMPARE(picker.audioDevices().size(), picker.audioDeviceList().size());
-        QCOMPARE(picker.audioDevices().first().toMap().value(QStringLiteral("name")).toString(),
-                 picker.audioDeviceList().first().name);
+        // QML reads the list through the property.
+        QCOMPARE(picker.property("audioDevices").value<QList<AudioDevice>>(),
+                 picker.audioDevices());
         QCOMPARE(picker.currentAudioDevice(), QStringLiteral("auto"));
     }
 

@@ -1,5 +1,6 @@
 #include "GreyFrames.h"
 #include "QuietPlayback.h"
+#include "TestTime.h"
 #include "media/Asset.h"
 #include "media/Composition.h"
 #include "media/Player.h"
@@ -21,10 +22,7 @@ namespace {
 constexpr int kFps = 30;
 const double kFrame = oneFrame(kFps);
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 // Frames skipped in a row that still count as playing on (a loaded machine drops some);
 // anything larger is a jump.

@@ -1,6 +1,7 @@
 #include "BuilderTestSupport.h"
 #include "GreyFrames.h"
 #include "QuietPlayback.h"
+#include "TestTime.h"
 #include "media/Asset.h"
 #include "media/Composition.h"
 #include "media/InspectionPool.h"
@@ -28,10 +29,7 @@ namespace {
 
 const double kFrame = oneFrame(30);
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 // As a platform that cannot mix formats in one track would: the shared-track attempt fails
 // where chapters differ, one track per format works.

@@ -1,5 +1,6 @@
 #include "GreyFrames.h"
 #include "QuietPlayback.h"
+#include "TestTime.h"
 #include "media/Asset.h"
 #include "media/Composition.h"
 #include "media/Player.h"
@@ -17,10 +18,7 @@ using namespace tarnwick::test;
 
 namespace {
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 // Every position a player takes while it lives. seekInPlayer's tasks run in the order they
 // were given, so a later seek that arrived, with nothing else seen, shows that an earlier call

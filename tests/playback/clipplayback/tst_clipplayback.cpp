@@ -2,6 +2,7 @@
 #include "PresentationLibrary.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
+#include "TestTime.h"
 #include "media/Composition.h"
 #include "media/Player.h"
 #include "media/QueuePlayer.h"
@@ -21,10 +22,7 @@ using namespace tarnwick::test;
 
 namespace {
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 enum class Shape { SingleFile, Composition, Queue };
 

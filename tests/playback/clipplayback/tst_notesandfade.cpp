@@ -1,3 +1,4 @@
+#include "TestTime.h"
 #include "model/Clip.h"
 #include "model/Marker.h"
 #include "playback/NoteEntries.h"
@@ -11,10 +12,7 @@ using namespace tarnwick;
 
 namespace {
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 MediaTime units(qint64 value)
 {

@@ -1,6 +1,7 @@
 #include "GreyFrames.h"
 #include "PresentationLibrary.h"
 #include "QuietPlayback.h"
+#include "TestTime.h"
 #include "media/Player.h"
 #include "media/view/SoftwareRenderer.h"
 #include "playback/ClipCompositionBuilder.h"
@@ -22,10 +23,7 @@ namespace {
 
 constexpr double kChapterSeconds = 3.0;
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 enum class Shape { SingleFile, Composition };
 

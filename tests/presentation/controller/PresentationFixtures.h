@@ -5,16 +5,12 @@
 
 #include "MediaFixtures.h"
 #include "PresentationLibrary.h"
+#include "TestTime.h"
 #include "model/MediaTime.h"
 
 #include <QString>
 
 namespace tarnwick::test {
-
-inline MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
 
 // Footage shared by every case: small frames, frame times on exact twentieths of a second.
 struct PresentationFootage {

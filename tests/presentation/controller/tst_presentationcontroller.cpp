@@ -43,13 +43,7 @@ Options silentOptions()
     return options;
 }
 
-// Runs a command to its end (it may suspend while an item is built).
-bool finish(QCoro::Task<> task, int timeoutMs = 5000)
-{
-    bool done = false;
-    task.then([&] { done = true; });
-    return QTest::qWaitFor([&] { return done; }, timeoutMs);
-}
+using tarnwick::test::finish;
 
 // Holds builds back until the test lets each clip's build finish.
 class BuildGate : public QObject {

@@ -1,3 +1,4 @@
+#include "TestTime.h"
 #include "presentation/PresentationNavigation.h"
 
 #include <QTest>
@@ -6,10 +7,7 @@ using namespace tarnwick;
 
 namespace {
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 MediaTime units(qint64 value)
 {

@@ -2,6 +2,7 @@
 #include "PresentationLibrary.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
+#include "TestTime.h"
 #include "media/Player.h"
 #include "media/QueuePlayer.h"
 #include "media/view/SoftwareRenderer.h"
@@ -19,12 +20,7 @@ using Kind = PresentationStateKind;
 
 namespace {
 
-bool finish(QCoro::Task<> task, int timeoutMs = 10000)
-{
-    bool done = false;
-    task.then([&] { done = true; });
-    return QTest::qWaitFor([&] { return done; }, timeoutMs);
-}
+using tarnwick::test::finish;
 
 QCoro::Task<ClipPlaybackItemPtr> buildWith(std::shared_ptr<ClipCompositionBuilder> builder,
                                            Clip *clip)

@@ -2,6 +2,7 @@
 #include "PresentationLibrary.h"
 #include "PrivateDisplay.h"
 #include "ReviewScreenFixtures.h"
+#include "TestTime.h"
 #include "appsetup/QmlEngineSetup.h"
 
 #include "media/Player.h"
@@ -33,10 +34,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 } // namespace
 

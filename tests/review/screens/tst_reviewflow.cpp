@@ -2,6 +2,7 @@
 #include "PrivateDisplay.h"
 #include "ReviewScreenFixtures.h"
 #include "TestServices.h"
+#include "TestTime.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "window/ContentViewState.h"
 #include "window/MainWindow.h"
@@ -30,10 +31,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-MediaTime sec(double s)
-{
-    return MediaTime::fromSeconds(s);
-}
+using tarnwick::test::sec;
 
 } // namespace
 
