@@ -13,12 +13,15 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mpv/client.h>
 
 namespace tarnwick::media {
 
 namespace {
+
+std::atomic<int> g_livePlayers{0};
 
 // Speed, direction and volume are not observed: only this player sets them, so what it
 // last set is the truth, and mpv's reports of earlier values would only contradict it.
@@ -113,6 +116,7 @@ Player::Player(PlaybackSettings *settings, PlayerItemPtr item, VideoOutput outpu
 
 void Player::start(PlaybackSettings *settings)
 {
+    ++g_livePlayers;
     m_client = std::make_unique<MpvClient>(playerOptions(m_output, settings));
     if (!m_client->isValid()) {
         m_error = m_client->errorString();
@@ -154,8 +158,14 @@ void Player::setOutputHeight(int lines)
                           QByteArray::number(decodingThreads(lines)));
 }
 
+int Player::liveCount()
+{
+    return g_livePlayers.load();
+}
+
 Player::~Player()
 {
+    --g_livePlayers;
     // A renderer may keep the handle a little longer; the sound stops now.
     if (m_client && m_client->isValid())
         m_client->command({mpv::command::kStop});

@@ -118,6 +118,9 @@ public:
     std::shared_ptr<MpvCore> core() const;
     Q_INVOKABLE void attachRenderer();
 
+    // Players of the process not yet destroyed, on any thread.
+    static int liveCount();
+
 Q_SIGNALS:
     void currentTimeChanged();
     void durationChanged();

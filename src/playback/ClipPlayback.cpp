@@ -14,6 +14,8 @@ namespace tarnwick {
 
 namespace {
 
+int g_livePlaybacks = 0;
+
 constexpr qint32 kTimescale = MediaTime::kPreferredTimescale;
 const MediaTime kNoteTick = MediaTime::make(30, kTimescale);      // 0.05 s
 const MediaTime kProgressTick = MediaTime::make(60, kTimescale);  // 0.1 s
@@ -66,10 +68,17 @@ void fail(const media::Player::SeekCompletion &completion)
 ClipPlayback::ClipPlayback(Options options, QObject *parent)
     : QObject(parent), m_options(options), m_lastTriggered(neverTriggered())
 {
+    ++g_livePlaybacks;
+}
+
+int ClipPlayback::liveCount()
+{
+    return g_livePlaybacks;
 }
 
 ClipPlayback::~ClipPlayback()
 {
+    --g_livePlaybacks;
     stopObserving();
 }
 
