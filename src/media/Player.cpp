@@ -59,6 +59,9 @@ MpvOptions playerOptions(VideoOutput output, const PlaybackSettings *settings)
         {option::kConfig, value::kNo},
         {option::kLoadScripts, value::kNo},
         {option::kOsc, value::kNo},
+        {option::kLoadStatsOverlay, value::kNo},
+        {option::kLoadOsdConsole, value::kNo},
+        {option::kLoadAutoProfiles, value::kNo},
         {option::kInputDefaultBindings, value::kNo},
         {option::kInputVoKeyboard, value::kNo},
         {option::kTerminal, value::kNo},
@@ -117,6 +120,8 @@ Player::Player(PlaybackSettings *settings, PlayerItemPtr item, VideoOutput outpu
 void Player::start(PlaybackSettings *settings)
 {
     ++g_livePlayers;
+    m_settings = settings;
+    m_madeWithSettings = settings != nullptr;
     m_client = std::make_unique<MpvClient>(playerOptions(m_output, settings));
     if (!m_client->isValid()) {
         m_error = m_client->errorString();
@@ -161,6 +166,28 @@ void Player::setOutputHeight(int lines)
 int Player::liveCount()
 {
     return g_livePlayers.load();
+}
+
+PlaybackSettings *Player::settings() const
+{
+    return m_settings;
+}
+
+void Player::resetForReuse()
+{
+    Q_EMIT handedOver();
+    disconnect(this, nullptr, nullptr, nullptr);
+    // Its owner let go: a seek it asked for reports to no one, as if the player had gone.
+    m_seek.reset();
+    for (auto &[id, observer] : m_periodic)
+        observer.timer->deleteLater();
+    m_periodic.clear();
+    m_boundary.clear();
+    setQueue({});
+    if (m_backward)
+        setRate(1.0);
+    pause();
+    setVolume(1.0);
 }
 
 Player::~Player()
