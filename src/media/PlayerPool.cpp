@@ -85,6 +85,19 @@ void PlayerPool::giveBack(Player *player)
     trim();
 }
 
+bool PlayerPool::holds(const Player *player) const
+{
+    return player && std::any_of(m_idle.begin(), m_idle.end(),
+                                 [player](const Idle &idle) { return idle.player == player; });
+}
+
+int PlayerPool::lentCount() const
+{
+    const QList<Player *> children = findChildren<Player *>(Qt::FindDirectChildrenOnly);
+    return int(std::count_if(children.begin(), children.end(),
+                             [this](const Player *player) { return !holds(player); }));
+}
+
 void PlayerPool::setCapacity(int capacity)
 {
     m_capacity = std::max(capacity, 0);

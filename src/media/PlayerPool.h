@@ -42,6 +42,10 @@ public:
     int capacity() const { return m_capacity; }
     void setCapacity(int capacity);
     int idleCount() const { return int(m_idle.size()); }
+    // Whether `player` waits here, given back and not taken since.
+    bool holds(const Player *player) const;
+    // Its players taken (or made for it) and not given back: those their owners use.
+    int lentCount() const;
 
 private:
     struct Idle {
