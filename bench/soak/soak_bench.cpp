@@ -11,6 +11,7 @@
 #include "TestServices.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "media/AllocatorPools.h"
+#include "media/MpvCore.h"
 #include "media/Player.h"
 #include "media/view/SoftwareRenderer.h"
 #include "model/Clip.h"
@@ -18,6 +19,7 @@
 #include "model/ModelContext.h"
 #include "model/Project.h"
 #include "model/Segment.h"
+#include "playback/ClipPlayback.h"
 #include "presentation/PresentationController.h"
 #include "review/ClipDetailState.h"
 #include "window/ContentViewState.h"
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -114,14 +117,56 @@ long statusField(const char *name)
     return -1;
 }
 
+// The process's threads by name, a trailing number or "/..." part dropped so that mpv's
+// per-handle threads ("mpv/vo", "ff-dec2") and pool threads ("Thread (pooled)") count together.
+QString threadsByName()
+{
+    std::map<QString, int> counts;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        while (!name.isEmpty() && name.back().isDigit())
+            name.chop(1);
+        ++counts[name.isEmpty() ? QStringLiteral("?") : name];
+    }
+    QStringList parts;
+    for (const auto &[name, count] : counts)
+        parts << QStringLiteral("%1 %2").arg(name).arg(count);
+    return parts.join(QStringLiteral(", "));
+}
+
 void printFigures(const char *when)
 {
     const long fds = long(QDir(QStringLiteral("/proc/self/fd"))
                               .entryList(QDir::NoDotAndDotDot | QDir::System)
                               .size());
-    std::printf("%-34s resident %7.1f MB   descriptors %4ld   threads %4ld\n", when,
-                statusField("VmRSS") / 1024.0, fds, statusField("Threads"));
+    std::printf("%-24s resident %7.1f MB   descriptors %4ld   threads %4ld   players %3d   "
+                "mpv handles %3d   clip playbacks %3d\n",
+                when, statusField("VmRSS") / 1024.0, fds, statusField("Threads"),
+                media::Player::liveCount(), media::MpvCore::liveCount(), ClipPlayback::liveCount());
+    if (qEnvironmentVariableIsSet("SOAK_THREAD_NAMES"))
+        std::printf("    %s\n", qPrintable(threadsByName()));
     std::fflush(stdout);
+}
+
+// Runs `step` from the event loop, as a click or a key press would, and waits until it has.
+// Objects the application lets go of with deleteLater are deleted only once the loop that was
+// running when they were let go has it back: called straight from here, outside any event,
+// they would never be, and the figures would show a leak the application does not have.
+bool post(const std::function<void()> &step)
+{
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            step();
+            ran = true;
+        },
+        Qt::QueuedConnection);
+    return waitFor([&] { return ran; });
 }
 
 // A debrief whose stage players get a renderer as soon as they are on the stage, as the
@@ -131,7 +176,8 @@ bool runDebrief(const QList<Clip *> &clips, const QUrl &root)
     PresentationController::Options options;
     options.videoOutput = media::VideoOutput::Render;
     options.playbackSettings = test::quietPlayback();
-    PresentationController controller(clips, root, options);
+    auto owned = std::make_unique<PresentationController>(clips, root, options);
+    PresentationController &controller = *owned;
     std::map<media::Player *, std::unique_ptr<media::SoftwareRenderer>> renderers;
     QObject context;
     QObject::connect(&controller, &PresentationController::stagePlayersChanged, &context, [&] {
@@ -139,7 +185,7 @@ bool runDebrief(const QList<Clip *> &clips, const QUrl &root)
             if (player && !renderers.count(player))
                 renderers[player] = std::make_unique<media::SoftwareRenderer>(player, kRenderSize);
     });
-    controller.start();
+    post([&] { controller.start(); });
     for (int i = 0; i < clips.size(); ++i) {
         if (!waitFor([&] {
                 return controller.stateKind() == PresentationStateKind::TitleCard &&
@@ -148,7 +194,7 @@ bool runDebrief(const QList<Clip *> &clips, const QUrl &root)
             std::fprintf(stderr, "debrief: no title card for clip %d\n", i + 1);
             return false;
         }
-        controller.advance();
+        post([&] { controller.advance(); });
         if (!waitFor([&] {
                 return controller.stateKind() == PresentationStateKind::Playing &&
                        controller.isVideoReady();
@@ -156,10 +202,13 @@ bool runDebrief(const QList<Clip *> &clips, const QUrl &root)
             std::fprintf(stderr, "debrief: clip %d did not play\n", i + 1);
             return false;
         }
-        controller.nextClip();
+        post([&] { controller.nextClip(); });
     }
-    controller.stop();
-    renderers.clear();
+    post([&] {
+        controller.stop();
+        renderers.clear();
+        owned.reset();
+    });
     // Players are let go once the event loop runs.
     waitFor([] { return false; }, 200);
     return true;
@@ -226,17 +275,17 @@ int main(int argc, char **argv)
     for (int n = 1; n <= selections; ++n) {
         // Every other one the next clip (its screen made ahead), else one further on.
         Clip *clip = clips[(n * (n % 2 ? 1 : 7)) % kSessionClips];
-        state->setSelectedClip(clip);
+        post([&] { state->setSelectedClip(clip); });
         if (!waitFor([&] { return shownDetail(clip); })) {
             std::fprintf(stderr, "selection %d: no picture\n", n);
             return 1;
         }
         if (n == 1)
             printFigures("after 1 selection");
-        if (n == 100 || n == 300 || n == selections)
+        if (n == 10 || n == 100 || n == 300 || n == selections)
             printFigures(qPrintable(QStringLiteral("after %1 selections").arg(n)));
     }
-    state->setSelectedClip(nullptr);
+    post([&] { state->setSelectedClip(nullptr); });
     waitFor([] { return false; }, 500);
     for (int d = 1; d <= debriefs; ++d) {
         if (!runDebrief(clips, root))

@@ -12,6 +12,8 @@ namespace tarnwick::media {
 
 namespace {
 
+std::atomic<int> g_live{0};
+
 // mpv hands FFmpeg's messages back to FFmpeg's default handler when the first handle of the
 // process goes; ours takes them again. Its threads' freed memory goes back to the system.
 void destroy(mpv_handle *handle)
@@ -19,6 +21,7 @@ void destroy(mpv_handle *handle)
     mpv_terminate_destroy(handle);
     routeFfmpegLog();
     trimAllocatorPools();
+    --g_live;
 }
 
 } // namespace
@@ -32,6 +35,7 @@ std::shared_ptr<MpvCore> MpvCore::create(const MpvOptions &options, QString *err
             *error = QStringLiteral("mpv could not be created");
         return nullptr;
     }
+    ++g_live;
     for (const auto &[name, value] : options) {
         const int rc = mpv_set_option_string(handle, name.constData(), value.constData());
         if (rc < 0) {
@@ -55,6 +59,11 @@ std::shared_ptr<MpvCore> MpvCore::create(const MpvOptions &options, QString *err
         return nullptr;
     }
     return std::shared_ptr<MpvCore>(new MpvCore(handle));
+}
+
+int MpvCore::liveCount()
+{
+    return g_live.load();
 }
 
 MpvCore::~MpvCore()

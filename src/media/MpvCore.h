@@ -29,6 +29,9 @@ public:
     // How many render contexts exist on this handle; kept by RenderContext, read anywhere.
     int renderContextCount() const { return m_renderContexts.load(); }
 
+    // Handles of the process not yet shut down, those being shut down included.
+    static int liveCount();
+
 private:
     friend class RenderContext;
     explicit MpvCore(mpv_handle *handle) : m_handle(handle) {}

@@ -10,6 +10,10 @@ namespace option {
 inline constexpr const char *kConfig = "config";
 inline constexpr const char *kLoadScripts = "load-scripts";
 inline constexpr const char *kOsc = "osc";
+// The scripts mpv carries inside it, each a thread and a Lua state of its own per handle.
+inline constexpr const char *kLoadStatsOverlay = "load-stats-overlay";
+inline constexpr const char *kLoadOsdConsole = "load-osd-console";
+inline constexpr const char *kLoadAutoProfiles = "load-auto-profiles";
 inline constexpr const char *kInputDefaultBindings = "input-default-bindings";
 inline constexpr const char *kInputVoKeyboard = "input-vo-keyboard";
 inline constexpr const char *kTerminal = "terminal";

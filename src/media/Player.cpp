@@ -13,12 +13,15 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mpv/client.h>
 
 namespace tarnwick::media {
 
 namespace {
+
+std::atomic<int> g_livePlayers{0};
 
 // Speed, direction and volume are not observed: only this player sets them, so what it
 // last set is the truth, and mpv's reports of earlier values would only contradict it.
@@ -63,6 +66,9 @@ MpvOptions playerOptions(VideoOutput output, const PlaybackSettings *settings)
         {option::kConfig, value::kNo},
         {option::kLoadScripts, value::kNo},
         {option::kOsc, value::kNo},
+        {option::kLoadStatsOverlay, value::kNo},
+        {option::kLoadOsdConsole, value::kNo},
+        {option::kLoadAutoProfiles, value::kNo},
         {option::kInputDefaultBindings, value::kNo},
         {option::kInputVoKeyboard, value::kNo},
         {option::kTerminal, value::kNo},
@@ -122,6 +128,9 @@ Player::Player(PlaybackSettings *settings, PlayerItemPtr item, VideoOutput outpu
 
 void Player::start(PlaybackSettings *settings)
 {
+    ++g_livePlayers;
+    m_settings = settings;
+    m_madeWithSettings = settings != nullptr;
     m_client = std::make_unique<MpvClient>(playerOptions(m_output, settings));
     if (!m_client->isValid()) {
         m_error = m_client->errorString();
@@ -163,8 +172,36 @@ void Player::setOutputHeight(int lines)
                           QByteArray::number(decodingThreads(lines)));
 }
 
+int Player::liveCount()
+{
+    return g_livePlayers.load();
+}
+
+PlaybackSettings *Player::settings() const
+{
+    return m_settings;
+}
+
+void Player::resetForReuse()
+{
+    Q_EMIT handedOver();
+    disconnect(this, nullptr, nullptr, nullptr);
+    // Its owner let go: a seek it asked for reports to no one, as if the player had gone.
+    m_seek.reset();
+    for (auto &[id, observer] : m_periodic)
+        observer.timer->deleteLater();
+    m_periodic.clear();
+    m_boundary.clear();
+    setQueue({});
+    if (m_backward)
+        setRate(1.0);
+    pause();
+    setVolume(1.0);
+}
+
 Player::~Player()
 {
+    --g_livePlayers;
     // A renderer may keep the handle a little longer; the sound stops now.
     if (m_client && m_client->isValid())
         m_client->command({mpv::command::kStop});

@@ -119,6 +119,17 @@ public:
     std::shared_ptr<MpvCore> core() const;
     Q_INVOKABLE void attachRenderer();
 
+    // Players of the process not yet destroyed, on any thread.
+    static int liveCount();
+
+    // Back to how it was made, for a new owner (PlayerPool): no item, paused forwards at full
+    // volume, no time observers and nothing connected to its signals. The handle, its threads
+    // and the settings it follows stay.
+    void resetForReuse();
+    // What it was made with; null also when its settings have gone since.
+    PlaybackSettings *settings() const;
+    bool wasMadeWithSettings() const { return m_madeWithSettings; }
+
 Q_SIGNALS:
     void currentTimeChanged();
     void durationChanged();
@@ -133,6 +144,9 @@ Q_SIGNALS:
     void playedToEnd(const tarnwick::media::PlayerItemPtr &item);
     // The item could not be played.
     void failed(const tarnwick::media::PlayerItemPtr &item, const QString &message);
+    // Its owner let go of it (resetForReuse): whoever draws it lets go too, as when it is
+    // destroyed, since it may play another screen's clip next.
+    void handedOver();
 
 protected:
     // The items from the current one on, in playing order.
@@ -233,6 +247,8 @@ private:
     bool observerGone(const QPointer<QObject> &context, bool hasContext) const;
 
     VideoOutput m_output;
+    QPointer<PlaybackSettings> m_settings;
+    bool m_madeWithSettings = false;
     std::unique_ptr<MpvClient> m_client;
     QString m_error;
 

@@ -1,5 +1,6 @@
 #include "playback/ClipPlayback.h"
 
+#include "media/PlayerPool.h"
 #include "media/QueuePlayer.h"
 #include "model/Clip.h"
 #include "playback/ClipCompositionBuilder.h"
@@ -13,6 +14,8 @@
 namespace tarnwick {
 
 namespace {
+
+int g_livePlaybacks = 0;
 
 constexpr qint32 kTimescale = MediaTime::kPreferredTimescale;
 const MediaTime kNoteTick = MediaTime::make(30, kTimescale);      // 0.05 s
@@ -66,11 +69,21 @@ void fail(const media::Player::SeekCompletion &completion)
 ClipPlayback::ClipPlayback(Options options, QObject *parent)
     : QObject(parent), m_options(options), m_lastTriggered(neverTriggered())
 {
+    ++g_livePlaybacks;
+}
+
+int ClipPlayback::liveCount()
+{
+    return g_livePlaybacks;
 }
 
 ClipPlayback::~ClipPlayback()
 {
+    --g_livePlaybacks;
     stopObserving();
+    // The next screen's playback may take it over.
+    if (m_player)
+        media::PlayerPool::shared().giveBack(m_player);
 }
 
 // ---- the item and its player
@@ -152,11 +165,10 @@ void ClipPlayback::load(ClipPlaybackItemPtr item, const std::optional<MediaTime>
         m_player->setVolume(1.0);
         newPlayer = true;
     }
-    if (retired) {
-        retired->pause();
-        // A view may still hold it until it has seen the change.
-        retired->deleteLater();
-    }
+    // A view may still hold it until it has seen the change: the pool hands it on only once
+    // no renderer holds it.
+    if (retired)
+        media::PlayerPool::shared().giveBack(retired);
 
     setNoteEntries(m_item ? std::move(notes) : QList<NoteEntry>{});
     if (!at)
@@ -180,11 +192,20 @@ void ClipPlayback::load(ClipPlaybackItemPtr item, const std::optional<MediaTime>
 media::Player *ClipPlayback::makePlayer(const ClipPlaybackItem &item,
                                         const std::optional<MediaTime> &at)
 {
-    media::Player *player =
-        item.isQueue()
-            ? new media::QueuePlayer(m_options.playbackSettings, chapterItems(item, at),
-                                     m_options.videoOutput, this)
-            : new media::Player(m_options.playbackSettings, item.item, m_options.videoOutput, this);
+    using Kind = media::PlayerPool::Kind;
+    media::PlayerPool &pool = media::PlayerPool::shared();
+    media::Player *player = pool.take(item.isQueue() ? Kind::Queue : Kind::Single,
+                                      m_options.playbackSettings, m_options.videoOutput);
+    if (auto *queue = qobject_cast<media::QueuePlayer *>(player))
+        queue->replaceAllItems(chapterItems(item, at));
+    else if (player)
+        player->replaceCurrentItem(item.item);
+    else if (item.isQueue())
+        player = new media::QueuePlayer(m_options.playbackSettings, chapterItems(item, at),
+                                        m_options.videoOutput, &pool);
+    else
+        player =
+            new media::Player(m_options.playbackSettings, item.item, m_options.videoOutput, &pool);
     // Before its first load, which waits for the event loop.
     player->setOutputHeight(m_options.outputHeight);
     return player;

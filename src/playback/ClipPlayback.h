@@ -56,6 +56,9 @@ public:
     explicit ClipPlayback(Options options, QObject *parent = nullptr);
     ~ClipPlayback() override;
 
+    // Clip playbacks of the process not yet destroyed.
+    static int liveCount();
+
     // Plays `item` from now on, paused at the start of its range, or at clip time `from`
     // when that lies in the range; `completion` runs when the frame there is shown. `clip` is
     // the clip it was built from: its in point and its notes (those the build selected). Null

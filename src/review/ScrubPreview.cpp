@@ -1,5 +1,6 @@
 #include "review/ScrubPreview.h"
 
+#include "media/PlayerPool.h"
 #include "model/Clip.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "playback/ProxyFootage.h"
@@ -33,7 +34,13 @@ ScrubPreview::ScrubPreview(QObject *parent) : QObject(parent)
     });
 }
 
-ScrubPreview::~ScrubPreview() = default;
+ScrubPreview::~ScrubPreview()
+{
+    m_seeks.cancel();
+    // The next screen's may take it over.
+    if (m_player)
+        media::PlayerPool::shared().giveBack(m_player);
+}
 
 void ScrubPreview::prepare()
 {
@@ -58,8 +65,14 @@ QCoro::Task<> ScrubPreview::build()
         co_return;
     }
     m_item = std::make_shared<const ClipPlaybackItem>(std::move(*built));
-    m_player =
-        new media::Player(m_options.playbackSettings, m_item->item, m_options.videoOutput, this);
+    media::PlayerPool &pool = media::PlayerPool::shared();
+    m_player = pool.take(media::PlayerPool::Kind::Single, m_options.playbackSettings,
+                         m_options.videoOutput);
+    if (m_player)
+        m_player->replaceCurrentItem(m_item->item);
+    else
+        m_player = new media::Player(m_options.playbackSettings, m_item->item,
+                                     m_options.videoOutput, &pool);
     m_player->setVolume(0);
     Q_EMIT playerChanged();
     if (m_active)

@@ -6,6 +6,7 @@
 #include "TestTime.h"
 #include "media/Asset.h"
 #include "media/Player.h"
+#include "media/PlayerPool.h"
 #include "media/QueuePlayer.h"
 #include "media/view/SoftwareRenderer.h"
 #include "model/Delay.h"
@@ -331,7 +332,7 @@ private Q_SLOTS:
                 QVERIFY(qobject_cast<media::QueuePlayer *>(detail->player()));
                 // Readied behind, then brought to the front: two changes of the slots.
                 QCOMPARE(slots.count(), 2);
-                QTRY_VERIFY(!before);
+                QVERIFY(!before || media::PlayerPool::shared().holds(before));
                 QVERIFY(!(front == 0 ? detail->firstSlotPlayer() : detail->secondSlotPlayer()));
             }
             QTRY_COMPARE(detail->currentClipTime(), sec(1 + rebuild));

@@ -139,11 +139,14 @@ void VideoView::setPlayer(Player *player)
     if (player == m_player)
         return;
     disconnect(m_playerGone);
+    disconnect(m_playerHandedOver);
     m_player = player;
     if (player) {
         if (!player->rendersVideo())
             qCWarning(lcMedia) << "VideoView given a player made without VideoOutput::Render";
         m_playerGone = connect(player, &QObject::destroyed, this, [this] { update(); });
+        m_playerHandedOver =
+            connect(player, &Player::handedOver, this, [this] { setPlayer(nullptr); });
     }
     update();
     Q_EMIT playerChanged();

@@ -32,6 +32,7 @@ Q_SIGNALS:
 private:
     QPointer<Player> m_player;
     QMetaObject::Connection m_playerGone;
+    QMetaObject::Connection m_playerHandedOver;
 };
 
 } // namespace tarnwick::media

@@ -5,6 +5,7 @@
 #include "TestTime.h"
 #include "media/Composition.h"
 #include "media/Player.h"
+#include "media/PlayerPool.h"
 #include "media/QueuePlayer.h"
 #include "media/view/SoftwareRenderer.h"
 #include "playback/ClipCompositionBuilder.h"
@@ -246,7 +247,8 @@ private Q_SLOTS:
         QCOMPARE(playback.clipTime(), sec(newTrimIn));
         QCOMPARE(playback.duration(), 3.5 - newTrimIn);
         if (!keepsPlayer)
-            QTRY_VERIFY(!before); // the old one goes once a view has let go
+            // The old one is given back for another playback.
+            QVERIFY(!before || media::PlayerPool::shared().holds(before));
 
         // A note added at the current clip time shows when playback passes it again.
         SeekResult there;
@@ -264,12 +266,12 @@ private Q_SLOTS:
         QCOMPARE(crossed.first().at(1).toString(), QStringLiteral("added"));
         QVERIFY(playback.clipTime() >= now);
 
-        // Clearing lets go of the player.
+        // Clearing lets go of the player: given back for another playback.
         const QPointer<media::Player> last = playback.player();
         playback.clear();
         QVERIFY(!playback.player());
         QVERIFY(!playback.clipTime().isNumeric());
-        QTRY_VERIFY(!last);
+        QVERIFY(!last || media::PlayerPool::shared().holds(last));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
 #include "media/Player.h"
+#include "media/PlayerPool.h"
 #include "media/QueuePlayer.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "playback/ClipPlayback.h"
@@ -166,8 +167,8 @@ private Q_SLOTS:
                 QCOMPARE(stage.players().size(), places);
             }
         }
-        // Players replaced for another shape go once the event loop runs.
-        QTRY_VERIFY(stage.findChildren<media::Player *>().size() <= places);
+        // Players replaced for another shape are given back: no more in use than places.
+        QTRY_VERIFY(media::PlayerPool::shared().lentCount() <= places);
     }
 
     // The front and the one ahead; promoting, and retiring either.
@@ -201,7 +202,8 @@ private Q_SLOTS:
         QVERIFY(!stage.ahead());
         QCOMPARE(stage.at(0), first);
 
-        // The one no longer in front, let go: cleared at once, deleted once the loop runs.
+        // The one no longer in front, let go: cleared at once, deleted once the loop runs; its
+        // player given back for the next playback.
         const QPointer<ClipPlayback> gone(first);
         const QPointer<media::Player> goneplayer(first->player());
         QSignalSpy players(&stage, &PlaybackStage::playersChanged);
@@ -214,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(stage.front(), second);
         QVERIFY(gone && !gone->item() && !gone->player());
         QTRY_VERIFY(!gone);
-        QTRY_VERIFY(!goneplayer);
+        QVERIFY(!goneplayer || media::PlayerPool::shared().holds(goneplayer));
 
         // Retiring the front leaves none in front; the place is empty and made anew on use.
         const int frontsBefore = int(fronts.count());

@@ -7,6 +7,7 @@
 #include "media/Composition.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
+#include "media/PlayerPool.h"
 #include "media/view/SoftwareRenderer.h"
 #include "model/Delay.h"
 #include "playback/ClipCompositionBuilder.h"
@@ -501,7 +502,8 @@ private Q_SLOTS:
         QVERIFY(!rig->isPlaying());
         QVERIFY(rig->currentNoteText().isEmpty());
         QVERIFY(rig->markerFractions().isEmpty());
-        QTRY_VERIFY(!player); // the player is gone too
+        // The player is let go too, given back for the next screen.
+        QVERIFY(!player || media::PlayerPool::shared().holds(player));
         // Commands after the stop do nothing, and nothing comes back on its own.
         QVERIFY(finish(rig->playOrPause()));
         rig->seek(0.5);

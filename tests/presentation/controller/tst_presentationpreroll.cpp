@@ -4,6 +4,7 @@
 #include "QuietPlayback.h"
 #include "TestTime.h"
 #include "media/Player.h"
+#include "media/PlayerPool.h"
 #include "media/QueuePlayer.h"
 #include "media/view/SoftwareRenderer.h"
 #include "model/Delay.h"
@@ -220,14 +221,16 @@ private Q_SLOTS:
         QCOMPARE(used[3], used[0]);
         QCOMPARE(used[4], used[2]);
         QVERIFY(used[2] != used[0]);
-        QTRY_COMPARE(rig.controller->findChildren<media::Player *>().size(), 2);
+        QTRY_COMPARE(media::PlayerPool::shared().lentCount(), 2);
 
         // Stopping lets go of them all.
         const QPointer<media::Player> first = used[0];
         const QPointer<media::Player> second = used[2];
         rig.controller->stop();
         QCOMPARE(rig.playersOnStage(), 0);
-        QTRY_VERIFY(!first && !second);
+        const media::PlayerPool &pool = media::PlayerPool::shared();
+        QVERIFY((!first || pool.holds(first)) && (!second || pool.holds(second)));
+        QCOMPARE(pool.lentCount(), 0);
     }
 
     // Started before its player has its frame (here: before there is a renderer, which a

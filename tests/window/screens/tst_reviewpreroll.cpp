@@ -1,6 +1,9 @@
 #include "GreyFrames.h"
 #include "WindowFixture.h"
+#include "media/MpvCore.h"
 #include "media/Player.h"
+#include "media/PlayerPool.h"
+#include "playback/ClipPlayback.h"
 #include "review/ClipDetailState.h"
 
 #include <QGuiApplication>
@@ -51,11 +54,17 @@ class TestReviewPreroll : public QObject {
         return found;
     }
     int screens() const { return int(allScreens().size()); }
+    // The players the screens hold: their stages' and their scrub players.
     int players() const
     {
         int count = 0;
-        for (QQuickItem *screen : allScreens())
-            count += int(screen->findChildren<media::Player *>().size());
+        for (QQuickItem *screen : allScreens()) {
+            const ClipDetailState *detail = detailOf(screen);
+            for (const media::Player *player :
+                 {detail->firstSlotPlayer(), detail->secondSlotPlayer(),
+                  detail->preview()->player()})
+                count += player ? 1 : 0;
+        }
         return count;
     }
     WindowFixture &f() const { return *m_fixture; }
@@ -142,6 +151,29 @@ private Q_SLOTS:
         QTRY_COMPARE(shownIndex(), indexAfterSeek(0.5));
         QTRY_VERIFY(ahead() && ahead()->clip() == m_clips[1] && ahead()->isFrameShown());
         QVERIFY(screens() <= 2);
+    }
+
+    // Clip after clip, each screen shows its own in point, in players handed on from the
+    // screens before: the players, mpv handles and clip playbacks alive stay bounded.
+    void manySelectionsKeepPlayersBounded()
+    {
+        const int playersBefore = media::Player::liveCount();
+        const int handlesBefore = media::MpvCore::liveCount();
+        // Next clips (made ahead) and jumps back (made anew), in turn.
+        const int order[] = {0, 1, 2, 0, 2, 1, 0, 1, 2, 1, 0, 2};
+        for (int n = 0; n < int(std::size(order)); ++n) {
+            const int i = order[n];
+            f().state()->setSelectedClip(m_clips[i]);
+            QTRY_VERIFY(front() && front()->clip() == m_clips[i] && front()->isFrameShown());
+            QTRY_COMPARE(shownIndex(), indexAfterSeek(0.5 * (i + 1)));
+            QVERIFY(screens() <= 2);
+            QVERIFY(players() <= 4);
+            // In use by at most two screens, plus those the pool keeps.
+            const int bound = 4 + media::PlayerPool::shared().capacity();
+            QTRY_VERIFY(media::Player::liveCount() - playersBefore <= bound);
+            QTRY_VERIFY(media::MpvCore::liveCount() - handlesBefore <= bound);
+            QTRY_VERIFY(ClipPlayback::liveCount() <= 4);
+        }
     }
 
     // A divider dragged in front sizes the player of the screen made ahead as well: the height
