@@ -54,39 +54,11 @@ constexpr int kFiles = 6;
 constexpr int kSessionClips = 30;
 const QSize kRenderSize(320, 180);
 
-// 320x180 at 30 fps with sound, 3 s, each file its own colour.
+// 320x180 with sound, 3 s, each file its own colour.
 bool makeSmallFootage(const QString &path, int hue)
 {
-    QString output;
-    const int rc =
-        test::runProgram(QStringLiteral("ffmpeg"),
-                         {QStringLiteral("-hide_banner"),
-                          QStringLiteral("-loglevel"),
-                          QStringLiteral("error"),
-                          QStringLiteral("-y"),
-                          QStringLiteral("-f"),
-                          QStringLiteral("lavfi"),
-                          QStringLiteral("-i"),
-                          QStringLiteral("testsrc2=s=320x180:r=30:d=3,hue=h=%1").arg(hue),
-                          QStringLiteral("-f"),
-                          QStringLiteral("lavfi"),
-                          QStringLiteral("-i"),
-                          QStringLiteral("sine=frequency=440:sample_rate=48000:duration=3"),
-                          QStringLiteral("-c:v"),
-                          QStringLiteral("libx264"),
-                          QStringLiteral("-preset"),
-                          QStringLiteral("ultrafast"),
-                          QStringLiteral("-g"),
-                          QStringLiteral("30"),
-                          QStringLiteral("-pix_fmt"),
-                          QStringLiteral("yuv420p"),
-                          QStringLiteral("-c:a"),
-                          QStringLiteral("aac"),
-                          path},
-                         &output);
-    if (rc != 0)
-        std::fprintf(stderr, "ffmpeg failed: %s\n", qPrintable(output));
-    return rc == 0;
+    return bench::makeFootage(path, 3.0, QStringLiteral("hue=h=%1").arg(hue),
+                              QStringLiteral("320x180"));
 }
 
 Clip *makeClip(ModelContext &context, Project *project, const QString &path, int order)

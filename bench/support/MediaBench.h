@@ -29,11 +29,12 @@ inline void setUpPlayback()
     QLoggingCategory::setFilterRules(QStringLiteral("ClipCompositionBuilder.info=false"));
 }
 
-// 1080p30 footage like the camera's (x264, 1 s GOP, AAC); `videoFilter`, when given, follows
-// the test pattern in the filter chain.
-inline bool makeFootage(const QString &path, double seconds, const QString &videoFilter = {})
+// 30 fps footage like the camera's (x264, 1 s GOP, AAC), 1080p unless `size` says otherwise;
+// `videoFilter`, when given, follows the test pattern in the filter chain.
+inline bool makeFootage(const QString &path, double seconds, const QString &videoFilter = {},
+                        const QString &size = QStringLiteral("1920x1080"))
 {
-    QString pattern = QStringLiteral("testsrc2=s=1920x1080:r=30:d=%1").arg(seconds);
+    QString pattern = QStringLiteral("testsrc2=s=%1:r=30:d=%2").arg(size).arg(seconds);
     if (!videoFilter.isEmpty())
         pattern += QLatin1Char(',') + videoFilter;
     QString output;
