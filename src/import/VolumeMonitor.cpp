@@ -89,7 +89,7 @@ void VolumeMonitor::handleVolumeMount(const QUrl &volumeRoot)
         return;
     const MountedCards::Change change = m_cards.insert(normalised(volumeRoot));
     if (change.cards)
-        qCInfo(lcImport) << "card in:" << normalised(volumeRoot);
+        qCDebug(lcImport) << "card in:" << normalised(volumeRoot);
     announce(change);
 }
 
@@ -99,7 +99,7 @@ void VolumeMonitor::handleVolumeUnmount(const QUrl &volumeRoot)
         return;
     const MountedCards::Change change = m_cards.remove(normalised(volumeRoot));
     if (change.cards)
-        qCInfo(lcImport) << "card out:" << normalised(volumeRoot);
+        qCDebug(lcImport) << "card out:" << normalised(volumeRoot);
     announce(change);
 }
 

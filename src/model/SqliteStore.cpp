@@ -276,7 +276,7 @@ bool SqliteStore::createIfEmpty(QString *reason)
         exec("ROLLBACK", nullptr);
         return false;
     }
-    qCInfo(lcStore) << "created store" << m_path;
+    qCDebug(lcStore) << "created store" << m_path;
     return true;
 }
 

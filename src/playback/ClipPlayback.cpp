@@ -130,7 +130,7 @@ void ClipPlayback::setProxyItem(const ClipPlaybackItemPtr &forItem, ClipPlayback
     if (!forItem || forItem != m_footageItem || !proxy || m_proxyItem)
         return;
     if (!sameShape(*m_footageItem, *proxy)) {
-        qCInfo(lcClipCompositionBuilder) << "proxies not used: their item is of another shape";
+        qCDebug(lcClipCompositionBuilder) << "proxies not used: their item is of another shape";
         return;
     }
     m_proxyItem = std::move(proxy);
@@ -298,7 +298,7 @@ void ClipPlayback::switchToProxy(int drops)
     const MediaTime at = clipTime();
     const bool playing = m_isPlaying && m_player->rate() > 0;
     if (drops >= 0)
-        qCInfo(lcClipCompositionBuilder).noquote()
+        qCDebug(lcClipCompositionBuilder).noquote()
             << "clip" << (m_clip ? m_clip->persistentId() : 0) << "plays its proxies from"
             << at.seconds() << "s: the footage dropped" << drops << "frames as it began";
     // The notes stay where they are on the clip's timeline.

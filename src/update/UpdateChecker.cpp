@@ -133,7 +133,7 @@ QCoro::Task<> UpdateChecker::performCheck(bool silent)
     }
     const QString &running = m_environment.runningVersion;
     if (isNewerVersion(decoded.info->version, running)) {
-        qCInfo(lcUpdate).noquote() << "version" << decoded.info->version << "is available";
+        qCDebug(lcUpdate).noquote() << "version" << decoded.info->version << "is available";
         presentUpdateAlert(*decoded.info);
     } else if (!silent) {
         presentAlert(QStringLiteral("You're Up to Date"),
@@ -261,7 +261,7 @@ QCoro::Task<> UpdateChecker::downloadAndInstall(UpdateInfo info)
     m_cancel.reset();
     setProgress(false, m_progressMessage, m_bytesReceived, m_bytesTotal);
     if (downloaded.cancelled) {
-        qCInfo(lcUpdate).noquote() << "download of version" << info.version << "cancelled";
+        qCDebug(lcUpdate).noquote() << "download of version" << info.version << "cancelled";
         setUpdating(false);
         Q_EMIT downloadCancelled();
         co_return;

@@ -303,7 +303,7 @@ void ImportViewState::eject()
     const QUrl card = cardURL();
     if (card.isEmpty())
         return;
-    qCInfo(lcImport) << "ejecting" << card.toLocalFile();
+    qCDebug(lcImport) << "ejecting" << card.toLocalFile();
     m_ejector->eject(card);
 }
 
