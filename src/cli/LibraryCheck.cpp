@@ -151,15 +151,6 @@ QString secondsText(qint64 ms)
         .arg(magnitude % 1000, 3, 10, QLatin1Char('0'));
 }
 
-// A segment's stored length; none when a hand-edited time makes it too long to hold.
-std::optional<qint64> lengthMs(qint64 start, qint64 end)
-{
-    qint64 length = 0;
-    if (__builtin_sub_overflow(end, start, &length))
-        return std::nullopt;
-    return length;
-}
-
 // Stored units as milliseconds, truncated toward zero as the model reads them; none when the
 // amount cannot be held.
 std::optional<qint64> unitsToMs(qint64 units, qint64 timescale)
@@ -349,7 +340,7 @@ void Checker::readSegments()
                     QStringLiteral("the recording must end at or after its start"));
             continue;
         }
-        const std::optional<qint64> length = lengthMs(*row.start, *row.end);
+        const std::optional<qint64> length = checkedDifference(*row.end, *row.start);
         if (!length) {
             invalid("Segment", row.id, "recordingEnd", QJsonValue(*row.end),
                     QStringLiteral("the recording lasts longer than a time can hold"));
@@ -413,13 +404,13 @@ void Checker::checkSegmentFiles()
         }
         if (!row.start || !row.end)
             continue;
-        const std::optional<qint64> stored = lengthMs(*row.start, *row.end);
+        const std::optional<qint64> stored = checkedDifference(*row.end, *row.start);
         if (!stored)
             continue;
         const qint64 storedMs = *stored;
         // A header may state any duration: one beyond what milliseconds hold is unknown.
         const qint64 fileMs = millisecondsIn(header->duration.seconds()).value_or(-1);
-        const std::optional<qint64> gap = lengthMs(storedMs, fileMs);
+        const std::optional<qint64> gap = checkedDifference(fileMs, storedMs);
         if (!gap || *gap > kSlackMs || *gap < -kSlackMs) {
             changed.insert(QStringLiteral("problem"),
                            QStringLiteral("it lasts %1 s, the store says %2 s")

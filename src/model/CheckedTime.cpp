@@ -21,6 +21,14 @@ std::optional<qint64> checkedSum(qint64 a, qint64 b)
     return result;
 }
 
+std::optional<qint64> checkedDifference(qint64 a, qint64 b)
+{
+    qint64 result = 0;
+    if (__builtin_sub_overflow(a, b, &result))
+        return std::nullopt;
+    return result;
+}
+
 std::optional<qint64> millisecondsIn(double seconds)
 {
     if (!std::isfinite(seconds))

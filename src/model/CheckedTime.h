@@ -12,6 +12,7 @@ namespace tarnwick {
 
 std::optional<qint64> checkedProduct(qint64 a, qint64 b);
 std::optional<qint64> checkedSum(qint64 a, qint64 b);
+std::optional<qint64> checkedDifference(qint64 a, qint64 b);
 
 // Seconds as whole milliseconds, rounded to nearest; none for NaN, infinities and amounts
 // beyond 64 bits.

@@ -96,6 +96,23 @@ inline QQuickItem *findButton(QQuickItem *item, const QString &text)
     return nullptr;
 }
 
+// A visible button of some width by its text, leaving out the & of a menu title's Alt key; with
+// `prefix`, the first whose text starts with `text` (an entry named after the step it undoes).
+inline QQuickItem *visibleButton(QQuickItem *item, const QString &text, bool prefix = false)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->inherits("QQuickAbstractButton") && item->width() > 0) {
+        const QString shown = item->property("text").toString().remove(QLatin1Char('&'));
+        if (prefix ? shown.startsWith(text) : shown == text)
+            return item;
+    }
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = visibleButton(child, text, prefix))
+            return found;
+    return nullptr;
+}
+
 inline QPoint centreInWindow(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();

@@ -63,6 +63,15 @@ private Q_SLOTS:
         QCOMPARE(orNone(checkedSum(a, b)), sum);
     }
 
+    // A stored end before its start, or one so far apart that the length cannot be held.
+    void differences()
+    {
+        QCOMPARE(orNone(checkedDifference(723600, 600)), qint64(723000));
+        QCOMPARE(orNone(checkedDifference(600, 723600)), qint64(-723000));
+        QCOMPARE(orNone(checkedDifference(kMax, kMin)), qint64(-1));
+        QCOMPARE(orNone(checkedDifference(kMin, 1)), qint64(-1));
+    }
+
     void milliseconds_data()
     {
         QTest::addColumn<double>("seconds");

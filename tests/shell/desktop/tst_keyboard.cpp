@@ -29,17 +29,10 @@ namespace {
 
 using Screen = help::HelpWindows::Screen;
 
-QQuickItem *visibleButton(QQuickItem *item, const QString &text)
+// The entries are found by the start of their text: Undo and Redo carry the step's name.
+QQuickItem *entryButton(QQuickItem *item, const QString &text)
 {
-    if (!item->isVisible())
-        return nullptr;
-    if (item->inherits("QQuickAbstractButton") && item->width() > 0 &&
-        item->property("text").toString().remove(QLatin1Char('&')).startsWith(text))
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = visibleButton(child, text))
-            return found;
-    return nullptr;
+    return test::visibleButton(item, text, true);
 }
 
 // What a person works with: buttons, fields, lists, sliders and pickers.
@@ -154,9 +147,9 @@ class TestKeyboard : public QObject {
     void closeMenus()
     {
         QTest::keyClick(m_window, Qt::Key_Escape);
-        QTRY_VERIFY(!visibleButton(scene(), QStringLiteral("About Tarnwick")));
-        QTRY_VERIFY(!visibleButton(scene(), QStringLiteral("Select All")));
-        QTRY_VERIFY(!visibleButton(scene(), QStringLiteral("Contact Support")));
+        QTRY_VERIFY(!entryButton(scene(), QStringLiteral("About Tarnwick")));
+        QTRY_VERIFY(!entryButton(scene(), QStringLiteral("Select All")));
+        QTRY_VERIFY(!entryButton(scene(), QStringLiteral("Contact Support")));
     }
 
     // Opens the Edit menu from its key and chooses the entry that starts with `entry`.
@@ -165,10 +158,10 @@ class TestKeyboard : public QObject {
         focusMainWindow();
         QTest::keyClick(m_window, Qt::Key_E, Qt::AltModifier);
         QQuickItem *item = nullptr;
-        QTRY_VERIFY((item = visibleButton(scene(), entry)) != nullptr);
+        QTRY_VERIFY((item = entryButton(scene(), entry)) != nullptr);
         QVERIFY2(item->isEnabled(), qPrintable(entry));
         click(item);
-        QTRY_VERIFY(!visibleButton(scene(), QStringLiteral("Select All")));
+        QTRY_VERIFY(!entryButton(scene(), QStringLiteral("Select All")));
     }
 
     QQuickWindow *helpWindow(Screen screen)
@@ -247,9 +240,9 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         QFETCH(QString, entry);
         focusMainWindow();
-        QVERIFY(!visibleButton(scene(), entry));
+        QVERIFY(!entryButton(scene(), entry));
         QTest::keyClick(m_window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QTRY_VERIFY(visibleButton(scene(), entry));
+        QTRY_VERIFY(entryButton(scene(), entry));
         closeMenus();
     }
 

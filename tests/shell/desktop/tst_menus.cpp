@@ -58,20 +58,6 @@ bool liesInItsPopup(QQuickItem *entry)
     return QRectF(0, 0, popup->width(), popup->height()).contains(shape);
 }
 
-QQuickItem *visibleButton(QQuickItem *item, const QString &text)
-{
-    if (!item->isVisible())
-        return nullptr;
-    // The menu titles carry their Alt keys as &.
-    if (item->inherits("QQuickAbstractButton") &&
-        item->property("text").toString().remove(QLatin1Char('&')) == text && item->width() > 0)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = visibleButton(child, text))
-            return found;
-    return nullptr;
-}
-
 void click(QQuickWindow *window, QQuickItem *item)
 {
     QTest::mouseClick(window, Qt::LeftButton, {}, centreInWindow(item));
