@@ -147,7 +147,7 @@ private Q_SLOTS:
     {
         QFETCH(Shape, shape);
         Clip *clip = clipOf(shape, 2, 5);
-        QVERIFY(m_library->save());
+        QVERIFY(m_library->save().ok());
         auto detail = detailFor(clip, shape);
         QVERIFY(detail->isLoading());
         QVERIFY(!detail->player());
@@ -184,7 +184,7 @@ private Q_SLOTS:
                 file = m_chapters.first();
         }
         Clip *clip = m_library->addClip(QStringLiteral("Lost"), QString(), files, 0, 8, 10);
-        QVERIFY(m_library->save());
+        QVERIFY(m_library->save().ok());
         auto detail = detailFor(clip);
         detail->start();
         QTRY_VERIFY(!detail->isLoading());
@@ -241,7 +241,7 @@ private Q_SLOTS:
             clip->setTrimOutTimescale(0);
             clip->setTrimOutSeconds(5);
         }
-        QVERIFY(m_library->save());
+        QVERIFY(m_library->save().ok());
         const auto pairs = [clip] {
             return QList<qint64>{clip->trimInSeconds(), clip->trimInTimescale(),
                                  clip->trimOutSeconds(), clip->trimOutTimescale()};

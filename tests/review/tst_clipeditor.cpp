@@ -61,9 +61,8 @@ class TestClipEditor : public QObject {
         Clip *clip = m_library->addClip(QStringLiteral("Mask clearing"), QStringLiteral("Ana"),
                                         {QStringLiteral("/footage/GX010001.MP4")}, 2, 20, 30,
                                         {{5, QStringLiteral("Eyes up")}});
-        QString error;
-        if (!m_library->save(&error))
-            qWarning() << error;
+        if (const Result<> saved = m_library->save(); !saved.ok())
+            qWarning() << saved.error();
         return clip;
     }
 
@@ -175,8 +174,8 @@ private Q_SLOTS:
         QCOMPARE(snapshot(*clip), before);
 
         // What the clip holds after the undo is what the store file holds.
-        QString error;
-        QVERIFY2(m_library->save(&error), qPrintable(error));
+        const Result<> saved = m_library->save();
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
         QCOMPARE(storedSnapshot(m_library->storePath(), clip->persistentId()), before);
     }
 
@@ -216,8 +215,8 @@ private Q_SLOTS:
         editor.undo();
         QCOMPARE(third->noteText(), QStringLiteral("Fin kick"));
 
-        QString error;
-        QVERIFY2(m_library->save(&error), qPrintable(error));
+        const Result<> saved = m_library->save();
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
         QCOMPARE(storedSnapshot(m_library->storePath(), clip->persistentId()), snapshot(*clip));
     }
 

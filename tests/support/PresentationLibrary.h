@@ -88,7 +88,7 @@ public:
                        markers);
     }
 
-    bool save(QString *error = nullptr) { return context()->save(error); }
+    Result<> save() { return context()->save(); }
 
     // The store file and its write-ahead log, as they are on disk now.
     QByteArray storeDigest() const

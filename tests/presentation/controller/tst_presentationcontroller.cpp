@@ -834,8 +834,8 @@ private Q_SLOTS:
         clips << library.addClip(QStringLiteral("B"), {}, 0, 1);
         clips << library.addClip(QStringLiteral("C"), {m_footage.one, m_footage.one}, 0.5, 1.5,
                                  {{0.6, QStringLiteral("another")}});
-        QString error;
-        QVERIFY2(library.save(&error), qPrintable(error));
+        const Result<> saved = library.save();
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
         const QByteArray before = library.storeDigest();
 
         Rig rig(clips, library);

@@ -73,7 +73,7 @@ private Q_SLOTS:
         // The later clips come first in the session's order, which the presentation follows.
         m_presentable[0]->setOrder(5);
         m_presentable.move(0, 2);
-        QVERIFY(m_library->save(&error));
+        QVERIFY(m_library->save().ok());
 
         // Quiet playback: every player of the presentation is made with these settings.
         m_services = makeTestServices(m_library->context(), m_library->rootUrl());

@@ -96,7 +96,7 @@ private Q_SLOTS:
         Clip *clip = m_library->addClip(QStringLiteral("Mask clearing"), QStringLiteral("Ana"),
                                         {footage}, 0, 8, 8);
         clip->segments().first()->setProxyPath(proxy);
-        QVERIFY(m_library->save(&error));
+        QVERIFY(m_library->save().ok());
 
         m_engine = makeEngine();
         m_engine->setInitialProperties(

@@ -200,7 +200,7 @@ private Q_SLOTS:
         m_clips << m_library->addClip(QStringLiteral("Giant stride"), QStringLiteral("Cai"), {gone},
                                       0, 4, 4);
         QVERIFY(QFile::remove(gone));
-        QVERIFY(m_library->save(&error));
+        QVERIFY(m_library->save().ok());
 
         auto builder = std::make_shared<ClipCompositionBuilder>(m_library->rootUrl());
         m_gatedBuild = std::make_unique<PresentationItemBuild>(
