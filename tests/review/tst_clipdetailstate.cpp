@@ -1,6 +1,6 @@
 #include "GreyFrames.h"
+#include "OneSessionLibrary.h"
 #include "PlayerWaits.h"
-#include "PresentationLibrary.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
 #include "TestTime.h"
@@ -46,7 +46,7 @@ class TestClipDetailState : public QObject {
 
     QTemporaryDir m_footage;
     QTemporaryDir m_settings;
-    std::unique_ptr<PresentationLibrary> m_library;
+    std::unique_ptr<OneSessionLibrary> m_library;
     QString m_single;       // 6 s
     QStringList m_chapters; // 10 s each
     QStringList m_proxies;  // of the chapters, at 15 fps, so that their frames tell them apart
@@ -131,7 +131,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_library = std::make_unique<PresentationLibrary>();
+        m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
     }
     void cleanup() { m_library.reset(); }

@@ -1,4 +1,4 @@
-#include "PresentationLibrary.h"
+#include "OneSessionLibrary.h"
 #include "TestTime.h"
 #include "model/Clip.h"
 #include "model/Marker.h"
@@ -54,7 +54,7 @@ Q_DECLARE_METATYPE(Edit)
 class TestClipEditor : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PresentationLibrary> m_library;
+    std::unique_ptr<OneSessionLibrary> m_library;
 
     Clip *newClip()
     {
@@ -69,7 +69,7 @@ class TestClipEditor : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_library = std::make_unique<PresentationLibrary>();
+        m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
     }
     void cleanup() { m_library.reset(); }

@@ -1,5 +1,5 @@
 #include "MediaFixtures.h"
-#include "PresentationLibrary.h"
+#include "OneSessionLibrary.h"
 #include "QuickItems.h"
 #include "TestServices.h"
 #include "appsetup/QmlEngineSetup.h"
@@ -28,7 +28,7 @@ class TestPresentationFlow : public QObject {
 
     QTemporaryDir m_footage;
     QTemporaryDir m_settings;
-    std::unique_ptr<PresentationLibrary> m_library;
+    std::unique_ptr<OneSessionLibrary> m_library;
     QList<Clip *> m_presentable;
     std::unique_ptr<ApplicationServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -49,7 +49,7 @@ private Q_SLOTS:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
 
-        m_library = std::make_unique<PresentationLibrary>();
+        m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
         QString error;
         const char *students[] = {"Ana", "Ben", "Cai"};
