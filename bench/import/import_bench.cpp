@@ -142,10 +142,12 @@ int main(int argc, char *argv[])
             const ImportResult result = QCoro::waitFor(
                 importer.importClips(QUrl::fromLocalFile(card), start, container->mainContext(),
                                      QUrl::fromLocalFile(library), true));
-            QString saveError;
-            if (!result.ok || !container->mainContext()->save(&saveError)) {
-                std::fprintf(stderr, "import failed: %s%s\n", qPrintable(result.error),
-                             qPrintable(saveError));
+            if (!result.ok) {
+                std::fprintf(stderr, "import failed: %s\n", qPrintable(result.error));
+                return 1;
+            }
+            if (const Result<> saved = container->mainContext()->save(); !saved.ok()) {
+                std::fprintf(stderr, "import failed: %s\n", qPrintable(saved.error()));
                 return 1;
             }
             const double s = t.nsecsElapsed() / 1e9;

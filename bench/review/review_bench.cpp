@@ -456,7 +456,7 @@ int main(int argc, char **argv)
         windowClips.last()->setTitle(QStringLiteral("Clip %1").arg(i + 1));
         windowClips.last()->setStudentName(QStringLiteral("Ana"));
     }
-    if (!context.save())
+    if (!context.save().ok())
         return 1;
     const QUrl root = QUrl::fromLocalFile(dir.path());
 

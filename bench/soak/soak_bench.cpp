@@ -223,7 +223,7 @@ int main(int argc, char **argv)
     QList<Clip *> clips;
     for (int i = 0; i < kSessionClips; ++i)
         clips << makeClip(context, project, files[i % kFiles], i);
-    if (!context.save())
+    if (!context.save().ok())
         return 1;
     const QUrl root = QUrl::fromLocalFile(dir.path());
 

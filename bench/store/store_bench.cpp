@@ -121,6 +121,15 @@ openOrReport(const QString &path,
     return container;
 }
 
+// A failed save would make the figures those of doing nothing.
+bool saved(ModelContext &ctx)
+{
+    const Result<> result = ctx.save();
+    if (!result.ok())
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(result.error()));
+    return result.ok();
+}
+
 Project *sessionAt(const ProjectListModel &list, int row)
 {
     return static_cast<Project *>(list.get(std::clamp(row, 0, list.rowCount() - 1)));
@@ -161,7 +170,8 @@ int measure(const QString &path)
             clip->setTitle(QStringLiteral("Edited %1 %2").arg(round).arg(edit));
             QElapsedTimer save;
             save.start();
-            ctx->save();
+            if (!saved(*ctx))
+                return 1;
             saves.push_back(msSince(save));
         }
 
@@ -170,13 +180,15 @@ int measure(const QString &path)
         QElapsedTimer del;
         del.start();
         ctx->remove(unread);
-        ctx->save();
+        if (!saved(*ctx))
+            return 1;
         cascadeDeletes.push_back(msSince(del));
         Project *read = sessionAt(*projects, count - 2 - 2 * round);
         del.restart();
         read->clips();
         ctx->remove(read);
-        ctx->save();
+        if (!saved(*ctx))
+            return 1;
         loadedDeletes.push_back(msSince(del));
         peak = std::max(peak, peakRssKb());
 
@@ -387,7 +399,7 @@ int main(int argc, char **argv)
         if (!container)
             return 1;
         fill(*container->mainContext(), from, std::min(kFillChunk, sessions - from));
-        if (!container->mainContext()->save())
+        if (!saved(*container->mainContext()))
             return 1;
     }
     std::printf("fill: %d sessions x 20 clips x 3 segments x 5 markers in %.0f ms, file %.1f MB\n",

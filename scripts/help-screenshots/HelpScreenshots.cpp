@@ -224,7 +224,7 @@ int main(int argc, char **argv)
     commands.reset();
     engine.reset();
     // The sample library keeps the titles, so a second run shows the same.
-    QString saveError;
-    context->save(&saveError);
+    if (const Result<> saved = context->save(); !saved.ok())
+        qWarning() << "the sample library could not be saved:" << saved.error();
     return failures == 0 ? 0 : 1;
 }

@@ -306,11 +306,10 @@ LibraryLock lockForImport(const QString &library, QTextStream &err)
                           .arg(attempt.holder->processId));
     err << QStringLiteral("waiting for another import into this library…") << '\n';
     err.flush();
-    QString error;
-    LibraryLock lock = LibraryLock::acquire(library, LibraryLock::Kind::Import, &error);
-    if (!lock.isHeld())
-        throw Failure(error);
-    return lock;
+    Result<LibraryLock> lock = LibraryLock::acquire(library, LibraryLock::Kind::Import);
+    if (!lock.ok())
+        throw Failure(lock.error());
+    return std::move(lock).value();
 }
 
 // The days of the footage, for a day that has none.

@@ -222,19 +222,19 @@ LibraryCheckResult Checker::run()
                            .arg(m_root, QLatin1String(ProjectStore::kStoreFileName));
         return result;
     }
-    QString reason;
-    m_db = openStoreForReading(storePath, &reason);
-    if (!m_db) {
-        result.error = QStringLiteral("“%1” could not be opened: %2").arg(storePath, reason);
+    Result<sqlite::Database> db = openStoreForReading(storePath);
+    if (!db.ok()) {
+        result.error = QStringLiteral("“%1” could not be opened: %2").arg(storePath, db.error());
         return result;
     }
+    m_db = std::move(db).value();
     m_canonicalRoot = QFileInfo(m_root).canonicalFilePath();
     try {
         checkIntegrity();
         // Libraries written before a column was added are checked unchanged, the column read
         // as its default.
-        if (QString error; !viewAddedColumns(m_db.get(), EntityTables::all(), &error))
-            throw StoreError{error};
+        if (const Result<> viewed = viewAddedColumns(m_db.get(), EntityTables::all()); !viewed.ok())
+            throw StoreError{viewed.error()};
         readSegments();
         checkSegmentFiles();
         checkClipsAndMarkers();

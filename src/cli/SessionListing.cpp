@@ -372,18 +372,18 @@ ListingResult writeSessionListing(const QString &library, StandardOutput &out)
 {
     ListingResult result;
     const QString storePath = ProjectStore::storePath(library);
-    QString reason;
     // The checks of the application's own opening: a link, another program's file, a newer
     // version are refused before anything is read.
-    if (!SqliteStore::open(storePath, &reason, StoreAccess::ReadOnly)) {
-        result.error = StoreOpenError{storePath, reason}.message();
+    if (const auto opened = SqliteStore::open(storePath, StoreAccess::ReadOnly); !opened.ok()) {
+        result.error = StoreOpenError{storePath, opened.error()}.message();
         return result;
     }
-    sqlite::Database db = openStoreForReading(storePath, &reason);
-    if (!db) {
-        result.error = StoreOpenError{storePath, reason}.message();
+    Result<sqlite::Database> readable = openStoreForReading(storePath);
+    if (!readable.ok()) {
+        result.error = StoreOpenError{storePath, readable.error()}.message();
         return result;
     }
+    sqlite::Database db = std::move(readable).value();
     try {
         if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
             throw Failed{sqlite::errorMessage(db.get())};

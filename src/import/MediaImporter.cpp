@@ -104,21 +104,22 @@ struct MediaImporter::Run {
 
     // Releases the held objects and saves them; a failed save takes them out again, children
     // first, and removes the copies, so that no later save writes rows naming missing files.
-    bool commitAndSave(QString *error)
+    Result<> commitAndSave()
     {
         if (!context || !hold)
-            return false;
+            return Failure{};
         hold->release();
         hold.reset();
-        if (context->save(error))
-            return true;
+        Result<> saved = context->save();
+        if (saved.ok())
+            return saved;
         for (auto it = created.crbegin(); it != created.crend(); ++it) {
             if (*it)
                 context->remove(*it);
         }
         created.clear();
         removeCopies();
-        return false;
+        return saved;
     }
 };
 
@@ -317,11 +318,11 @@ QCoro::Task<ImportResult> MediaImporter::start(QUrl sourceFolder, QDateTime day,
     if (!result.ok) {
         run.rollBack();
     } else if (save) {
-        QString saveError;
-        if (!run.commitAndSave(&saveError)) {
+        if (const Result<> saved = run.commitAndSave(); !saved.ok()) {
             result.ok = false;
-            result.error =
-                saveError.isEmpty() ? QString::fromLocal8Bit(std::strerror(ECANCELED)) : saveError;
+            result.error = saved.error().isEmpty()
+                               ? QString::fromLocal8Bit(std::strerror(ECANCELED))
+                               : saved.error();
         }
     } else if (run.context && run.hold) {
         run.hold->release();
@@ -434,11 +435,10 @@ std::optional<ImportResult> MediaImporter::prepareSession(Run &run)
     const QDate date = run.day.toLocalTime().date();
     for (Project *p : run.context->fetchProjects(date.startOfDay(Qt::LocalTime),
                                                  date.addDays(1).startOfDay(Qt::LocalTime))) {
-        QString error;
         if (p->isDamaged())
             return failedImport(p->damage());
-        if (!run.context->load(p, &error))
-            return failedImport(error);
+        if (const Result<> loaded = run.context->load(p); !loaded.ok())
+            return failedImport(loaded.error());
     }
     // Nor a new session in the folder of one whose date cannot be read.
     for (Project *p : run.context->projects()) {

@@ -34,11 +34,13 @@ QtMsgType messageType(int mpvLevel, const QByteArray &prefix)
 
 MpvClient::MpvClient(const MpvOptions &options, QObject *parent) : QObject(parent)
 {
-    m_core = MpvCore::create(options, &m_error);
-    if (!m_core) {
+    Result<std::shared_ptr<MpvCore>> core = MpvCore::create(options);
+    if (!core.ok()) {
+        m_error = core.error();
         qCWarning(lcMedia) << m_error;
         return;
     }
+    m_core = std::move(core).value();
     mpv_request_log_messages(m_core->handle(), mpv::logLevel::kWarn);
     mpv_set_wakeup_callback(m_core->handle(), &MpvClient::wakeup, this);
 }

@@ -26,25 +26,20 @@ void destroy(mpv_handle *handle)
 
 } // namespace
 
-std::shared_ptr<MpvCore> MpvCore::create(const MpvOptions &options, QString *error)
+Result<std::shared_ptr<MpvCore>> MpvCore::create(const MpvOptions &options)
 {
     ensureNumericLocale();
     mpv_handle *handle = mpv_create();
-    if (!handle) {
-        if (error)
-            *error = QStringLiteral("mpv could not be created");
-        return nullptr;
-    }
+    if (!handle)
+        return Failure{QStringLiteral("mpv could not be created")};
     ++g_live;
     for (const auto &[name, value] : options) {
         const int rc = mpv_set_option_string(handle, name.constData(), value.constData());
         if (rc < 0) {
-            if (error)
-                *error = QStringLiteral("mpv option %1=%2: %3")
-                             .arg(QString::fromUtf8(name), QString::fromUtf8(value),
-                                  QString::fromUtf8(mpv_error_string(rc)));
             destroy(handle);
-            return nullptr;
+            return Failure{QStringLiteral("mpv option %1=%2: %3")
+                               .arg(QString::fromUtf8(name), QString::fromUtf8(value),
+                                    QString::fromUtf8(mpv_error_string(rc)))};
         }
     }
     const int rc = mpv_initialize(handle);
@@ -52,11 +47,9 @@ std::shared_ptr<MpvCore> MpvCore::create(const MpvOptions &options, QString *err
     // back, so they are reported once, with their file, rather than as the player's.
     routeFfmpegLog();
     if (rc < 0) {
-        if (error)
-            *error = QStringLiteral("mpv could not start: %1")
-                         .arg(QString::fromUtf8(mpv_error_string(rc)));
         destroy(handle);
-        return nullptr;
+        return Failure{
+            QStringLiteral("mpv could not start: %1").arg(QString::fromUtf8(mpv_error_string(rc)))};
     }
     return std::shared_ptr<MpvCore>(new MpvCore(handle));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -17,8 +19,8 @@ using MpvOptions = QList<QPair<QByteArray, QByteArray>>;
 // the render context; the last owner destroys it, off the main thread.
 class MpvCore {
 public:
-    // Null with the reason in *error when mpv refuses the options or cannot start.
-    static std::shared_ptr<MpvCore> create(const MpvOptions &options, QString *error);
+    // Fails with the reason when mpv refuses the options or cannot start.
+    static Result<std::shared_ptr<MpvCore>> create(const MpvOptions &options);
     ~MpvCore();
 
     MpvCore(const MpvCore &) = delete;

@@ -37,25 +37,24 @@ using ScalerPtr = std::unique_ptr<SwsContext, ScalerFree>;
 struct Located {
     QString path;
     MediaTime offset; // within that chapter
-    QString error;
 };
 
 // The chapter that holds `at` and the time within it; past the end, the last chapter.
-Located locate(const QStringList &chapters, const MediaTime &at)
+Result<Located> locate(const QStringList &chapters, const MediaTime &at)
 {
     MediaTime start = MediaTime::zero();
     for (qsizetype i = 0; i + 1 < chapters.size(); ++i) {
         const Result<AssetHeader> header = Asset::readHeader(chapters.at(i));
         if (!header.ok())
-            return {{}, {}, header.error()};
+            return Failure{header.error()};
         if (!header->duration.isNumeric())
-            return {{}, {}, QStringLiteral("%1 has no length").arg(chapters.at(i))};
+            return Failure{QStringLiteral("%1 has no length").arg(chapters.at(i))};
         const MediaTime end = start + header->duration;
         if (at < end)
-            return {chapters.at(i), at - start, {}};
+            return Located{chapters.at(i), at - start};
         start = end;
     }
-    return {chapters.last(), at - start, {}};
+    return Located{chapters.last(), at - start};
 }
 
 // The size that fits `box` with the frame's display aspect.
@@ -219,10 +218,10 @@ Result<PosterPixels> decodePosterFrame(const QStringList &chapters, const MediaT
         return Failure{QStringLiteral("The clip has no footage")};
     if (!at.isNumeric() || box.isEmpty())
         return Failure{QStringLiteral("No frame to make at %1").arg(at.toString())};
-    const Located located = locate(chapters, at);
-    if (!located.error.isEmpty())
-        return Failure{located.error};
-    return decodeAt(located.path, located.offset, box);
+    const Result<Located> located = locate(chapters, at);
+    if (!located.ok())
+        return Failure{located.error()};
+    return decodeAt(located->path, located->offset, box);
 }
 
 bool isWithinFirstFrame(const QStringList &chapters, const MediaTime &at)

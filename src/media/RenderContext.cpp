@@ -13,38 +13,31 @@ RenderContext::RenderContext(std::shared_ptr<MpvCore> core, mpv_render_context *
     ++m_core->m_renderContexts;
 }
 
-std::unique_ptr<RenderContext> RenderContext::create(std::shared_ptr<MpvCore> core,
-                                                     mpv_render_param *params, QString *error)
+Result<std::unique_ptr<RenderContext>> RenderContext::create(std::shared_ptr<MpvCore> core,
+                                                             mpv_render_param *params)
 {
-    if (!core) {
-        if (error)
-            *error = QStringLiteral("the player has no mpv handle");
-        return nullptr;
-    }
+    if (!core)
+        return Failure{QStringLiteral("the player has no mpv handle")};
     mpv_render_context *context = nullptr;
     const int rc = mpv_render_context_create(&context, core->handle(), params);
-    if (rc < 0) {
-        if (error)
-            *error = QStringLiteral("mpv render context: %1")
-                         .arg(QString::fromUtf8(mpv_error_string(rc)));
-        return nullptr;
-    }
+    if (rc < 0)
+        return Failure{
+            QStringLiteral("mpv render context: %1").arg(QString::fromUtf8(mpv_error_string(rc)))};
     return std::unique_ptr<RenderContext>(new RenderContext(std::move(core), context));
 }
 
-std::unique_ptr<RenderContext> RenderContext::createSoftware(std::shared_ptr<MpvCore> core,
-                                                             QString *error)
+Result<std::unique_ptr<RenderContext>> RenderContext::createSoftware(std::shared_ptr<MpvCore> core)
 {
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    return create(std::move(core), params, error);
+    return create(std::move(core), params);
 }
 
-std::unique_ptr<RenderContext> RenderContext::createOpenGL(std::shared_ptr<MpvCore> core,
-                                                           ProcAddress procAddress,
-                                                           void *procAddressContext, QString *error)
+Result<std::unique_ptr<RenderContext>> RenderContext::createOpenGL(std::shared_ptr<MpvCore> core,
+                                                                   ProcAddress procAddress,
+                                                                   void *procAddressContext)
 {
     mpv_opengl_init_params init{procAddress, procAddressContext};
     // No MPV_RENDER_PARAM_ADVANCED_CONTROL: without it mpv drives its own updates.
@@ -53,7 +46,7 @@ std::unique_ptr<RenderContext> RenderContext::createOpenGL(std::shared_ptr<MpvCo
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    return create(std::move(core), params, error);
+    return create(std::move(core), params);
 }
 
 RenderContext::~RenderContext()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -18,12 +20,10 @@ public:
     using ProcAddress = void *(*)(void *context, const char *name);
 
     // Renders into memory; any thread.
-    static std::unique_ptr<RenderContext> createSoftware(std::shared_ptr<MpvCore> core,
-                                                         QString *error);
+    static Result<std::unique_ptr<RenderContext>> createSoftware(std::shared_ptr<MpvCore> core);
     // Renders with the OpenGL context current on the calling thread.
-    static std::unique_ptr<RenderContext> createOpenGL(std::shared_ptr<MpvCore> core,
-                                                       ProcAddress procAddress,
-                                                       void *procAddressContext, QString *error);
+    static Result<std::unique_ptr<RenderContext>>
+    createOpenGL(std::shared_ptr<MpvCore> core, ProcAddress procAddress, void *procAddressContext);
     ~RenderContext();
     RenderContext(const RenderContext &) = delete;
     RenderContext &operator=(const RenderContext &) = delete;
@@ -38,8 +38,8 @@ public:
 
 private:
     RenderContext(std::shared_ptr<MpvCore> core, mpv_render_context *context);
-    static std::unique_ptr<RenderContext> create(std::shared_ptr<MpvCore> core,
-                                                 mpv_render_param *params, QString *error);
+    static Result<std::unique_ptr<RenderContext>> create(std::shared_ptr<MpvCore> core,
+                                                         mpv_render_param *params);
     static void onUpdate(void *self);
 
     std::shared_ptr<MpvCore> m_core;

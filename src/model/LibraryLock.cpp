@@ -42,7 +42,7 @@ QString notALockFile(const QString &path, mode_t mode)
         .arg(path, what);
 }
 
-int openLockFile(const QString &libraryRoot, QString *error)
+Result<int> openLockFile(const QString &libraryRoot)
 {
     const QString path = LibraryLock::lockPath(libraryRoot);
     // When this fails, opening the file says why.
@@ -53,19 +53,15 @@ int openLockFile(const QString &libraryRoot, QString *error)
                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd < 0) {
         const int failure = errno;
-        if (error) {
-            struct stat link {};
-            if (failure == ELOOP && ::lstat(QFile::encodeName(path).constData(), &link) == 0 &&
-                S_ISLNK(link.st_mode))
-                *error = QStringLiteral("The library lock “%1” is a symbolic link. Tarnwick does "
-                                        "not follow it; remove the link and try again.")
-                             .arg(path);
-            else if (failure == EISDIR)
-                *error = notALockFile(path, S_IFDIR);
-            else
-                *error = openError(path, failure);
-        }
-        return -1;
+        struct stat link {};
+        if (failure == ELOOP && ::lstat(QFile::encodeName(path).constData(), &link) == 0 &&
+            S_ISLNK(link.st_mode))
+            return Failure{QStringLiteral("The library lock “%1” is a symbolic link. Tarnwick does "
+                                          "not follow it; remove the link and try again.")
+                               .arg(path)};
+        if (failure == EISDIR)
+            return Failure{notALockFile(path, S_IFDIR)};
+        return Failure{openError(path, failure)};
     }
     struct stat info {};
     QString refusal =
@@ -74,9 +70,7 @@ int openLockFile(const QString &libraryRoot, QString *error)
         refusal = openError(path, errno);
     if (!refusal.isEmpty()) {
         ::close(fd);
-        if (error)
-            *error = refusal;
-        return -1;
+        return Failure{refusal};
     }
     return fd;
 }
@@ -165,9 +159,9 @@ void LibraryLock::release()
     m_fd = -1;
 }
 
-int LibraryLock::openFile(const QString &libraryRoot, QString *error)
+Result<int> LibraryLock::openFile(const QString &libraryRoot)
 {
-    return openLockFile(libraryRoot, error);
+    return openLockFile(libraryRoot);
 }
 
 LibraryLock::Attempt LibraryLock::tryFile(int fd, const QString &libraryRoot, Kind kind)
@@ -188,9 +182,12 @@ LibraryLock::Attempt LibraryLock::tryFile(int fd, const QString &libraryRoot, Ki
 LibraryLock::Attempt LibraryLock::tryAcquire(const QString &libraryRoot, Kind kind)
 {
     Attempt attempt;
-    const int fd = openLockFile(libraryRoot, &attempt.error);
-    if (fd < 0)
+    const Result<int> opened = openLockFile(libraryRoot);
+    if (!opened.ok()) {
+        attempt.error = opened.error();
         return attempt;
+    }
+    const int fd = *opened;
     for (int i = 0; i < kHolderTextRetries; ++i) {
         attempt = tryFile(fd, libraryRoot, kind);
         if (attempt.lock.isHeld())
@@ -203,17 +200,16 @@ LibraryLock::Attempt LibraryLock::tryAcquire(const QString &libraryRoot, Kind ki
     return attempt;
 }
 
-LibraryLock LibraryLock::acquire(const QString &libraryRoot, Kind kind, QString *error)
+Result<LibraryLock> LibraryLock::acquire(const QString &libraryRoot, Kind kind)
 {
-    const int fd = openLockFile(libraryRoot, error);
-    if (fd < 0)
-        return {};
+    const Result<int> opened = openLockFile(libraryRoot);
+    if (!opened.ok())
+        return Failure{opened.error()};
+    const int fd = *opened;
     const int failure = lockFile(fd, LOCK_EX);
     if (failure != 0) {
-        if (error)
-            *error = openError(lockPath(libraryRoot), failure);
         ::close(fd);
-        return {};
+        return Failure{openError(lockPath(libraryRoot), failure)};
     }
     writeOwner(fd, kind);
     return LibraryLock(fd);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QString>
 
 #include <optional>
@@ -32,8 +34,8 @@ public:
 
     // Without waiting. The library folder is created when missing.
     static Attempt tryAcquire(const QString &libraryRoot, Kind kind);
-    // Waits for the owner to finish; not held, with the system's message in *error, on failure.
-    static LibraryLock acquire(const QString &libraryRoot, Kind kind, QString *error = nullptr);
+    // Waits for the owner to finish; fails with the system's message.
+    static Result<LibraryLock> acquire(const QString &libraryRoot, Kind kind);
 
     bool isHeld() const { return m_fd >= 0; }
     // Clears the owner's text, then lets go.
@@ -42,8 +44,8 @@ public:
 private:
     friend class LibraryLockWaiter;
     explicit LibraryLock(int fd) : m_fd(fd) {}
-    // For a waiter: the open lock file, or -1 with the message in *error.
-    static int openFile(const QString &libraryRoot, QString *error);
+    // For a waiter: the open lock file.
+    static Result<int> openFile(const QString &libraryRoot);
     // Without waiting on an open lock file: held (the fd now owned by the lock), or who has it.
     static Attempt tryFile(int fd, const QString &libraryRoot, Kind kind);
     int m_fd = -1;

@@ -26,13 +26,13 @@ void LibraryLockWaiter::start()
 void LibraryLockWaiter::tryNow()
 {
     if (m_fd < 0) {
-        QString error;
-        m_fd = LibraryLock::openFile(m_libraryRoot, &error);
-        if (m_fd < 0) {
+        const Result<int> opened = LibraryLock::openFile(m_libraryRoot);
+        if (!opened.ok()) {
             m_retry.stop();
-            Q_EMIT failed(error);
+            Q_EMIT failed(opened.error());
             return;
         }
+        m_fd = *opened;
     }
     LibraryLock::Attempt attempt = LibraryLock::tryFile(m_fd, m_libraryRoot, m_kind);
     if (attempt.lock.isHeld()) {

@@ -15,16 +15,17 @@ std::unique_ptr<ModelContainer> ModelContainer::open(const QString &storePath,
                                                      StoreAccess access)
 {
     std::unique_ptr<ModelContainer> container(new ModelContainer);
-    QString reason;
-    container->m_store = SqliteStore::open(storePath, &reason, access);
-    if (!container->m_store) {
-        *error = {storePath, reason};
+    Result<std::unique_ptr<SqliteStore>> store = SqliteStore::open(storePath, access);
+    if (!store.ok()) {
+        *error = {storePath, store.error()};
         return nullptr;
     }
+    container->m_store = std::move(store).value();
     container->m_context = std::make_unique<ModelContext>(container->m_store.get());
-    if (!container->m_store->loadInto(*container->m_context, loading == Loading::Everything,
-                                      &reason)) {
-        *error = {storePath, reason};
+    if (const Result<> loaded =
+            container->m_store->loadInto(*container->m_context, loading == Loading::Everything);
+        !loaded.ok()) {
+        *error = {storePath, loaded.error()};
         return nullptr;
     }
     return container;

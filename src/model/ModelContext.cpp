@@ -53,9 +53,8 @@ ModelContext::~ModelContext()
 {
     m_autosave.stop();
     if (hasChanges()) {
-        QString error;
-        if (!save(&error))
-            qCCritical(lcStore) << "changes could not be saved at close:" << error;
+        if (const Result<> saved = save(); !saved.ok())
+            qCCritical(lcStore) << "changes could not be saved at close:" << saved.error();
     }
     // Unlinked first, so no destructor reaches another object or notifies anyone; QObject
     // then deletes its children in one pass (deleting them one by one searches the list of
@@ -191,13 +190,12 @@ void ModelContext::removeOne(Entity *entity)
 QList<Segment *> ModelContext::fetchSegments(const QString &filePath) const
 {
     if (m_unloaded > 0) {
-        QString error;
-        const QList<qint64> sessions = m_store->sessionsWithSegment(filePath, &error);
-        if (!error.isEmpty())
+        const Result<QList<qint64>> sessions = m_store->sessionsWithSegment(filePath);
+        if (!sessions.ok())
             qCWarning(lcStore) << "the sessions holding" << filePath
-                               << "could not be looked up:" << error;
+                               << "could not be looked up:" << sessions.error();
         // Reading on demand changes nothing that is stored.
-        const_cast<ModelContext *>(this)->loadSessionsById(sessions);
+        const_cast<ModelContext *>(this)->loadSessionsById(sessions.valueOr(QList<qint64>()));
     }
     return m_segmentsByPath.values(filePath);
 }
@@ -222,14 +220,15 @@ QList<Project *> ModelContext::projects() const
     return result;
 }
 
-bool ModelContext::pathsNamedBesides(const Project &project, QStringList *paths,
-                                     QString *error) const
+Result<QStringList> ModelContext::pathsNamedBesides(const Project &project) const
 {
-    QString message;
     // A session not yet saved has no rows, so all of them are another's.
     const qint64 id =
         m_inserted.contains(const_cast<Project *>(&project)) ? -1 : project.persistentId();
-    *paths = m_store->pathsOutsideSession(id, &message);
+    Result<QStringList> stored = m_store->pathsOutsideSession(id);
+    if (!stored.ok())
+        return stored;
+    QStringList *paths = &stored.value();
     for (Entity *e : m_objects[slot(Entity::Kind::Segment)]) {
         const auto *segment = static_cast<const Segment *>(e);
         const Clip *clip = segment->clip();
@@ -243,17 +242,14 @@ bool ModelContext::pathsNamedBesides(const Project &project, QStringList *paths,
         if (e != &project)
             paths->append(static_cast<const Project *>(e)->libraryPath());
     }
-    if (message.isEmpty())
-        return true;
-    if (error)
-        *error = message;
-    return false;
+    return stored;
 }
 
 QList<Entity *> ModelContext::objects(Entity::Kind kind) const
 {
+    // What could not be read is told through lastLoadError.
     if (kind != Entity::Kind::Project)
-        const_cast<ModelContext *>(this)->loadAll();
+        static_cast<void>(const_cast<ModelContext *>(this)->loadAll());
     return m_objects[slot(kind)].values();
 }
 
@@ -262,28 +258,27 @@ Entity *ModelContext::object(Entity::Kind kind, qint64 persistentId) const
     Entity *found = m_objects[slot(kind)].value(persistentId);
     if (found || kind == Entity::Kind::Project || m_unloaded == 0)
         return found;
-    QString error;
-    const std::optional<qint64> session = m_store->sessionOf(kind, persistentId, &error);
-    if (!error.isEmpty())
+    const Result<std::optional<qint64>> session = m_store->sessionOf(kind, persistentId);
+    if (!session.ok())
         qCWarning(lcStore) << "the session holding" << kind << persistentId
-                           << "could not be looked up:" << error;
-    if (!session)
+                           << "could not be looked up:" << session.error();
+    if (!session.ok() || !*session)
         return nullptr;
-    const_cast<ModelContext *>(this)->loadSessionsById({*session});
+    const_cast<ModelContext *>(this)->loadSessionsById({**session});
     return m_objects[slot(kind)].value(persistentId);
 }
 
-bool ModelContext::load(Project *project, QString *error)
+Result<> ModelContext::load(Project *project)
 {
     if (!project || project->context() != this || project->m_clipsLoaded)
-        return true;
-    return loadSessions({project}, error);
+        return {};
+    return loadSessions({project});
 }
 
-bool ModelContext::loadAll(QString *error)
+Result<> ModelContext::loadAll()
 {
     if (m_unloaded == 0)
-        return true;
+        return {};
     QList<Project *> pending;
     pending.reserve(m_unloaded);
     for (Entity *e : std::as_const(m_objects[slot(Entity::Kind::Project)])) {
@@ -291,7 +286,7 @@ bool ModelContext::loadAll(QString *error)
         if (!p->m_clipsLoaded)
             pending.append(p);
     }
-    return loadSessions(pending, error);
+    return loadSessions(pending);
 }
 
 void ModelContext::loadSessionsById(const QList<qint64> &ids)
@@ -303,15 +298,15 @@ void ModelContext::loadSessionsById(const QList<qint64> &ids)
         if (p && !p->m_clipsLoaded)
             pending.append(p);
     }
+    // What could not be read is told through lastLoadError.
     if (!pending.isEmpty())
-        loadSessions(pending, nullptr);
+        static_cast<void>(loadSessions(pending));
 }
 
-bool ModelContext::loadSessions(const QList<Project *> &projects, QString *error)
+Result<> ModelContext::loadSessions(const QList<Project *> &projects)
 {
     qCDebug(lcStore) << "reading the clips of" << projects.size() << "sessions";
-    QString message;
-    const bool read = m_store->loadClips(*this, projects, &message);
+    const Result<> read = m_store->loadClips(*this, projects);
     for (Project *p : projects) {
         if (p->m_clipsLoaded)
             --m_unloaded;
@@ -321,13 +316,11 @@ bool ModelContext::loadSessions(const QList<Project *> &projects, QString *error
         if (entity)
             Q_EMIT entity->persistentIdChanged();
     }
-    if (read)
-        return true;
-    qCCritical(lcStore).noquote() << "a session could not be read:" << message;
-    setLastLoadError(message);
-    if (error)
-        *error = message;
-    return false;
+    if (read.ok())
+        return read;
+    qCCritical(lcStore).noquote() << "a session could not be read:" << read.error();
+    setLastLoadError(read.error());
+    return read;
 }
 
 void ModelContext::noteChanged(Entity *entity)
@@ -368,14 +361,13 @@ void ModelContext::scheduleSave()
 
 void ModelContext::autosave()
 {
-    QString error;
-    if (!save(&error)) {
-        qCWarning(lcStore) << "automatic save failed, retrying:" << error;
+    if (const Result<> saved = save(); !saved.ok()) {
+        qCWarning(lcStore) << "automatic save failed, retrying:" << saved.error();
         m_autosave.start(std::max(m_autosave.interval(), 2000));
     }
 }
 
-bool ModelContext::save(QString *error)
+Result<> ModelContext::save()
 {
     ChangeSet changes;
     for (Entity *e : std::as_const(m_inserted)) {
@@ -388,18 +380,15 @@ bool ModelContext::save(QString *error)
     }
     changes.deleted = m_deleted;
     if (changes.isEmpty())
-        return true;
+        return {};
     changes.isTaken = [this](Entity::Kind kind, qint64 id, const Entity *entity) {
         const Entity *holder = m_objects[slot(kind)].value(id);
         return holder && holder != entity;
     };
 
-    QString message;
-    if (!m_store->write(changes, &message)) {
-        setLastSaveError(message);
-        if (error)
-            *error = message;
-        return false;
+    if (const Result<> written = m_store->write(changes); !written.ok()) {
+        setLastSaveError(written.error());
+        return written;
     }
     for (Entity *e : std::as_const(changes.inserted))
         m_inserted.remove(e);
@@ -413,7 +402,7 @@ bool ModelContext::save(QString *error)
         Q_EMIT hasChangesChanged();
     }
     Q_EMIT saved();
-    return true;
+    return {};
 }
 
 void ModelContext::renumber(const QHash<const Entity *, qint64> &storedIds)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Entity.h"
+#include "model/Result.h"
 
 #include <QPointer>
 
@@ -54,23 +55,24 @@ public:
     QList<Project *> fetchProjects(const QDateTime &from, const QDateTime &to) const;
     QList<Project *> projects() const;
     // Every path that an object or stored row of another session names: its segments' files
-    // and proxies, its folder. False with the store's message when the rows could not be read.
-    bool pathsNamedBesides(const Project &project, QStringList *paths, QString *error) const;
+    // and proxies, its folder. Fails with the store's message when the rows could not be read.
+    Result<QStringList> pathsNamedBesides(const Project &project) const;
     // Of the kinds below a session, reads every stored session first.
     QList<Entity *> objects(Entity::Kind kind) const;
     // Reads the stored session that holds the object when it is not in memory yet.
     Entity *object(Entity::Kind kind, qint64 persistentId) const;
 
-    // Reads the session's clips, segments and markers unless they are in memory already. False
+    // Reads the session's clips, segments and markers unless they are in memory already. Fails
     // with the message naming the row that could not be read (the session then holds no clips,
-    // and its rows stay as they are in the file) or the store's message.
-    bool load(Project *project, QString *error = nullptr);
+    // and its rows stay as they are in the file) or the store's message; lastLoadError tells it
+    // too.
+    Result<> load(Project *project);
     // Every stored session's, in one read transaction.
-    bool loadAll(QString *error = nullptr);
+    Result<> loadAll();
 
-    // Writes every pending change except held inserts; returns false with the store's
-    // message when the file could not be written (the changes stay pending).
-    bool save(QString *error = nullptr);
+    // Writes every pending change except held inserts; fails with the store's message when
+    // the file could not be written (the changes stay pending); lastSaveError tells it too.
+    Result<> save();
     bool hasChanges() const;
     QString lastSaveError() const { return m_lastSaveError; }
     // The last message of a session that could not be read; reads on demand report it here.
@@ -98,7 +100,7 @@ private:
     // Adopts a stored object; an object inserted here but not yet saved under the same
     // identifier (another process stored that row first) moves to a free one.
     void adoptLoaded(Entity *entity, qint64 id);
-    bool loadSessions(const QList<Project *> &projects, QString *error);
+    Result<> loadSessions(const QList<Project *> &projects);
     void loadSessionsById(const QList<qint64> &ids);
     void adoptNew(Entity *entity);
     void removeOne(Entity *entity);

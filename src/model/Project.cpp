@@ -28,8 +28,9 @@ void Project::unlinkSilently()
 QList<Clip *> Project::clips() const
 {
     if (!m_clipsLoaded) {
+        // What could not be read is told through the context's lastLoadError.
         if (ModelContext *c = context())
-            c->load(const_cast<Project *>(this));
+            static_cast<void>(c->load(const_cast<Project *>(this)));
     }
     return m_clips;
 }
@@ -91,7 +92,7 @@ void Project::attach(Clip *clip)
     // A new clip joins the stored ones, never a collection that lacks them.
     if (!m_clipsLoaded) {
         if (ModelContext *c = context())
-            c->load(this);
+            static_cast<void>(c->load(this));
     }
     if (m_clips.contains(clip))
         return;

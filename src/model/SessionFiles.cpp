@@ -76,16 +76,15 @@ void removeSessionFiles(const Project &project, const QString &libraryRoot)
     // hand or written by an older build may share a file, or a folder, between sessions.
     QSet<QString> named;
     if (const ModelContext *context = project.context()) {
-        QStringList paths;
-        QString error;
-        if (!context->pathsNamedBesides(project, &paths, &error)) {
+        const Result<QStringList> paths = context->pathsNamedBesides(project);
+        if (!paths.ok()) {
             qCWarning(lcStore) << "the files of the other sessions could not be read, so those of"
-                               << project.libraryPath() << "stay:" << error;
+                               << project.libraryPath() << "stay:" << paths.error();
             return;
         }
         // A session stored with the root as its folder does not claim the whole library.
         const QString root = QFileInfo(libraryRoot).canonicalFilePath();
-        for (const QString &path : std::as_const(paths)) {
+        for (const QString &path : paths.value()) {
             const QString at = landing(libraryRoot, path);
             if (!at.isEmpty() && at != root)
                 named.insert(at);

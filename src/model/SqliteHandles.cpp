@@ -29,13 +29,15 @@ QString errorMessage(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
-bool Statement::run(QString *error)
+Result<> Statement::run()
 {
-    const bool done = step() == SQLITE_DONE;
-    if (!done && error)
-        *error = errorMessage(sqlite3_db_handle(get()));
+    if (step() == SQLITE_DONE) {
+        reset();
+        return {};
+    }
+    Failure failure{errorMessage(sqlite3_db_handle(get()))};
     reset();
-    return done;
+    return failure;
 }
 
 } // namespace tarnwick::sqlite

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -35,9 +37,9 @@ public:
 
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step() { return sqlite3_step(get()); }
-    // Runs a statement that returns no rows and resets it for the next use; false with
-    // SQLite's message when it fails.
-    bool run(QString *error);
+    // Runs a statement that returns no rows and resets it for the next use; fails with
+    // SQLite's message.
+    Result<> run();
     void reset()
     {
         sqlite3_reset(get());

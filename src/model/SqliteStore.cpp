@@ -50,12 +50,12 @@ template <typename Step> int retryingBusy(Step step)
     return rc;
 }
 
-int execRetrying(sqlite3 *db, const char *sql, QString *error)
+Result<> execRetrying(sqlite3 *db, const char *sql)
 {
     const int rc = retryingBusy([&] { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); });
-    if (rc != SQLITE_OK && error)
-        *error = sqlite::errorMessage(db);
-    return rc;
+    if (rc != SQLITE_OK)
+        return Failure{sqlite::errorMessage(db)};
+    return {};
 }
 
 // Steps a statement that yields one row and reads its first column as a number.
@@ -144,74 +144,80 @@ SqliteStore::~SqliteStore()
     m_statements.reset();
 }
 
-bool SqliteStore::exec(const char *sql, QString *error)
+Result<> SqliteStore::exec(const char *sql)
 {
     char *message = nullptr;
     if (sqlite3_exec(m_db.get(), sql, nullptr, nullptr, &message) == SQLITE_OK)
-        return true;
-    if (error)
-        *error = message ? QString::fromUtf8(message) : sqlite::errorMessage(m_db.get());
+        return {};
+    Failure failure{message ? QString::fromUtf8(message) : sqlite::errorMessage(m_db.get())};
     sqlite3_free(message);
-    return false;
+    return failure;
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const QString &path, QString *reason,
-                                               StoreAccess access)
+void SqliteStore::execQuietly(const char *sql)
+{
+    sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr);
+}
+
+Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const QString &path, StoreAccess access)
 {
     std::unique_ptr<SqliteStore> store(new SqliteStore);
     store->m_path = QFileInfo(path).absoluteFilePath();
     if (access == StoreAccess::ReadOnly) {
         store->m_readOnly = true;
-        store->m_db = openStoreForReading(store->m_path, reason);
-        if (!store->m_db || !store->prepare(reason))
-            return nullptr;
+        Result<sqlite::Database> db = openStoreForReading(store->m_path);
+        if (!db.ok())
+            return Failure{db.error()};
+        store->m_db = std::move(db).value();
+        if (const Result<> prepared = store->prepare(); !prepared.ok())
+            return Failure{prepared.error()};
         return store;
     }
 
     const QString folder = QFileInfo(store->m_path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        *reason = QStringLiteral("The folder “%1” could not be created.").arg(folder);
-        return nullptr;
-    }
+    if (!QDir().mkpath(folder))
+        return Failure{QStringLiteral("The folder “%1” could not be created.").arg(folder)};
     // SQLite would follow it, and create a library wherever it points.
-    if (const QString link = storeLinkProblem(store->m_path); !link.isEmpty()) {
-        *reason = link;
-        return nullptr;
-    }
-    if (isForeignWalDatabase(store->m_path)) {
-        *reason = QStringLiteral("The file is not a Tarnwick library.");
-        return nullptr;
-    }
+    if (const QString link = storeLinkProblem(store->m_path); !link.isEmpty())
+        return Failure{link};
+    if (isForeignWalDatabase(store->m_path))
+        return Failure{QStringLiteral("The file is not a Tarnwick library.")};
 
     sqlite3 *raw = nullptr;
     const int rc =
         sqlite3_open_v2(store->m_path.toUtf8().constData(), &raw,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     store->m_db.reset(raw);
-    if (rc != SQLITE_OK) {
-        *reason = sqlite::errorMessage(raw);
-        return nullptr;
-    }
+    if (rc != SQLITE_OK)
+        return Failure{sqlite::errorMessage(raw)};
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-    if (!store->prepare(reason))
-        return nullptr;
+    if (const Result<> prepared = store->prepare(); !prepared.ok())
+        return Failure{prepared.error()};
     return store;
 }
 
-bool SqliteStore::prepare(QString *reason)
+Result<> SqliteStore::prepare()
 {
     sqlite3 *db = m_db.get();
-    if (m_readOnly)
-        return checkOwnership(reason) && readOlderVersion(reason) && prepareStatements(reason);
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        *reason = QStringLiteral("The file can only be read: permission denied.");
-        return false;
+    if (m_readOnly) {
+        for (Result<> (SqliteStore::*step)() :
+             {&SqliteStore::checkOwnership, &SqliteStore::readOlderVersion,
+              &SqliteStore::prepareStatements}) {
+            if (Result<> done = (this->*step)(); !done.ok())
+                return done;
+        }
+        return {};
     }
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return Failure{QStringLiteral("The file can only be read: permission denied.")};
     // Reading first: nothing is written to a file that turns out not to be ours, and only an
     // empty file becomes a new library.
-    if (!createIfEmpty(reason) || !checkOwnership(reason) || !migrate(reason) ||
-        !prepareStatements(reason))
-        return false;
+    for (Result<> (SqliteStore::*step)() :
+         {&SqliteStore::createIfEmpty, &SqliteStore::checkOwnership, &SqliteStore::migrate,
+          &SqliteStore::prepareStatements}) {
+        if (Result<> done = (this->*step)(); !done.ok())
+            return done;
+    }
 
     const int rc = retryingBusy([&] {
         sqlite::Statement s(db, "PRAGMA journal_mode = WAL");
@@ -222,45 +228,37 @@ bool SqliteStore::prepare(QString *reason)
             return SQLITE_ERROR;
         return step;
     });
-    if (rc != SQLITE_ROW) {
-        *reason = rc == SQLITE_ERROR ? QStringLiteral("The file cannot be switched to WAL mode.")
-                                     : sqlite::errorMessage(db);
-        return false;
-    }
+    if (rc != SQLITE_ROW)
+        return Failure{rc == SQLITE_ERROR
+                           ? QStringLiteral("The file cannot be switched to WAL mode.")
+                           : sqlite::errorMessage(db)};
     // FULL: a finished save survives a power cut, not only a crash of the application.
-    QString error;
-    if (!exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;", &error)) {
-        *reason = error;
-        return false;
-    }
-    return true;
+    return exec("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;");
 }
 
-bool SqliteStore::createIfEmpty(QString *reason)
+Result<> SqliteStore::createIfEmpty()
 {
     sqlite3 *db = m_db.get();
     const std::optional<qint64> pages = singleNumber(db, "PRAGMA page_count");
-    if (!pages) {
-        *reason = sqlite::errorMessage(db);
-        return false;
-    }
+    if (!pages)
+        return Failure{sqlite::errorMessage(db)};
     if (*pages > 0)
-        return true;
+        return {};
 
     // Another process may be creating the same file: the exclusive transaction waits for it,
     // and the second look inside tells whether it already did. (Inside a write transaction
     // an empty file already counts its first page.)
-    if (execRetrying(db, "BEGIN EXCLUSIVE", reason) != SQLITE_OK)
-        return false;
+    if (Result<> begun = execRetrying(db, "BEGIN EXCLUSIVE"); !begun.ok())
+        return begun;
     const std::optional<qint64> objects = singleNumber(db, "SELECT count(*) FROM sqlite_master");
     const std::optional<qint64> applicationId = singleNumber(db, "PRAGMA application_id");
     if (!objects || !applicationId) {
-        *reason = sqlite::errorMessage(db);
-        exec("ROLLBACK", nullptr);
-        return false;
+        Failure failure{sqlite::errorMessage(db)};
+        execQuietly("ROLLBACK");
+        return failure;
     }
     if (*objects > 0 || *applicationId != 0)
-        return exec("COMMIT", reason);
+        return exec("COMMIT");
 
     const QByteArray init =
         storeCreateSql(EntityTables::all()) +
@@ -268,63 +266,54 @@ bool SqliteStore::createIfEmpty(QString *reason)
         "'), ('entities', '" + tableNames(",", "") + "');" +
         "PRAGMA application_id = " + QByteArray::number(schema::kApplicationId) + ";" +
         "PRAGMA user_version = " + QByteArray::number(schema::kMajorVersion) + ";";
-    if (!exec(init.constData(), reason)) {
-        exec("ROLLBACK", nullptr);
-        return false;
+    if (Result<> created = exec(init.constData()); !created.ok()) {
+        execQuietly("ROLLBACK");
+        return created;
     }
-    if (execRetrying(db, "COMMIT", reason) != SQLITE_OK) {
-        exec("ROLLBACK", nullptr);
-        return false;
+    if (Result<> committed = execRetrying(db, "COMMIT"); !committed.ok()) {
+        execQuietly("ROLLBACK");
+        return committed;
     }
     qCDebug(lcStore) << "created store" << m_path;
-    return true;
+    return {};
 }
 
-bool SqliteStore::checkOwnership(QString *reason)
+Result<> SqliteStore::checkOwnership()
 {
     sqlite3 *db = m_db.get();
     const std::optional<qint64> applicationId = singleNumber(db, "PRAGMA application_id");
-    if (!applicationId) {
-        *reason = sqlite::errorMessage(db);
-        return false;
-    }
-    if (*applicationId != schema::kApplicationId) {
-        *reason = QStringLiteral("The file is not a Tarnwick library.");
-        return false;
-    }
+    if (!applicationId)
+        return Failure{sqlite::errorMessage(db)};
+    if (*applicationId != schema::kApplicationId)
+        return Failure{QStringLiteral("The file is not a Tarnwick library.")};
     sqlite::Statement s(db, "SELECT value FROM Metadata WHERE key = 'schemaVersion'");
     const int rc = s.isValid() ? retryingBusy([&] {
         s.reset();
         return s.step();
     })
                                : SQLITE_ERROR;
-    if (rc != SQLITE_ROW) {
-        *reason = s.isValid() && rc == SQLITE_DONE
-                      ? QStringLiteral("The file has no library version.")
-                      : QStringLiteral("The file has no library version (%1).")
-                            .arg(sqlite::errorMessage(db));
-        return false;
-    }
+    if (rc != SQLITE_ROW)
+        return Failure{s.isValid() && rc == SQLITE_DONE
+                           ? QStringLiteral("The file has no library version.")
+                           : QStringLiteral("The file has no library version (%1).")
+                                 .arg(sqlite::errorMessage(db))};
     m_version = s.text(0);
     s.reset();
     const int major = majorOf(m_version);
-    if (major <= 0) {
-        *reason = QStringLiteral("The file's library version “%1” is not valid.").arg(m_version);
-        return false;
-    }
-    if (major > schema::kMajorVersion) {
-        *reason = QStringLiteral("The library was written by a newer version of Tarnwick "
-                                 "(library version %1; this version reads %2).")
-                      .arg(m_version, QLatin1String(schema::kVersion));
-        return false;
-    }
-    return true;
+    if (major <= 0)
+        return Failure{
+            QStringLiteral("The file's library version “%1” is not valid.").arg(m_version)};
+    if (major > schema::kMajorVersion)
+        return Failure{QStringLiteral("The library was written by a newer version of Tarnwick "
+                                      "(library version %1; this version reads %2).")
+                           .arg(m_version, QLatin1String(schema::kVersion))};
+    return {};
 }
 
-bool SqliteStore::migrate(QString *reason)
+Result<> SqliteStore::migrate()
 {
     if (!isOlderThanThisBuild(m_version))
-        return true;
+        return {};
     sqlite3 *db = m_db.get();
     // A file without all the entity tables is refused unchanged by the statements' preparing.
     const QByteArray countTables =
@@ -332,50 +321,46 @@ bool SqliteStore::migrate(QString *reason)
         tableNames(", ", "'") + ")";
     const std::optional<qint64> tables = singleNumber(db, countTables.constData());
     if (!tables || *tables != qint64(EntityTables::all().size()))
-        return true;
+        return {};
     // Another process may be migrating the same file: the write lock waits for it, and the
     // version read again inside tells whether it already did.
-    if (execRetrying(db, "BEGIN IMMEDIATE", reason) != SQLITE_OK)
-        return false;
-    const auto rollback = [&] {
-        exec("ROLLBACK", nullptr);
-        return false;
+    if (Result<> begun = execRetrying(db, "BEGIN IMMEDIATE"); !begun.ok())
+        return begun;
+    const auto rollback = [&](Failure failure) -> Result<> {
+        execQuietly("ROLLBACK");
+        return failure;
     };
     sqlite::Statement s(db, "SELECT value FROM Metadata WHERE key = 'schemaVersion'");
-    if (!s.isValid() || s.step() != SQLITE_ROW) {
-        *reason = sqlite::errorMessage(db);
-        return rollback();
-    }
+    if (!s.isValid() || s.step() != SQLITE_ROW)
+        return rollback(Failure{sqlite::errorMessage(db)});
     const QString version = s.text(0);
     s.reset();
     if (isOlderThanThisBuild(version)) {
-        QString error;
         const QByteArray steps = storeMigrationSql(EntityTables::all(), minorOf(version));
-        if (!exec(steps.constData(), &error)) {
-            *reason = QStringLiteral("The library could not be updated to version %1 (%2).")
-                          .arg(QLatin1String(schema::kVersion), error);
-            return rollback();
-        }
+        if (const Result<> updated = exec(steps.constData()); !updated.ok())
+            return rollback(
+                Failure{QStringLiteral("The library could not be updated to version %1 (%2).")
+                            .arg(QLatin1String(schema::kVersion), updated.error())});
     }
-    if (execRetrying(db, "COMMIT", reason) != SQLITE_OK)
-        return rollback();
+    if (const Result<> committed = execRetrying(db, "COMMIT"); !committed.ok())
+        return rollback(Failure{committed.error()});
     if (isOlderThanThisBuild(version))
         qCInfo(lcStore) << "updated store" << m_path << "from version" << version << "to"
                         << schema::kVersion;
     m_version = QLatin1String(schema::kVersion);
-    return true;
+    return {};
 }
 
-bool SqliteStore::readOlderVersion(QString *reason)
+Result<> SqliteStore::readOlderVersion()
 {
     if (!isOlderThanThisBuild(m_version))
-        return true;
+        return {};
     // Read as it is, without the update that would add them, the columns of later versions
     // read as their defaults.
-    return viewAddedColumns(m_db.get(), EntityTables::all(), reason);
+    return viewAddedColumns(m_db.get(), EntityTables::all());
 }
 
-bool SqliteStore::prepareStatements(QString *reason)
+Result<> SqliteStore::prepareStatements()
 {
     sqlite3 *db = m_db.get();
     m_statements = std::make_unique<Statements>();
@@ -387,11 +372,9 @@ bool SqliteStore::prepareStatements(QString *reason)
         m_statements->remove[i] = sqlite::Statement(db, tables[i].deleteSql().constData());
         for (const sqlite::Statement *s :
              {&m_statements->insert[i], &m_statements->update[i], &m_statements->remove[i]}) {
-            if (!s->isValid()) {
-                *reason = QStringLiteral("The file is not a complete Tarnwick library (%1).")
-                              .arg(s->error());
-                return false;
-            }
+            if (!s->isValid())
+                return Failure{QStringLiteral("The file is not a complete Tarnwick library (%1).")
+                                   .arg(s->error())};
         }
     }
     m_statements->readCounter = sqlite::Statement(db, "SELECT value FROM Metadata WHERE key = ?1");
@@ -401,57 +384,52 @@ bool SqliteStore::prepareStatements(QString *reason)
     for (size_t i = 0; i < tables.size(); ++i) {
         const QByteArray max = QByteArray("SELECT max(id) FROM ") + tables[i].name;
         m_statements->maxId[i] = sqlite::Statement(db, max.constData());
-        if (!m_statements->maxId[i].isValid()) {
-            *reason = m_statements->maxId[i].error();
-            return false;
-        }
+        if (!m_statements->maxId[i].isValid())
+            return Failure{m_statements->maxId[i].error()};
     }
-    if (!m_statements->readCounter.isValid()) {
-        *reason = m_statements->readCounter.error();
-        return false;
-    }
-    if (!m_readOnly && !m_statements->writeCounter.isValid()) {
-        *reason = m_statements->writeCounter.error();
-        return false;
-    }
-    return m_reader.prepare(db, reason);
+    if (!m_statements->readCounter.isValid())
+        return Failure{m_statements->readCounter.error()};
+    if (!m_readOnly && !m_statements->writeCounter.isValid())
+        return Failure{m_statements->writeCounter.error()};
+    return m_reader.prepare(db);
 }
 
-bool SqliteStore::loadInto(ModelContext &context, bool everything, QString *error)
+Result<> SqliteStore::loadInto(ModelContext &context, bool everything)
 {
     // One read transaction: every table as of one moment, whatever other processes commit.
-    if (execRetrying(m_db.get(), "BEGIN", error) != SQLITE_OK)
-        return false;
-    const bool loaded =
-        m_reader.readSessions(context, everything, error) && reserveStoredIds(context, error);
-    exec("COMMIT", nullptr);
+    if (Result<> begun = execRetrying(m_db.get(), "BEGIN"); !begun.ok())
+        return begun;
+    Result<> loaded = m_reader.readSessions(context, everything);
+    if (loaded.ok())
+        loaded = reserveStoredIds(context);
+    execQuietly("COMMIT");
     return loaded;
 }
 
-bool SqliteStore::reserveStoredIds(ModelContext &context, QString *error)
+Result<> SqliteStore::reserveStoredIds(ModelContext &context)
 {
     // Objects made here number on from every stored row, loaded or not, so no row read later
     // meets one of them under its identifier.
     for (const StoreTable &table : EntityTables::all()) {
         const int i = static_cast<int>(table.kind);
-        qint64 next = 0;
-        if (!firstFreeId(table.kind, &next, error))
-            return false;
-        context.m_nextId[i] = std::max(context.m_nextId[i], next);
+        const Result<qint64> next = firstFreeId(table.kind);
+        if (!next.ok())
+            return Failure{next.error()};
+        context.m_nextId[i] = std::max(context.m_nextId[i], *next);
     }
-    return true;
+    return {};
 }
 
-bool SqliteStore::firstFreeId(Entity::Kind kind, qint64 *next, QString *error)
+Result<qint64> SqliteStore::firstFreeId(Entity::Kind kind)
 {
     sqlite::Statement &max = m_statements->maxId[static_cast<int>(kind)];
     max.reset();
     if (max.step() != SQLITE_ROW) {
-        *error = sqlite::errorMessage(m_db.get());
+        Failure failure{sqlite::errorMessage(m_db.get())};
         max.reset();
-        return false;
+        return failure;
     }
-    *next = max.int64(0) + 1;
+    qint64 next = max.int64(0) + 1;
     max.reset();
     // The counter outlives deleted rows: an identifier is never given out twice, even to a
     // process that never saw the row that had it.
@@ -460,54 +438,51 @@ bool SqliteStore::firstFreeId(Entity::Kind kind, qint64 *next, QString *error)
     read.bind(1, counterKey(kind));
     const int rc = read.step();
     if (rc == SQLITE_ROW)
-        *next = std::max(*next, read.int64(0));
+        next = std::max(next, read.int64(0));
     else if (rc != SQLITE_DONE) {
-        *error = sqlite::errorMessage(m_db.get());
+        Failure failure{sqlite::errorMessage(m_db.get())};
         read.reset();
-        return false;
+        return failure;
     }
     read.reset();
-    return true;
+    return next;
 }
 
-bool SqliteStore::loadClips(ModelContext &context, const QList<Project *> &projects, QString *error)
+Result<> SqliteStore::loadClips(ModelContext &context, const QList<Project *> &projects)
 {
-    if (execRetrying(m_db.get(), "BEGIN", error) != SQLITE_OK)
-        return false;
-    bool complete = true;
+    if (Result<> begun = execRetrying(m_db.get(), "BEGIN"); !begun.ok())
+        return begun;
+    Result<> complete;
     for (Project *p : projects) {
-        QString message;
-        const StoreReader::Outcome outcome = m_reader.readClips(context, p, &message);
-        if (outcome == StoreReader::Outcome::Read)
+        const StoreReader::Read read = m_reader.readClips(context, p);
+        if (read.outcome == StoreReader::Outcome::Read)
             continue;
-        if (complete)
-            *error = message;
-        complete = false;
+        if (complete.ok())
+            complete = Failure{read.error};
         // The file cannot be read now; the sessions left are read at their next need.
-        if (outcome == StoreReader::Outcome::Failed)
+        if (read.outcome == StoreReader::Outcome::Failed)
             break;
     }
-    exec("COMMIT", nullptr);
+    execQuietly("COMMIT");
     return complete;
 }
 
-QList<qint64> SqliteStore::sessionsWithSegment(const QString &filePath, QString *error)
+Result<QList<qint64>> SqliteStore::sessionsWithSegment(const QString &filePath)
 {
-    return m_reader.sessionsWithSegment(filePath, error);
+    return m_reader.sessionsWithSegment(filePath);
 }
 
-std::optional<qint64> SqliteStore::sessionOf(Entity::Kind kind, qint64 id, QString *error)
+Result<std::optional<qint64>> SqliteStore::sessionOf(Entity::Kind kind, qint64 id)
 {
-    return m_reader.sessionOf(kind, id, error);
+    return m_reader.sessionOf(kind, id);
 }
 
-QStringList SqliteStore::pathsOutsideSession(qint64 projectId, QString *error)
+Result<QStringList> SqliteStore::pathsOutsideSession(qint64 projectId)
 {
-    return m_reader.pathsOutsideSession(projectId, error);
+    return m_reader.pathsOutsideSession(projectId);
 }
 
-bool SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, const ChangeSet &changes,
-                              QString *error)
+Result<> SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, const ChangeSet &changes)
 {
     const StoreTable &table = EntityTables::of(entity->kind());
     std::optional<qint64> ownerId;
@@ -515,10 +490,10 @@ bool SqliteStore::bindAndStep(sqlite::Statement &s, Entity *entity, const Change
         owner && owner->persistentId() != 0)
         ownerId = storedId(owner, changes);
     table.bind(s, *entity, storedId(entity, changes), ownerId);
-    return s.run(error);
+    return s.run();
 }
 
-bool SqliteStore::assignIds(ChangeSet &changes, QString *error)
+Result<> SqliteStore::assignIds(ChangeSet &changes)
 {
     changes.storedIds.clear();
     for (const StoreTable &table : EntityTables::all()) {
@@ -530,9 +505,10 @@ bool SqliteStore::assignIds(ChangeSet &changes, QString *error)
         if (batch.isEmpty())
             continue;
         // Read inside the write transaction, so no other process can hand out the same ones.
-        qint64 next = 0;
-        if (!firstFreeId(table.kind, &next, error))
-            return false;
+        const Result<qint64> firstFree = firstFreeId(table.kind);
+        if (!firstFree.ok())
+            return Failure{firstFree.error()};
+        qint64 next = *firstFree;
 
         // In memory order, so objects keep their order among themselves.
         std::sort(batch.begin(), batch.end(), [](const Entity *a, const Entity *b) {
@@ -549,31 +525,29 @@ bool SqliteStore::assignIds(ChangeSet &changes, QString *error)
         write.reset();
         write.bind(1, counterKey(table.kind));
         write.bind(2, next);
-        if (!write.run(error))
-            return false;
+        if (Result<> written = write.run(); !written.ok())
+            return written;
     }
-    return true;
+    return {};
 }
 
-bool SqliteStore::write(ChangeSet &changes, QString *error)
+Result<> SqliteStore::write(ChangeSet &changes)
 {
     changes.storedIds.clear();
     if (changes.isEmpty())
-        return true;
-    if (m_readOnly) {
-        *error = QStringLiteral("The library is open for reading only.");
-        return false;
-    }
+        return {};
+    if (m_readOnly)
+        return Failure{QStringLiteral("The library is open for reading only.")};
     // Another process saving holds the write lock for the length of its save; wait for it.
-    if (execRetrying(m_db.get(), "BEGIN IMMEDIATE", error) != SQLITE_OK)
-        return false;
-    auto rollback = [&] {
-        exec("ROLLBACK", nullptr);
+    if (Result<> begun = execRetrying(m_db.get(), "BEGIN IMMEDIATE"); !begun.ok())
+        return begun;
+    auto rollback = [&](Result<> failed) {
+        execQuietly("ROLLBACK");
         changes.storedIds.clear();
-        return false;
+        return failed;
     };
-    if (!assignIds(changes, error))
-        return rollback();
+    if (Result<> assigned = assignIds(changes); !assigned.ok())
+        return rollback(assigned);
 
     // Owned rows before their owners', owners' before the rows they own.
     const std::span<const StoreTable> tables = EntityTables::all();
@@ -584,25 +558,28 @@ bool SqliteStore::write(ChangeSet &changes, QString *error)
             sqlite::Statement &s = m_statements->remove[static_cast<int>(kind)];
             s.reset();
             s.bind(1, id);
-            if (!s.run(error))
-                return rollback();
+            if (Result<> removed = s.run(); !removed.ok())
+                return rollback(removed);
         }
     }
     for (const StoreTable &table : tables) {
         const int i = static_cast<int>(table.kind);
         for (Entity *e : changes.inserted) {
-            if (e->kind() == table.kind && !bindAndStep(m_statements->insert[i], e, changes, error))
-                return rollback();
+            if (e->kind() != table.kind)
+                continue;
+            if (Result<> inserted = bindAndStep(m_statements->insert[i], e, changes);
+                !inserted.ok())
+                return rollback(inserted);
         }
     }
     for (Entity *e : changes.updated) {
         const int i = static_cast<int>(e->kind());
-        if (!bindAndStep(m_statements->update[i], e, changes, error))
-            return rollback();
+        if (Result<> updated = bindAndStep(m_statements->update[i], e, changes); !updated.ok())
+            return rollback(updated);
     }
-    if (execRetrying(m_db.get(), "COMMIT", error) != SQLITE_OK)
-        return rollback();
-    return true;
+    if (Result<> committed = execRetrying(m_db.get(), "COMMIT"); !committed.ok())
+        return rollback(committed);
+    return {};
 }
 
 } // namespace tarnwick

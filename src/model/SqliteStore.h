@@ -40,8 +40,8 @@ public:
     // newer version, cannot be written or is reached through a symbolic link is refused before
     // anything is written to it. Read-only, the file is read as it is: an empty file or an
     // older version is not made into this build's library, and every write fails.
-    static std::unique_ptr<SqliteStore> open(const QString &path, QString *reason,
-                                             StoreAccess access = StoreAccess::ReadWrite);
+    static Result<std::unique_ptr<SqliteStore>> open(const QString &path,
+                                                     StoreAccess access = StoreAccess::ReadWrite);
     ~SqliteStore();
 
     QString path() const { return m_path; }
@@ -49,31 +49,32 @@ public:
 
     // Builds the stored sessions into the context, in one read transaction; with `everything`
     // their clips, segments and markers too, else only what the session list shows of them.
-    bool loadInto(ModelContext &context, bool everything, QString *error);
+    Result<> loadInto(ModelContext &context, bool everything);
     // The clips, segments and markers of the given sessions, in one read transaction.
-    bool loadClips(ModelContext &context, const QList<Project *> &projects, QString *error);
-    QList<qint64> sessionsWithSegment(const QString &filePath, QString *error);
-    std::optional<qint64> sessionOf(Entity::Kind kind, qint64 id, QString *error);
-    QStringList pathsOutsideSession(qint64 projectId, QString *error);
+    Result<> loadClips(ModelContext &context, const QList<Project *> &projects);
+    Result<QList<qint64>> sessionsWithSegment(const QString &filePath);
+    Result<std::optional<qint64>> sessionOf(Entity::Kind kind, qint64 id);
+    Result<QStringList> pathsOutsideSession(qint64 projectId);
     // One transaction: all of it or nothing.
-    bool write(ChangeSet &changes, QString *error);
+    Result<> write(ChangeSet &changes);
 
 private:
     SqliteStore() = default;
-    bool prepare(QString *reason);
-    bool reserveStoredIds(ModelContext &context, QString *error);
+    Result<> prepare();
+    Result<> reserveStoredIds(ModelContext &context);
     // The first identifier of the kind that no stored row and no earlier save used.
-    bool firstFreeId(Entity::Kind kind, qint64 *next, QString *error);
-    bool createIfEmpty(QString *reason);
-    bool checkOwnership(QString *reason);
+    Result<qint64> firstFreeId(Entity::Kind kind);
+    Result<> createIfEmpty();
+    Result<> checkOwnership();
     // Brings an older file of the same major version up to this build's, keeping every row.
-    bool migrate(QString *reason);
-    bool prepareStatements(QString *reason);
-    bool readOlderVersion(QString *reason);
-    bool exec(const char *sql, QString *error);
-    bool assignIds(ChangeSet &changes, QString *error);
-    bool bindAndStep(sqlite::Statement &stmt, Entity *entity, const ChangeSet &changes,
-                     QString *error);
+    Result<> migrate();
+    Result<> prepareStatements();
+    Result<> readOlderVersion();
+    Result<> exec(const char *sql);
+    // For ending a transaction whose outcome is already decided.
+    void execQuietly(const char *sql);
+    Result<> assignIds(ChangeSet &changes);
+    Result<> bindAndStep(sqlite::Statement &stmt, Entity *entity, const ChangeSet &changes);
 
     QString m_path;
     QString m_version;

@@ -28,25 +28,17 @@ QString storeLinkProblem(const QString &storePath)
     return {};
 }
 
-sqlite::Database openStoreForReading(const QString &storePath, QString *reason)
+Result<sqlite::Database> openStoreForReading(const QString &storePath)
 {
-    if (const QString link = storeLinkProblem(storePath); !link.isEmpty()) {
-        *reason = link;
-        return {};
-    }
+    if (const QString link = storeLinkProblem(storePath); !link.isEmpty())
+        return Failure{link};
     struct stat status {};
-    if (::lstat(QFile::encodeName(storePath).constData(), &status) != 0) {
-        *reason = QStringLiteral("The file does not exist.");
-        return {};
-    }
-    if (!S_ISREG(status.st_mode)) {
-        *reason = QStringLiteral("It is not a file.");
-        return {};
-    }
-    if (status.st_size == 0) {
-        *reason = QStringLiteral("The file is empty: no library has been written to it yet.");
-        return {};
-    }
+    if (::lstat(QFile::encodeName(storePath).constData(), &status) != 0)
+        return Failure{QStringLiteral("The file does not exist.")};
+    if (!S_ISREG(status.st_mode))
+        return Failure{QStringLiteral("It is not a file.")};
+    if (status.st_size == 0)
+        return Failure{QStringLiteral("The file is empty: no library has been written to it yet.")};
     // A read-only connection to a write-ahead-logged store creates its -wal and -shm files
     // when they are not there. They are missing only when no connection holds the store, and
     // then everything is in the main file: it is read as immutable, which creates nothing.
@@ -58,10 +50,8 @@ sqlite::Database openStoreForReading(const QString &storePath, QString *reason)
         sqlite3_open_v2(uri.constData(), &raw,
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite::Database db(raw);
-    if (rc != SQLITE_OK) {
-        *reason = raw ? sqlite::errorMessage(raw) : QString::fromUtf8(sqlite3_errstr(rc));
-        return {};
-    }
+    if (rc != SQLITE_OK)
+        return Failure{raw ? sqlite::errorMessage(raw) : QString::fromUtf8(sqlite3_errstr(rc))};
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     return db;
 }

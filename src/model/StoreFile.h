@@ -15,8 +15,8 @@ enum class StoreAccess { ReadWrite, ReadOnly };
 // folder. Empty when none is.
 QString storeLinkProblem(const QString &storePath);
 
-// The store opened for reading only, creating no file beside it; null with the reason when it
-// is a link, missing, empty or not a database SQLite can open.
-sqlite::Database openStoreForReading(const QString &storePath, QString *reason);
+// The store opened for reading only, creating no file beside it; fails when it is a link,
+// missing, empty or not a database SQLite can open.
+Result<sqlite::Database> openStoreForReading(const QString &storePath);
 
 } // namespace tarnwick

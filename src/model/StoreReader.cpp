@@ -64,10 +64,9 @@ void visibleText(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_int(context, text && hasVisibleText(QStringView(text, bytes / 2)) ? 1 : 0);
 }
 
-StoreReader::Outcome damaged(const StoredRow &row, QString *error)
+StoreReader::Read damaged(const StoredRow &row)
 {
-    *error = row.error();
-    return StoreReader::Outcome::Damaged;
+    return {StoreReader::Outcome::Damaged, row.error()};
 }
 
 } // namespace
@@ -112,16 +111,15 @@ bool StoreReader::isSavedInMemory(const ModelContext &context, Entity::Kind kind
     return holder && !context.m_inserted.contains(holder);
 }
 
-StoreReader::Outcome StoreReader::failed(QString *error) const
+StoreReader::Read StoreReader::failed() const
 {
-    *error = sqlite::errorMessage(m_db);
-    return Outcome::Failed;
+    return {Outcome::Failed, sqlite::errorMessage(m_db)};
 }
 
 // Steps each kind's statement, owners first, keeping the rows whose owner was read; rows whose
 // object is already in memory under a saved identifier stay as they are there.
-StoreReader::Outcome StoreReader::readChildren(ModelContext &context, Statements &statements,
-                                               Built &built, QString *error)
+StoreReader::Read StoreReader::readChildren(ModelContext &context, Statements &statements,
+                                            Built &built)
 {
     for (const Entity::Kind kind : childKinds()) {
         const StoreTable &table = EntityTables::of(kind);
@@ -133,7 +131,7 @@ StoreReader::Outcome StoreReader::readChildren(ModelContext &context, Statements
             StoredRow row(s, table.name, names);
             const std::vector<QVariant> values = table.read(row);
             if (!row.isValid())
-                return damaged(row, error);
+                return damaged(row);
             const QVariant ownerId = values[ownerColumn];
             Entity *owner =
                 ownerId.isValid()
@@ -149,19 +147,17 @@ StoreReader::Outcome StoreReader::readChildren(ModelContext &context, Statements
                 built.clipsOf[static_cast<Project *>(owner)].append(static_cast<Clip *>(entity));
         }
         if (rc != SQLITE_DONE)
-            return failed(error);
+            return failed();
     }
-    return Outcome::Read;
+    return {};
 }
 
-bool StoreReader::prepare(sqlite3 *db, QString *reason)
+Result<> StoreReader::prepare(sqlite3 *db)
 {
     m_db = db;
     if (sqlite3_create_function_v2(db, "tarnwick_visible", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
-                                   nullptr, visibleText, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        *reason = sqlite::errorMessage(db);
-        return false;
-    }
+                                   nullptr, visibleText, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Failure{sqlite::errorMessage(db)};
     for (const Entity::Kind kind : childKinds()) {
         const StoreTable &table = EntityTables::of(kind);
         const SessionPath path = sessionPath(table);
@@ -173,11 +169,9 @@ bool StoreReader::prepare(sqlite3 *db, QString *reason)
         m_rowsOf[i] = sqlite::Statement(db, rows.constData());
         m_sessionOf[i] = sqlite::Statement(db, session.constData());
         for (const sqlite::Statement *s : {&m_rowsOf[i], &m_sessionOf[i]}) {
-            if (!s->isValid()) {
-                *reason = QStringLiteral("The file is not a complete Tarnwick library (%1).")
-                              .arg(s->error());
-                return false;
-            }
+            if (!s->isValid())
+                return Failure{QStringLiteral("The file is not a complete Tarnwick library (%1).")
+                                   .arg(s->error())};
         }
     }
     m_sessionsWithSegment =
@@ -189,16 +183,14 @@ bool StoreReader::prepare(sqlite3 *db, QString *reason)
             "Segment.clip = Clip.id WHERE Clip.project IS NOT ?1 "
             "UNION SELECT libraryPath, NULL FROM Project WHERE id IS NOT ?1");
     for (const sqlite::Statement *s : {&m_sessionsWithSegment, &m_pathsOutsideSession}) {
-        if (!s->isValid()) {
-            *reason =
-                QStringLiteral("The file is not a complete Tarnwick library (%1).").arg(s->error());
-            return false;
-        }
+        if (!s->isValid())
+            return Failure{QStringLiteral("The file is not a complete Tarnwick library (%1).")
+                               .arg(s->error())};
     }
-    return true;
+    return {};
 }
 
-bool StoreReader::readSessions(ModelContext &context, bool everything, QString *error)
+Result<> StoreReader::readSessions(ModelContext &context, bool everything)
 {
     const StoreTable &table = EntityTables::of(Entity::Kind::Project);
     QHash<qint64, Project *> projects;
@@ -215,7 +207,7 @@ bool StoreReader::readSessions(ModelContext &context, bool everything, QString *
                        : "SELECT " + table.selectList() + kSummary + "FROM " + table.name;
         sqlite::Statement s(m_db, sql.constData());
         if (!s.isValid())
-            return failed(error) == Outcome::Read;
+            return Failure{sqlite::errorMessage(m_db)};
         std::vector<const char *> names = table.columnNames();
         const int clipCountColumn = int(names.size());
         names.insert(names.end(), {"clip count", "presentable"});
@@ -245,10 +237,10 @@ bool StoreReader::readSessions(ModelContext &context, bool everything, QString *
             built.byId[static_cast<int>(Entity::Kind::Project)].insert(row.id(), p);
         }
         if (rc != SQLITE_DONE)
-            return failed(error) == Outcome::Read;
+            return Failure{sqlite::errorMessage(m_db)};
     }
     if (!everything)
-        return true;
+        return {};
 
     sqlite::Statement all[Entity::kKindCount];
     Statements statements{};
@@ -256,18 +248,18 @@ bool StoreReader::readSessions(ModelContext &context, bool everything, QString *
         const int i = static_cast<int>(kind);
         all[i] = sqlite::Statement(m_db, EntityTables::of(kind).selectSql().constData());
         if (!all[i].isValid())
-            return failed(error) == Outcome::Read;
+            return Failure{sqlite::errorMessage(m_db)};
         statements[i] = &all[i];
     }
-    if (readChildren(context, statements, built, error) != Outcome::Read)
-        return false;
+    if (const Read read = readChildren(context, statements, built); read.outcome != Outcome::Read)
+        return Failure{read.error};
     take(context, built);
     for (Project *p : std::as_const(projects))
         p->finishLoading(built.clipsOf.value(p));
-    return true;
+    return {};
 }
 
-StoreReader::Outcome StoreReader::readClips(ModelContext &context, Project *project, QString *error)
+StoreReader::Read StoreReader::readClips(ModelContext &context, Project *project)
 {
     Statements statements{};
     for (const Entity::Kind kind : childKinds()) {
@@ -278,18 +270,18 @@ StoreReader::Outcome StoreReader::readClips(ModelContext &context, Project *proj
     }
     Built built;
     built.byId[static_cast<int>(Entity::Kind::Project)].insert(project->persistentId(), project);
-    const Outcome outcome = readChildren(context, statements, built, error);
+    const Read read = readChildren(context, statements, built);
     for (const Entity::Kind kind : childKinds())
         m_rowsOf[static_cast<int>(kind)].reset();
-    if (outcome == Outcome::Failed)
-        return outcome;
-    if (outcome == Outcome::Read)
+    if (read.outcome == Outcome::Failed)
+        return read;
+    if (read.outcome == Outcome::Read)
         take(context, built);
     project->finishLoading(built.taken ? built.clipsOf.value(project) : QList<Clip *>());
-    return outcome;
+    return read;
 }
 
-QList<qint64> StoreReader::sessionsWithSegment(const QString &filePath, QString *error)
+Result<QList<qint64>> StoreReader::sessionsWithSegment(const QString &filePath)
 {
     QList<qint64> ids;
     sqlite::Statement &s = m_sessionsWithSegment;
@@ -300,30 +292,36 @@ QList<qint64> StoreReader::sessionsWithSegment(const QString &filePath, QString 
         if (!s.isNull(0))
             ids.append(s.int64(0));
     }
-    if (rc != SQLITE_DONE)
-        *error = sqlite::errorMessage(m_db);
+    if (rc != SQLITE_DONE) {
+        Failure failure{sqlite::errorMessage(m_db)};
+        s.reset();
+        return failure;
+    }
     s.reset();
     return ids;
 }
 
-std::optional<qint64> StoreReader::sessionOf(Entity::Kind kind, qint64 id, QString *error)
+Result<std::optional<qint64>> StoreReader::sessionOf(Entity::Kind kind, qint64 id)
 {
     if (kind == Entity::Kind::Project)
-        return std::nullopt;
+        return std::optional<qint64>();
     sqlite::Statement &s = m_sessionOf[static_cast<int>(kind)];
     s.reset();
     s.bind(1, id);
     const int rc = s.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        Failure failure{sqlite::errorMessage(m_db)};
+        s.reset();
+        return failure;
+    }
     std::optional<qint64> session;
     if (rc == SQLITE_ROW && !s.isNull(0))
         session = s.int64(0);
-    else if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        *error = sqlite::errorMessage(m_db);
     s.reset();
     return session;
 }
 
-QStringList StoreReader::pathsOutsideSession(qint64 projectId, QString *error)
+Result<QStringList> StoreReader::pathsOutsideSession(qint64 projectId)
 {
     QStringList paths;
     sqlite::Statement &s = m_pathsOutsideSession;
@@ -336,8 +334,11 @@ QStringList StoreReader::pathsOutsideSession(qint64 projectId, QString *error)
                 paths.append(s.text(column));
         }
     }
-    if (rc != SQLITE_DONE)
-        *error = sqlite::errorMessage(m_db);
+    if (rc != SQLITE_DONE) {
+        Failure failure{sqlite::errorMessage(m_db)};
+        s.reset();
+        return failure;
+    }
     s.reset();
     return paths;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Entity.h"
+#include "model/Result.h"
 #include "model/SqliteHandles.h"
 
 #include <QHash>
@@ -21,36 +22,40 @@ class Project;
 // a read transaction of the caller's.
 class StoreReader {
 public:
-    bool prepare(sqlite3 *db, QString *reason);
+    Result<> prepare(sqlite3 *db);
 
     // Every session; with `everything` also every clip, segment and marker, else only what the
     // session list shows of them (how many clips, whether one is presentable).
-    bool readSessions(ModelContext &context, bool everything, QString *error);
+    Result<> readSessions(ModelContext &context, bool everything);
 
     enum class Outcome { Read, Damaged, Failed };
+    // How a read ended; why not, unless Read.
+    struct Read {
+        Outcome outcome = Outcome::Read;
+        QString error;
+    };
     // The clips of one session with their segments and markers. Damaged: a row could not be
     // read, and the session holds no clips; Failed: the store could not be read, the session
     // stays as it was.
-    Outcome readClips(ModelContext &context, Project *project, QString *error);
+    Read readClips(ModelContext &context, Project *project);
 
     // The stored sessions holding a segment of exactly this path.
-    QList<qint64> sessionsWithSegment(const QString &filePath, QString *error);
+    Result<QList<qint64>> sessionsWithSegment(const QString &filePath);
     // The stored session holding the row; none for a session's own kind or a row not found.
-    std::optional<qint64> sessionOf(Entity::Kind kind, qint64 id, QString *error);
+    Result<std::optional<qint64>> sessionOf(Entity::Kind kind, qint64 id);
     // Every path a stored row outside the session names (segments' files and proxies, sessions'
     // folders), as written, whatever else in those rows cannot be read.
-    QStringList pathsOutsideSession(qint64 projectId, QString *error);
+    Result<QStringList> pathsOutsideSession(qint64 projectId);
 
 private:
     struct Built;
     // Each kind's rows to read, by kind; none for the sessions.
     using Statements = std::array<sqlite::Statement *, Entity::kKindCount>;
-    Outcome readChildren(ModelContext &context, Statements &statements, Built &built,
-                         QString *error);
+    Read readChildren(ModelContext &context, Statements &statements, Built &built);
     static bool isSavedInMemory(const ModelContext &context, Entity::Kind kind, qint64 id);
     static void take(ModelContext &context, Built &built);
     static void discard(Built &built);
-    Outcome failed(QString *error) const;
+    Read failed() const;
 
     sqlite3 *m_db = nullptr;
     // By kind: a session's rows, and the session of one row.

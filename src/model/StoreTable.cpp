@@ -260,24 +260,20 @@ QByteArray storeMigrationSql(std::span<const StoreTable> tables, int fromMinor)
            "' WHERE key = 'schemaVersion';\n";
 }
 
-bool viewAddedColumns(sqlite3 *db, std::span<const StoreTable> tables, QString *error)
+Result<> viewAddedColumns(sqlite3 *db, std::span<const StoreTable> tables)
 {
     for (const StoreTable &table : tables) {
         const QByteArray query =
             QByteArray("SELECT name FROM pragma_table_info('") + table.name + "')";
         sqlite::Statement s(db, query.constData());
-        if (!s.isValid()) {
-            *error = s.error();
-            return false;
-        }
+        if (!s.isValid())
+            return Failure{s.error()};
         QSet<QString> present;
         int rc;
         while ((rc = s.step()) == SQLITE_ROW)
             present.insert(s.text(0));
-        if (rc != SQLITE_DONE) {
-            *error = sqlite::errorMessage(db);
-            return false;
-        }
+        if (rc != SQLITE_DONE)
+            return Failure{sqlite::errorMessage(db)};
         // A missing table, or a column every version had, is the statements' to refuse.
         if (present.isEmpty())
             continue;
@@ -294,12 +290,12 @@ bool viewAddedColumns(sqlite3 *db, std::span<const StoreTable> tables, QString *
                                 added + " FROM main." + table.name;
         char *message = nullptr;
         if (sqlite3_exec(db, view.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-            *error = message ? QString::fromUtf8(message) : sqlite::errorMessage(db);
+            Failure failure{message ? QString::fromUtf8(message) : sqlite::errorMessage(db)};
             sqlite3_free(message);
-            return false;
+            return failure;
         }
     }
-    return true;
+    return {};
 }
 
 } // namespace tarnwick

@@ -95,7 +95,7 @@ QByteArray storeMigrationSql(std::span<const StoreTable> tables, int fromMinor);
 // For a file read as it is, without its update: each table missing a column a later version
 // added is seen through a temporary view that adds it with its default. Writes nothing to the
 // file.
-bool viewAddedColumns(sqlite3 *db, std::span<const StoreTable> tables, QString *error);
+Result<> viewAddedColumns(sqlite3 *db, std::span<const StoreTable> tables);
 // A name as SQL takes it: quoted where it is a keyword.
 QByteArray sqlName(const char *name);
 

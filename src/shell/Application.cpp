@@ -224,9 +224,8 @@ int runApplication(int argc, char **argv)
         }
     }
     InstanceChannel channel(library);
-    QString channelError;
-    if (!channel.listen(&channelError))
-        qCWarning(lcShell) << "a second start cannot reach this one:" << channelError;
+    if (const Result<> listening = channel.listen(); !listening.ok())
+        qCWarning(lcShell) << "a second start cannot reach this one:" << listening.error();
     // Copies that an import ended by a crash or a kill left unfinished.
     removeStaleTemporaryFilesInLibrary(library);
 
@@ -265,9 +264,8 @@ int runApplication(int argc, char **argv)
                      [window](const QByteArray &token) { comeForward(*window, token); });
     QObject::connect(&app, &QGuiApplication::aboutToQuit, container->mainContext(), [&] {
         frame.save();
-        QString saveError;
-        if (!container->mainContext()->save(&saveError))
-            qCCritical(lcShell) << "changes could not be saved:" << saveError;
+        if (const Result<> saved = container->mainContext()->save(); !saved.ok())
+            qCCritical(lcShell) << "changes could not be saved:" << saved.error();
     });
     const int rc = app.exec();
     commands.reset();

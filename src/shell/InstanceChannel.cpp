@@ -82,14 +82,12 @@ InstanceChannel::InstanceChannel(const QString &libraryRoot, QObject *parent)
 
 InstanceChannel::~InstanceChannel() = default;
 
-bool InstanceChannel::listen(QString *error)
+Result<> InstanceChannel::listen()
 {
     QLocalServer::removeServer(m_name);
     if (m_server->listen(m_name))
-        return true;
-    if (error)
-        *error = m_server->errorString();
-    return false;
+        return {};
+    return Failure{m_server->errorString()};
 }
 
 void InstanceChannel::answer()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -30,8 +32,8 @@ public:
     ~InstanceChannel() override;
 
     // Starts serving; call only while holding the library, which makes any socket of that name
-    // a leftover of an instance that died. False with the reason in *error.
-    bool listen(QString *error);
+    // a leftover of an instance that died. Fails with the reason.
+    Result<> listen();
 
 Q_SIGNALS:
     void comeForwardRequested(const QByteArray &activationToken);

@@ -166,7 +166,7 @@ class TestLazyLoading : public QObject {
         addClip(ctx, second, QStringLiteral("Safety stop"), QStringLiteral("Dan"), 1, false);
 
         ctx.insert(new Project(day(16), QStringLiteral("2025-03-16")));
-        QVERIFY(ctx.save());
+        QVERIFY(ctx.save().ok());
     }
 
 private Q_SLOTS:
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(!sessionOn(*ctx, 14)->areClipsLoaded());
         QVERIFY(!sessionOn(*ctx, 16)->areClipsLoaded());
 
-        QVERIFY(ctx->loadAll());
+        QVERIFY(ctx->loadAll().ok());
         for (Project *p : ctx->projects()) {
             QCOMPARE(describe(p), whole.value(p->persistentId()));
             QCOMPARE(std::make_pair(p->clipCount(), p->hasPresentableClips()),
@@ -275,9 +275,8 @@ private Q_SLOTS:
         } else if (route == QLatin1String("all segments")) {
             QCOMPARE(ctx->objects(Entity::Kind::Segment).size(), 4);
         } else {
-            QString error;
-            QVERIFY(ctx->load(first, &error));
-            QVERIFY(error.isEmpty());
+            const Result<> loaded = ctx->load(first);
+            QVERIFY2(loaded.ok(), qPrintable(loaded.error()));
         }
         const bool all = route == QLatin1String("all segments");
         QVERIFY(first->areClipsLoaded() || route == QLatin1String("marker by id"));
@@ -379,7 +378,7 @@ private Q_SLOTS:
             // Gone from every query at once, before the save.
             QVERIFY(ctx->fetchSegments(QStringLiteral("2025-03-14/GX010042.MP4")).isEmpty());
             QCOMPARE(ctx->objects(Entity::Kind::Segment).size(), 1);
-            QVERIFY(ctx->save());
+            QVERIFY(ctx->save().ok());
         }
         QCOMPARE(counts(), QStringList({"2", "2", "1", "1"}));
         auto c = open();
@@ -400,7 +399,7 @@ private Q_SLOTS:
             QCOMPARE(same->persistentId(), first->persistentId());
             Clip *clip = addClip(*otherCtx, same, QString(), QString(), 3);
             addSegment(*otherCtx, clip, QStringLiteral("2025-03-14/GX010044.MP4"), 1);
-            QVERIFY(otherCtx->save());
+            QVERIFY(otherCtx->save().ok());
         }
         QCOMPARE(first->clipCount(), 3);
         const auto found = ctx->fetchSegments(QStringLiteral("2025-03-14/GX010044.MP4"));
@@ -429,7 +428,7 @@ private Q_SLOTS:
             ModelContext *otherCtx = other->mainContext();
             Clip *theirs = addClip(*otherCtx, sessionOn(*otherCtx, 15), QStringLiteral("theirs"),
                                    QString(), 2);
-            QVERIFY(otherCtx->save());
+            QVERIFY(otherCtx->save().ok());
             QCOMPARE(theirs->persistentId(), provisional);
         }
         QSignalSpy moved(mine, &Entity::persistentIdChanged);
@@ -441,7 +440,7 @@ private Q_SLOTS:
                  QStringLiteral("theirs"));
         QCOMPARE(ctx->object(Entity::Kind::Clip, mine->persistentId()), mine);
         hold.release();
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
         StoreProbe probe(storePath());
         QCOMPARE(probe.value("SELECT group_concat(title) FROM (SELECT title FROM Clip WHERE "
                              "title IN ('mine', 'theirs') ORDER BY id)"),
@@ -475,7 +474,7 @@ private Q_SLOTS:
             ctx->insert(p);
             addClip(*ctx, p, QStringLiteral("x"), QString(), 0);
             addClip(*ctx, p, title, QStringLiteral("Ana"), 1, included);
-            QVERIFY(ctx->save());
+            QVERIFY(ctx->save().ok());
         }
         auto c = open();
         Project *p = sessionOn(*c->mainContext(), 20);
@@ -524,10 +523,10 @@ private Q_SLOTS:
             // Asked for, the read answers with the message.
             auto c = open();
             QVERIFY(c);
-            QString error;
-            QVERIFY(!c->mainContext()->load(sessionOn(*c->mainContext(), 14), &error));
+            const Result<> loaded = c->mainContext()->load(sessionOn(*c->mainContext(), 14));
+            QVERIFY(!loaded.ok());
             for (const QString &name : std::as_const(names))
-                QVERIFY2(error.contains(name), qPrintable(error));
+                QVERIFY2(loaded.error().contains(name), qPrintable(loaded.error()));
         }
         auto c = open();
         QVERIFY(c);
@@ -621,7 +620,7 @@ private Q_SLOTS:
         damaged->setIsArchived(!damaged->isArchived());
         damaged->setStatus(ProjectStatus::Presented);
         QVERIFY(!ctx->hasChanges());
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
         c.reset();
         QCOMPARE(digest(storePath()), before);
     }

@@ -115,7 +115,7 @@ private Q_SLOTS:
             m->setClip(clip);
             ctx->insert(m);
             clipId = clip->persistentId();
-            QVERIFY(ctx->save());
+            QVERIFY(ctx->save().ok());
         }
         StoreProbe probe(storePath());
         QCOMPARE(probe.value("SELECT trimInSeconds || '/' || trimInTimescale || ' ' || "
@@ -202,7 +202,7 @@ private Q_SLOTS:
             Project *doomed = addSession(*ctx, day(14), 2, 2, 3);
             Project *kept = addSession(*ctx, day(15), 1, 1, 1);
             survivorClip = kept->clips().first()->persistentId();
-            QVERIFY(ctx->save());
+            QVERIFY(ctx->save().ok());
             StoreProbe before(storePath());
             const qint64 total = before.count("Project") + before.count("Clip") +
                                  before.count("Segment") + before.count("Marker");
@@ -212,7 +212,7 @@ private Q_SLOTS:
             QCOMPARE(removed.count(), 1 + 2 + 4 + 6);
             QCOMPARE(ctx->projects(), QList<Project *>{kept});
             QVERIFY(ctx->fetchSegments(QStringLiteral("2025-03-14/GX010000.MP4")).isEmpty());
-            QVERIFY(ctx->save());
+            QVERIFY(ctx->save().ok());
             StoreProbe after(storePath());
             QCOMPARE(total - (after.count("Project") + after.count("Clip") +
                               after.count("Segment") + after.count("Marker")),
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(0), EntityListModel::ObjectRole).value<QObject *>(), a);
 
         // A model made later sees what is already there, loaded objects included.
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
         c.reset();
         c = open();
         ProjectListModel reloaded(c->mainContext());
@@ -371,7 +371,7 @@ private Q_SLOTS:
         auto *ctx = c->mainContext();
         ctx->setAutosaveDelay(50);
         Project *existing = addSession(*ctx, day(14), 1, 0, 0);
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
         {
             InsertHold hold(*ctx);
             auto *clip = new Clip(QString(), QString(), 1);
@@ -386,11 +386,11 @@ private Q_SLOTS:
             QCOMPARE(probe.count("Clip"), qint64(1));
             QCOMPARE(probe.count("Segment"), qint64(0));
             QCOMPARE(probe.value("SELECT title FROM Clip"), QStringLiteral("edited meanwhile"));
-            QVERIFY(ctx->save());
+            QVERIFY(ctx->save().ok());
             QCOMPARE(StoreProbe(storePath()).count("Clip"), qint64(1));
             hold.release();
         }
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
         QCOMPARE(StoreProbe(storePath()).count("Segment"), qint64(1));
         QCOMPARE(existing->clips().size(), 2);
 
@@ -409,7 +409,7 @@ private Q_SLOTS:
             QCOMPARE(existing->clips().size(), 2);
             QCOMPARE(ctx->projects().size(), 1);
         }
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
         StoreProbe probe(storePath());
         QCOMPARE(probe.count("Project"), qint64(1));
         QCOMPARE(probe.count("Clip"), qint64(2));
@@ -443,7 +443,7 @@ private Q_SLOTS:
             sqlite3_close(db);
         }
         QSignalSpy renumbered(project, &Entity::persistentIdChanged);
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
         // Past the other process's rows and the identifier it gave out and deleted again.
         QCOMPARE(renumbered.size(), 1);
         QCOMPARE(project->persistentId(), qint64(5));
@@ -456,13 +456,13 @@ private Q_SLOTS:
         QCOMPARE(list.get(1), project);
 
         hold.release();
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
         QCOMPARE(held->persistentId(), qint64(6));
         QCOMPARE(list.get(0), project);
         QCOMPARE(list.get(1), held);
         // Saved once, the identifiers stay.
         project->setIsArchived(true);
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
         QCOMPARE(project->persistentId(), qint64(5));
 
         StoreProbe probe(storePath());
@@ -483,7 +483,7 @@ private Q_SLOTS:
         auto c = open();
         auto *ctx = c->mainContext();
         Project *project = addSession(*ctx, day(14), 2, 2, 3);
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
         // Made but never inserted: it outlives the context and must not point into it.
         Clip outside(QStringLiteral("t"), QStringLiteral("s"), 9);
         outside.setProject(project);
@@ -650,7 +650,7 @@ private Q_SLOTS:
             auto c = open();
             QVERIFY(c);
             addSession(*c->mainContext(), day(14), 1, 1, 1);
-            QVERIFY(c->mainContext()->save());
+            QVERIFY(c->mainContext()->save().ok());
         }
         {
             sqlite3 *db = nullptr;

@@ -218,8 +218,8 @@ private Q_SLOTS:
             auto *s = static_cast<Segment *>(context.object(Entity::Kind::Segment, 1));
             s->setProxyPath(QStringLiteral("2025-03-14/GL010042.LRV"));
             firstSegment = s->persistentId();
-            QString saveError;
-            QVERIFY2(context.save(&saveError), qPrintable(saveError));
+            const Result<> saved = context.save();
+            QVERIFY2(saved.ok(), qPrintable(saved.error()));
         }
 
         StoreProbe probe(storePath());

@@ -167,8 +167,8 @@ private Q_SLOTS:
             QVERIFY2(insert.isValid(), qPrintable(insert.error()));
             Marker old(1, 30, QStringLiteral("note 1"));
             before.bind(insert, old, 1, std::nullopt);
-            QString error;
-            QVERIFY2(insert.run(&error), qPrintable(error));
+            const Result<> inserted = insert.run();
+            QVERIFY2(inserted.ok(), qPrintable(inserted.error()));
             QVERIFY2(file.exec(after.addColumnsSql(2)), qPrintable(file.error()));
         }
         Database file(path);
@@ -180,14 +180,15 @@ private Q_SLOTS:
         ColouredMarker marker;
         marker.setNoteText(QStringLiteral("note 2"));
         marker.colour = 7;
-        QString error;
         after.bind(insert, marker, 2, std::nullopt);
-        QVERIFY2(insert.run(&error), qPrintable(error));
+        const Result<> inserted = insert.run();
+        QVERIFY2(inserted.ok(), qPrintable(inserted.error()));
         QCOMPARE(readColours(file.db, after).colours,
                  (QList<std::pair<qint64, qint64>>{{1, 0}, {2, 7}}));
         marker.colour = 9;
         after.bind(update, marker, 2, std::nullopt);
-        QVERIFY2(update.run(&error), qPrintable(error));
+        const Result<> updatedRow = update.run();
+        QVERIFY2(updatedRow.ok(), qPrintable(updatedRow.error()));
         const ReadBack updated = readColours(file.db, after);
         QCOMPARE(updated.colours, (QList<std::pair<qint64, qint64>>{{1, 0}, {2, 9}}));
         QCOMPARE(updated.notes, (QStringList{"note 1", "note 2"}));
@@ -215,8 +216,8 @@ private Q_SLOTS:
         const QByteArray unchanged = digest(path);
         const StoreTable tables[] = {EntityTables::of(Entity::Kind::Project), withColour()};
         Database file(path, SQLITE_OPEN_READONLY);
-        QString error;
-        QVERIFY2(viewAddedColumns(file.db, tables, &error), qPrintable(error));
+        const Result<> viewed = viewAddedColumns(file.db, tables);
+        QVERIFY2(viewed.ok(), qPrintable(viewed.error()));
         const ReadBack read = readColours(file.db, tables[1]);
         QVERIFY2(read.damage.isEmpty(), qPrintable(read.damage));
         QCOMPARE(read.colours, (QList<std::pair<qint64, qint64>>{{3, 0}}));

@@ -1,6 +1,6 @@
 #include "GreyFrames.h"
+#include "OneSessionLibrary.h"
 #include "PlayerWaits.h"
-#include "PresentationLibrary.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
 #include "TestTime.h"
@@ -46,7 +46,7 @@ class TestClipDetailState : public QObject {
 
     QTemporaryDir m_footage;
     QTemporaryDir m_settings;
-    std::unique_ptr<PresentationLibrary> m_library;
+    std::unique_ptr<OneSessionLibrary> m_library;
     QString m_single;       // 6 s
     QStringList m_chapters; // 10 s each
     QStringList m_proxies;  // of the chapters, at 15 fps, so that their frames tell them apart
@@ -131,7 +131,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_library = std::make_unique<PresentationLibrary>();
+        m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
     }
     void cleanup() { m_library.reset(); }
@@ -147,7 +147,7 @@ private Q_SLOTS:
     {
         QFETCH(Shape, shape);
         Clip *clip = clipOf(shape, 2, 5);
-        QVERIFY(m_library->save());
+        QVERIFY(m_library->save().ok());
         auto detail = detailFor(clip, shape);
         QVERIFY(detail->isLoading());
         QVERIFY(!detail->player());
@@ -184,7 +184,7 @@ private Q_SLOTS:
                 file = m_chapters.first();
         }
         Clip *clip = m_library->addClip(QStringLiteral("Lost"), QString(), files, 0, 8, 10);
-        QVERIFY(m_library->save());
+        QVERIFY(m_library->save().ok());
         auto detail = detailFor(clip);
         detail->start();
         QTRY_VERIFY(!detail->isLoading());
@@ -241,7 +241,7 @@ private Q_SLOTS:
             clip->setTrimOutTimescale(0);
             clip->setTrimOutSeconds(5);
         }
-        QVERIFY(m_library->save());
+        QVERIFY(m_library->save().ok());
         const auto pairs = [clip] {
             return QList<qint64>{clip->trimInSeconds(), clip->trimInTimescale(),
                                  clip->trimOutSeconds(), clip->trimOutTimescale()};

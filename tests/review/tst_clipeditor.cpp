@@ -1,4 +1,4 @@
-#include "PresentationLibrary.h"
+#include "OneSessionLibrary.h"
 #include "TestTime.h"
 #include "model/Clip.h"
 #include "model/Marker.h"
@@ -54,23 +54,22 @@ Q_DECLARE_METATYPE(Edit)
 class TestClipEditor : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PresentationLibrary> m_library;
+    std::unique_ptr<OneSessionLibrary> m_library;
 
     Clip *newClip()
     {
         Clip *clip = m_library->addClip(QStringLiteral("Mask clearing"), QStringLiteral("Ana"),
                                         {QStringLiteral("/footage/GX010001.MP4")}, 2, 20, 30,
                                         {{5, QStringLiteral("Eyes up")}});
-        QString error;
-        if (!m_library->save(&error))
-            qWarning() << error;
+        if (const Result<> saved = m_library->save(); !saved.ok())
+            qWarning() << saved.error();
         return clip;
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_library = std::make_unique<PresentationLibrary>();
+        m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
     }
     void cleanup() { m_library.reset(); }
@@ -175,8 +174,8 @@ private Q_SLOTS:
         QCOMPARE(snapshot(*clip), before);
 
         // What the clip holds after the undo is what the store file holds.
-        QString error;
-        QVERIFY2(m_library->save(&error), qPrintable(error));
+        const Result<> saved = m_library->save();
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
         QCOMPARE(storedSnapshot(m_library->storePath(), clip->persistentId()), before);
     }
 
@@ -216,8 +215,8 @@ private Q_SLOTS:
         editor.undo();
         QCOMPARE(third->noteText(), QStringLiteral("Fin kick"));
 
-        QString error;
-        QVERIFY2(m_library->save(&error), qPrintable(error));
+        const Result<> saved = m_library->save();
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
         QCOMPARE(storedSnapshot(m_library->storePath(), clip->persistentId()), snapshot(*clip));
     }
 

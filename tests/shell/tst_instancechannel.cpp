@@ -121,8 +121,8 @@ private Q_SLOTS:
     {
         const QString library = m_dir.filePath(QStringLiteral("library"));
         InstanceChannel channel(library);
-        QString error;
-        QVERIFY2(channel.listen(&error), qPrintable(error));
+        const Result<> listening = channel.listen();
+        QVERIFY2(listening.ok(), qPrintable(listening.error()));
         QSignalSpy asked(&channel, &InstanceChannel::comeForwardRequested);
 
         QFuture<bool> second = QtConcurrent::run(

@@ -67,7 +67,7 @@ private Q_SLOTS:
         auto *elsewhere = new Clip("X", "", 40);
         elsewhere->setProject(other);
         ctx->insert(elsewhere);
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
 
         auto services = test::makeTestServices(ctx, QUrl::fromLocalFile(dir.path()));
         ContentViewState state(services.get());

@@ -173,7 +173,7 @@ private Q_SLOTS:
         addSegment(card, false); // referenced footage stays where it is
         auto *kept = new Project(QDateTime(QDate(2025, 3, 15), QTime(9, 0)), "2025-03-15");
         ctx->insert(kept);
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
 
         auto services = test::makeTestServices(ctx, QUrl::fromLocalFile(root));
         ContentViewState state(services.get());
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(state.selectedProject(), nullptr);
         QCOMPARE(state.selectedClip(), nullptr);
         QCOMPARE(ctx->projects(), QList<Project *>{kept});
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
 
         for (const QString &name : outsideFiles)
             QVERIFY2(QFile::exists(outside + '/' + name), qPrintable(name));
@@ -279,7 +279,7 @@ private Q_SLOTS:
             Project *doomed = addSession(QDate(2025, 3, 14),
                                          {"2025-03-14/GX010042.MP4", "2025-03-14/GX020042.MP4"});
             Project *kept = addSession(QDate(2025, 3, 15), {"2025-03-15/GX010050.MP4"});
-            QVERIFY(ctx->save());
+            QVERIFY(ctx->save().ok());
             a = doomed->persistentId();
             b = kept->persistentId();
         }
@@ -309,7 +309,7 @@ private Q_SLOTS:
         auto services = test::makeTestServices(ctx, QUrl::fromLocalFile(root));
         ContentViewState state(services.get());
         state.deleteProject(doomed);
-        QVERIFY(ctx->save());
+        QVERIFY(ctx->save().ok());
 
         QStringList files = filesBelow(root);
         files.removeIf([](const QString &f) { return f.startsWith("metadata.sqlite"); });

@@ -15,11 +15,13 @@ SoftwareRenderer::SoftwareRenderer(Player *player, QSize size, QObject *parent)
         m_error = QStringLiteral("no player");
         return;
     }
-    m_context = RenderContext::createSoftware(player->core(), &m_error);
-    if (!m_context) {
+    Result<std::unique_ptr<RenderContext>> created = RenderContext::createSoftware(player->core());
+    if (!created.ok()) {
+        m_error = created.error();
         qCWarning(lcMedia).noquote() << m_error;
         return;
     }
+    m_context = std::move(created).value();
     m_context->setUpdateCallback([this] {
         if (!m_renderQueued.exchange(true))
             QMetaObject::invokeMethod(this, &SoftwareRenderer::renderFrame, Qt::QueuedConnection);

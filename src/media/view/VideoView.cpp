@@ -73,12 +73,13 @@ public:
         m_core = core;
         if (!core)
             return;
-        QString error;
-        m_context = RenderContext::createOpenGL(core, &procAddress, nullptr, &error);
-        if (!m_context) {
-            qCWarning(lcMedia).noquote() << error;
+        Result<std::unique_ptr<RenderContext>> created =
+            RenderContext::createOpenGL(core, &procAddress, nullptr);
+        if (!created.ok()) {
+            qCWarning(lcMedia).noquote() << created.error();
             return;
         }
+        m_context = std::move(created).value();
         m_relay = new FrameRelay(view);
         m_relay->moveToThread(view->thread());
         FrameRelay *relay = m_relay;

@@ -189,7 +189,7 @@ private Q_SLOTS:
                             folder + QStringLiteral("/GX020042.MP4")));
         QCOMPARE(temporaryFilesIn(folder), QStringList());
 
-        QVERIFY(context()->save());
+        QVERIFY(context()->save().ok());
         reopenStore();
         const QList<Project *> projects = context()->projects();
         QCOMPARE(projects.size(), 1);
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
 
         // Even a save, which the caller does not do after a failure, writes nothing.
-        QVERIFY(context()->save());
+        QVERIFY(context()->save().ok());
         reopenStore();
         QCOMPARE(context()->projects().size(), 0);
         QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
@@ -392,7 +392,7 @@ private Q_SLOTS:
         auto *old = new Clip(QStringLiteral("Old"), QString(), 0);
         old->setProject(project);
         context()->insert(old);
-        QVERIFY(context()->save());
+        QVERIFY(context()->save().ok());
         m_groups = {groupOf(1, {chapter(QStringLiteral("GX010001.MP4"), 1, 1,
                                         localTime(2025, 3, 14, 9, 0, 0), 1000)}),
                     groupOf(2, {chapterOf(cardFile(QStringLiteral("GX010002.MP4")), 1, 2,

@@ -199,7 +199,7 @@ private Q_SLOTS:
         // A session of the day already there, which the failed import must leave as it was.
         auto *project = new Project(march(14), QStringLiteral("2025-03-14"));
         context()->insert(project);
-        QVERIFY(context()->save());
+        QVERIFY(context()->save().ok());
 
         qint64 footagePages = 0;
         for (const QString &name : {QStringLiteral("GX010001.MP4"), QStringLiteral("GX010002.MP4")})
@@ -223,7 +223,7 @@ private Q_SLOTS:
         }
         QVERIFY(saveFailed);
         QVERIFY(reserve(filler, 0));
-        QVERIFY(context()->save());
+        QVERIFY(context()->save().ok());
         openStore();
         QCOMPARE(context()->projects().size(), 1);
         QCOMPARE(context()->objects(Entity::Kind::Clip).size(), 0);

@@ -146,9 +146,9 @@ private Q_SLOTS:
         QVERIFY(!a.holder);
         // Blocking acquisition of a free library does not wait.
         a.lock.release();
-        QString error;
-        LibraryLock again = LibraryLock::acquire(m_library, LibraryLock::Kind::Import, &error);
-        QVERIFY2(again.isHeld(), qPrintable(error));
+        const Result<LibraryLock> again =
+            LibraryLock::acquire(m_library, LibraryLock::Kind::Import);
+        QVERIFY2(again.ok() && again->isHeld(), qPrintable(again.error()));
     }
 
     // Whatever stands at the lock's name that is not a plain file is refused, for both ways of
@@ -200,10 +200,10 @@ private Q_SLOTS:
             QVERIFY(!a.lock.isHeld());
             QVERIFY(!a.holder);
             QVERIFY2(a.error.contains(lock) && a.error.contains(reason), qPrintable(a.error));
-            QString error;
-            const LibraryLock waited = LibraryLock::acquire(m_library, kind, &error);
-            QVERIFY(!waited.isHeld());
-            QVERIFY2(error.contains(lock) && error.contains(reason), qPrintable(error));
+            const Result<LibraryLock> waited = LibraryLock::acquire(m_library, kind);
+            QVERIFY(!waited.ok());
+            QVERIFY2(waited.error().contains(lock) && waited.error().contains(reason),
+                     qPrintable(waited.error()));
         }
         QFile f(notes);
         QVERIFY(f.open(QIODevice::ReadOnly));

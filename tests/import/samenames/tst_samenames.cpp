@@ -180,7 +180,7 @@ private Q_SLOTS:
         const QList<Project *> projects = container->mainContext()->fetchProjects(
             kMorning.date().startOfDay(), kMorning.date().addDays(1).startOfDay());
         QCOMPARE(projects.size(), 1);
-        QVERIFY(container->mainContext()->load(projects.first()));
+        QVERIFY(container->mainContext()->load(projects.first()).ok());
         const QList<Clip *> clips = sortedClips(projects.first());
         QCOMPARE(clips.size(), 2);
         QCOMPARE(segmentsOf(clips[0]),

@@ -50,10 +50,10 @@ Project *addSession(ModelContext &ctx, const QString &name, int clips)
 
 bool save(ModelContext &ctx)
 {
-    QString error;
-    if (ctx.save(&error))
+    const Result<> saved = ctx.save();
+    if (saved.ok())
         return true;
-    std::fprintf(stderr, "save failed: %s\n", qPrintable(error));
+    std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.error()));
     return false;
 }
 

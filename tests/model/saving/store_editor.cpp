@@ -63,7 +63,8 @@ int main(int argc, char **argv)
     } else if (args[2] == QLatin1String("burst") && args.size() >= 4) {
         QRandomGenerator random(args[3].toUInt());
         // The first edit needs a saved clip to edit, like an instructor's library.
-        ctx.save();
+        if (const Result<> saved = ctx.save(); !saved.ok())
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.error()));
         qint64 n = 0;
         auto *timer = new QTimer(&app);
         timer->setSingleShot(true);

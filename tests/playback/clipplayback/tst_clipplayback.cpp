@@ -1,5 +1,5 @@
 #include "GreyFrames.h"
-#include "PresentationLibrary.h"
+#include "OneSessionLibrary.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
 #include "TestTime.h"
@@ -64,7 +64,7 @@ class TestClipPlayback : public QObject {
     QTemporaryDir m_dir;
     QString m_long;         // 4 s: the single file
     QStringList m_chapters; // three chapters of exactly 2 s (no sound): clip times 0-2, 2-4, 4-6
-    PresentationLibrary m_library;
+    OneSessionLibrary m_library;
 
     Clip *addClip(Shape shape, double trimIn, double trimOut, const QList<MarkerSpec> &notes)
     {

@@ -1,5 +1,5 @@
 #include "GreyFrames.h"
-#include "PresentationLibrary.h"
+#include "OneSessionLibrary.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
 #include "media/Player.h"
@@ -46,7 +46,7 @@ class TestPlaybackStage : public QObject {
     QTemporaryDir m_dir;
     QString m_file;
     QStringList m_chapters;
-    PresentationLibrary m_library;
+    OneSessionLibrary m_library;
     ClipPlaybackItemPtr m_fileItem;
     ClipPlaybackItemPtr m_queueItem;
     Clip *m_fileClip = nullptr;

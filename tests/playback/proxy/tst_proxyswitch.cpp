@@ -1,5 +1,5 @@
 #include "GreyFrames.h"
-#include "PresentationLibrary.h"
+#include "OneSessionLibrary.h"
 #include "QuietPlayback.h"
 #include "TestTime.h"
 #include "media/Player.h"
@@ -51,7 +51,7 @@ class TestProxySwitch : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    PresentationLibrary m_library;
+    OneSessionLibrary m_library;
     QStringList m_single;   // footage, proxy: 6 s
     QStringList m_chapters; // footage 1, footage 2, proxy 1, proxy 2: 3 s each
 

@@ -1,10 +1,10 @@
 #pragma once
 
 // Generated footage for the presentation controller's tests, filed as clips in a
-// PresentationLibrary.
+// OneSessionLibrary.
 
 #include "MediaFixtures.h"
-#include "PresentationLibrary.h"
+#include "OneSessionLibrary.h"
 #include "TestTime.h"
 #include "model/MediaTime.h"
 

@@ -76,7 +76,7 @@ QCoro::Task<ClipPlaybackItemPtr> gatedBuild(std::shared_ptr<ClipCompositionBuild
 }
 
 // Builds with the real builder, each held back until the gate lets its clip through.
-Options gatedOptions(BuildGate &gate, const PresentationLibrary &library)
+Options gatedOptions(BuildGate &gate, const OneSessionLibrary &library)
 {
     auto builder = std::make_shared<ClipCompositionBuilder>(library.rootUrl());
     Options options = silentOptions();
@@ -98,7 +98,7 @@ class TestPresentationController : public QObject {
     struct Rig {
         std::unique_ptr<PresentationController> controller;
         int stops = 0;
-        Rig(const QList<Clip *> &clips, const PresentationLibrary &library,
+        Rig(const QList<Clip *> &clips, const OneSessionLibrary &library,
             Options options = silentOptions())
         {
             controller = std::make_unique<PresentationController>(clips, library.rootUrl(),
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     void anEmptyListEndsAtOnce()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         QVERIFY2(library.isValid(), qPrintable(library.error()));
         Rig rig({}, library);
         QCOMPARE(rig->stateKind(), Kind::None);
@@ -143,7 +143,7 @@ private Q_SLOTS:
 
     void oneClipPlaysToTheEndCard()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *clip = library.addClip(QStringLiteral("Descent"), {m_footage.two}, 0.5, 1.5);
         Rig rig({clip}, library);
         QSignalSpy states(rig.controller.get(), &PresentationController::stateChanged);
@@ -177,7 +177,7 @@ private Q_SLOTS:
 
     void clipsInOrderWithPrefetch()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         QList<Clip *> clips;
         for (const char *title : {"A", "B", "C"})
             clips << library.addClip(QString::fromLatin1(title), {m_footage.longer}, 1, 5);
@@ -232,7 +232,7 @@ private Q_SLOTS:
 
     void aClipThatCannotBeBuiltIsSkipped()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *first = library.addClip(QStringLiteral("Ok"), {m_footage.longer}, 0, 4);
         Clip *broken = library.addClip(QStringLiteral("No footage"), {}, 0, 4);
         Clip *last = library.addClip(QStringLiteral("Last"), {m_footage.longer}, 0, 6);
@@ -268,7 +268,7 @@ private Q_SLOTS:
     void aClipWhoseFileIsGoneShowsItsSkippedCard()
     {
         // One file with an out point builds without reading the file; the player then fails.
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *gone = library.addClip(QStringLiteral("Gone"),
                                      {m_media.filePath(QStringLiteral("missing.mp4"))}, 0, 3);
         Clip *next = library.addClip(QStringLiteral("Next"), {m_footage.longer}, 0, 3);
@@ -295,7 +295,7 @@ private Q_SLOTS:
 
     void pauseResumeAndBackward()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *clip = library.addClip(QStringLiteral("A"), {m_footage.longer}, 0, 20);
         Rig rig({clip}, library);
         // Nothing to pause before a clip plays.
@@ -343,7 +343,7 @@ private Q_SLOTS:
         QFETCH(double, from);
         QFETCH(bool, forward);
         QFETCH(double, to);
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *clip = library.addClip(QStringLiteral("A"), {m_footage.longer}, 2, 24);
         Rig rig({clip}, library);
         QVERIFY(finish(rig->start()));
@@ -374,7 +374,7 @@ private Q_SLOTS:
         QFETCH(double, from);
         QFETCH(bool, next);
         QFETCH(double, to);
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *clip =
             library.addClip(QStringLiteral("A"), {m_footage.longer}, 0, 26,
                             {{20, QStringLiteral("second")}, {10, QStringLiteral("first")}});
@@ -401,7 +401,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(double, into);
         QFETCH(bool, wentBack);
-        PresentationLibrary library;
+        OneSessionLibrary library;
         QList<Clip *> clips;
         for (int i = 0; i < 4; ++i)
             clips << library.addClip(QString::number(i), {m_footage.longer}, 1, 12);
@@ -426,7 +426,7 @@ private Q_SLOTS:
 
     void seekToAFractionFromEachState()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *a = library.addClip(QStringLiteral("A"), {m_footage.longer}, 2, 12);
         Clip *b = library.addClip(QStringLiteral("B"), {m_footage.longer}, 4, 8);
         Rig rig({a, b}, library);
@@ -479,7 +479,7 @@ private Q_SLOTS:
     void stopFromEachState()
     {
         QFETCH(int, state);
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *clip = library.addClip(QStringLiteral("A"), {m_footage.longer}, 0, 10,
                                      {{0.1, QStringLiteral("note")}});
         Rig rig({clip}, library);
@@ -514,7 +514,7 @@ private Q_SLOTS:
 
     void notesAtTheirTimes()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         // Notes at the same time show the later of the two; a note outside the range none.
         Clip *clip = library.addClip(QStringLiteral("A"), {m_footage.two}, 0.2, 1.8,
                                      {{0.6, QStringLiteral("first at 0.6")},
@@ -540,7 +540,7 @@ private Q_SLOTS:
 
     void aNoteStaysFourSecondsEvenWhilePaused()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *clip = library.addClip(QStringLiteral("A"), {m_footage.longer}, 0, 20,
                                      {{0.2, QStringLiteral("look")}});
         Rig rig({clip}, library);
@@ -560,7 +560,7 @@ private Q_SLOTS:
     // or a stop took the presentation elsewhere first.
     void skippedCardsMoveOnByThemselves()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *broken = library.addClip(QStringLiteral("No footage"), {}, 0, 4);
         // One file with an out point builds without reading the file; its pre-roll fails.
         Clip *gone = library.addClip(QStringLiteral("Gone"),
@@ -618,7 +618,7 @@ private Q_SLOTS:
 
     void queueShape()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         // Two chapters of 2 s; notes in clip time.
         Clip *clip =
             library.addClip(QStringLiteral("Q"), {m_footage.silent, m_footage.silent}, 0, 4,
@@ -692,7 +692,7 @@ private Q_SLOTS:
     {
         QFETCH(double, at);
         QFETCH(double, volume);
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *clip = library.addClip(QStringLiteral("A"), {m_footage.longer}, 3, 13);
         Rig rig({clip}, library);
         QVERIFY(finish(rig->start()));
@@ -707,7 +707,7 @@ private Q_SLOTS:
 
     void aShortClipNeverReachesFullVolume()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *clip = library.addClip(QStringLiteral("Short"), {m_footage.two}, 0.4, 1.0);
         Rig rig({clip}, library);
         QVERIFY(finish(rig->start()));
@@ -727,7 +727,7 @@ private Q_SLOTS:
 
     void theLatestNavigationWins()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         QList<Clip *> clips;
         for (const char *title : {"A", "B", "C", "D"})
             clips << library.addClip(QString::fromLatin1(title), {m_footage.longer}, 0, 4);
@@ -771,7 +771,7 @@ private Q_SLOTS:
 
     void aBuildFinishingAfterStopIsDropped()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *a = library.addClip(QStringLiteral("A"), {m_footage.longer}, 0, 4);
         Clip *b = library.addClip(QStringLiteral("B"), {m_footage.longer}, 0, 4);
         BuildGate gate;
@@ -793,7 +793,7 @@ private Q_SLOTS:
         QCOMPARE(rig.stops, 1);
 
         // A seek on the end card whose build ends after the stop is dropped the same way.
-        PresentationLibrary second;
+        OneSessionLibrary second;
         Clip *c = second.addClip(QStringLiteral("C"), {m_footage.longer}, 0, 4);
         BuildGate endGate;
         Rig end({c}, second, gatedOptions(endGate, second));
@@ -814,7 +814,7 @@ private Q_SLOTS:
 
     void theControllerGoingAwayMidBuildIsHarmless()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         Clip *a = library.addClip(QStringLiteral("A"), {m_footage.longer}, 0, 4);
         BuildGate gate;
         Options options = gatedOptions(gate, library);
@@ -827,15 +827,15 @@ private Q_SLOTS:
 
     void aPresentationWritesNothingToTheStore()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         QList<Clip *> clips;
         clips << library.addClip(QStringLiteral("A"), {m_footage.two}, 0.2, 0.8,
                                  {{0.4, QStringLiteral("a note")}});
         clips << library.addClip(QStringLiteral("B"), {}, 0, 1);
         clips << library.addClip(QStringLiteral("C"), {m_footage.one, m_footage.one}, 0.5, 1.5,
                                  {{0.6, QStringLiteral("another")}});
-        QString error;
-        QVERIFY2(library.save(&error), qPrintable(error));
+        const Result<> saved = library.save();
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
         const QByteArray before = library.storeDigest();
 
         Rig rig(clips, library);

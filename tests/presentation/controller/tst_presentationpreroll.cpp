@@ -1,5 +1,5 @@
 #include "GreyFrames.h"
-#include "PresentationLibrary.h"
+#include "OneSessionLibrary.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
 #include "TestTime.h"
@@ -45,7 +45,7 @@ struct StageRig {
 
     bool attachAtOnce = true;
 
-    StageRig(const QList<Clip *> &clips, const PresentationLibrary &library)
+    StageRig(const QList<Clip *> &clips, const OneSessionLibrary &library)
     {
         auto builder = std::make_shared<ClipCompositionBuilder>(library.rootUrl());
         auto queues = std::make_shared<QueueShapeBuilder>(library.rootUrl());
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QFETCH(int, chapters);
         QFETCH(double, trimIn);
         QFETCH(double, trimOut);
-        PresentationLibrary library;
+        OneSessionLibrary library;
         QVERIFY2(library.isValid(), qPrintable(library.error()));
         const QStringList files =
             chapters == 1 ? QStringList{m_long} : QStringList{m_short, m_short};
@@ -184,7 +184,7 @@ private Q_SLOTS:
     // clip of the other shape takes the second player. The stage never holds more than two.
     void playersAreReusedTwoAtMost()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         QVERIFY2(library.isValid(), qPrintable(library.error()));
         const QStringList chapters{m_short, m_short};
         QList<Clip *> clips{
@@ -238,7 +238,7 @@ private Q_SLOTS:
     // in a player that showed another clip before.
     void spaceBeforeThePrerollIsReadyWaitsForTheClipsFrame()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         QVERIFY2(library.isValid(), qPrintable(library.error()));
         QList<Clip *> clips{
             library.addClip(QStringLiteral("A"), QString(), {m_long}, 1.0, 1.5, 4),
@@ -278,7 +278,7 @@ private Q_SLOTS:
     // started, and the next card is prepared as usual.
     void aPrerollThatFailsSkipsTheCard()
     {
-        PresentationLibrary library;
+        OneSessionLibrary library;
         QVERIFY2(library.isValid(), qPrintable(library.error()));
         // One file with an out point builds without reading the file; the player then fails.
         Clip *gone = library.addClip(QStringLiteral("Gone"), QString(),

@@ -1,5 +1,5 @@
 #include "MediaFixtures.h"
-#include "PresentationLibrary.h"
+#include "OneSessionLibrary.h"
 #include "QuickItems.h"
 #include "TestServices.h"
 #include "appsetup/QmlEngineSetup.h"
@@ -28,7 +28,7 @@ class TestPresentationFlow : public QObject {
 
     QTemporaryDir m_footage;
     QTemporaryDir m_settings;
-    std::unique_ptr<PresentationLibrary> m_library;
+    std::unique_ptr<OneSessionLibrary> m_library;
     QList<Clip *> m_presentable;
     std::unique_ptr<ApplicationServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -49,7 +49,7 @@ private Q_SLOTS:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
 
-        m_library = std::make_unique<PresentationLibrary>();
+        m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
         QString error;
         const char *students[] = {"Ana", "Ben", "Cai"};
@@ -73,7 +73,7 @@ private Q_SLOTS:
         // The later clips come first in the session's order, which the presentation follows.
         m_presentable[0]->setOrder(5);
         m_presentable.move(0, 2);
-        QVERIFY(m_library->save(&error));
+        QVERIFY(m_library->save().ok());
 
         // Quiet playback: every player of the presentation is made with these settings.
         m_services = makeTestServices(m_library->context(), m_library->rootUrl());

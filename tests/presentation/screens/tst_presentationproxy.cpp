@@ -1,5 +1,5 @@
 #include "MediaFixtures.h"
-#include "PresentationLibrary.h"
+#include "OneSessionLibrary.h"
 #include "QuickItems.h"
 #include "QuietPlayback.h"
 #include "appsetup/QmlEngineSetup.h"
@@ -69,7 +69,7 @@ class TestPresentationProxy : public QObject {
 
     QTemporaryDir m_footage;
     QTemporaryDir m_settings;
-    std::unique_ptr<PresentationLibrary> m_library;
+    std::unique_ptr<OneSessionLibrary> m_library;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 
 private Q_SLOTS:
@@ -91,12 +91,12 @@ private Q_SLOTS:
         const QString proxy =
             makeScreenFootage(m_footage.path(), QStringLiteral("proxy.mp4"), 8, &error);
         QVERIFY2(!proxy.isEmpty(), qPrintable(error));
-        m_library = std::make_unique<PresentationLibrary>();
+        m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
         Clip *clip = m_library->addClip(QStringLiteral("Mask clearing"), QStringLiteral("Ana"),
                                         {footage}, 0, 8, 8);
         clip->segments().first()->setProxyPath(proxy);
-        QVERIFY(m_library->save(&error));
+        QVERIFY(m_library->save().ok());
 
         m_engine = makeEngine();
         m_engine->setInitialProperties(

@@ -1,5 +1,5 @@
 #include "MediaFixtures.h"
-#include "PresentationLibrary.h"
+#include "OneSessionLibrary.h"
 #include "QuickItems.h"
 #include "appsetup/QmlEngineSetup.h"
 
@@ -129,7 +129,7 @@ class TestPresentationScreens : public QObject {
 
     QTemporaryDir m_footage;
     QTemporaryDir m_settings;
-    std::unique_ptr<PresentationLibrary> m_library;
+    std::unique_ptr<OneSessionLibrary> m_library;
     QList<Clip *> m_clips;
     BuildGate m_gate;
     // Every delay of the presentation waits on it: the test moves time itself.
@@ -183,7 +183,7 @@ private Q_SLOTS:
             makeScreenFootage(m_footage.path(), QStringLiteral("second.mp4"), 4, &error);
         QVERIFY2(!second.isEmpty(), qPrintable(error));
 
-        m_library = std::make_unique<PresentationLibrary>();
+        m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
         // Notes at a quarter and three quarters of the trimmed range.
         m_clips << m_library->addClip(QStringLiteral("Mask clearing"), QStringLiteral("Ana"),
@@ -200,7 +200,7 @@ private Q_SLOTS:
         m_clips << m_library->addClip(QStringLiteral("Giant stride"), QStringLiteral("Cai"), {gone},
                                       0, 4, 4);
         QVERIFY(QFile::remove(gone));
-        QVERIFY(m_library->save(&error));
+        QVERIFY(m_library->save().ok());
 
         auto builder = std::make_shared<ClipCompositionBuilder>(m_library->rootUrl());
         m_gatedBuild = std::make_unique<PresentationItemBuild>(

@@ -1,5 +1,5 @@
+#include "OneSessionLibrary.h"
 #include "PlayerWaits.h"
-#include "PresentationLibrary.h"
 #include "PrivateDisplay.h"
 #include "ReviewScreenFixtures.h"
 #include "TestTime.h"
@@ -46,7 +46,7 @@ class TestClipDetailView : public QObject {
 
     QTemporaryDir m_footage;
     QTemporaryDir m_settings;
-    std::unique_ptr<PresentationLibrary> m_library;
+    std::unique_ptr<OneSessionLibrary> m_library;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QString m_single;       // 8 s
     QStringList m_chapters; // 4 s each
@@ -112,7 +112,7 @@ private Q_SLOTS:
     void init()
     {
         QSettings().clear();
-        m_library = std::make_unique<PresentationLibrary>();
+        m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
     }
     void cleanup() { m_library.reset(); }

@@ -82,7 +82,7 @@ class TestReviewCrash : public QObject {
         segment->setIsCopied(false);
         segment->setClip(clip);
         context->insert(segment);
-        if (!context->save())
+        if (!context->save().ok())
             return false;
         m_clipId = clip->persistentId();
         return true;

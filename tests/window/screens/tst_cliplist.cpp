@@ -374,7 +374,7 @@ private Q_SLOTS:
                             {copyIntoLibrary(QString("GX01%1.MP4").arg(i, 4, 10, QChar('0')))});
             clip->setTrimIn(MediaTime::make(10 * i, 30));
         }
-        QVERIFY(f().context()->save());
+        QVERIFY(f().context()->save().ok());
         const QStringList library = filesBelow(f().root());
         const media::PosterStatistics before = media::posterStatistics();
         const qsizetype cachedBefore = filesBelow(media::PosterCache::defaultFolder()).size();

@@ -41,7 +41,7 @@ private Q_SLOTS:
         QVERIFY(f().openStore());
         Project *session = f().addSession(QDate(2025, 3, 14));
         Clip *clip = f().addClip(session, "Ascent", "Ana", 0);
-        QVERIFY(f().context()->save());
+        QVERIFY(f().context()->save().ok());
         QVERIFY(f().show());
         QVERIFY(!showing("saveProblem"));
 
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(f().openStore());
         Project *session = f().addSession(QDate(2025, 3, 14));
         f().addClip(session, "Ascent", "Ana", 0);
-        QVERIFY(f().context()->save());
+        QVERIFY(f().context()->save().ok());
         f().closeAll();
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(f().storePath().toUtf8().constData(), &db), SQLITE_OK);
@@ -104,7 +104,7 @@ private Q_SLOTS:
         Project *doomed = f().addSession(QDate(2025, 3, 15));
         f().addClip(doomed, "Descent", "Ben", 0);
         f().addSession(QDate(2025, 3, 16));
-        QVERIFY(f().context()->save());
+        QVERIFY(f().context()->save().ok());
         const qint64 id = doomed->persistentId();
         const qint64 readyId = ready->persistentId();
         f().closeAll();

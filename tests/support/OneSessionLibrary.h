@@ -1,7 +1,8 @@
 #pragma once
 
-// A real store in a temporary library with one session, for the presentation tests. Header-only:
-// it needs the model library, which only the tests that include it link.
+// A real store in a temporary library with one session, whose clips the playback, review and
+// presentation tests build, play and edit. Header-only: it needs the model library, which only
+// the tests that include it link.
 
 #include "model/Clip.h"
 #include "model/Marker.h"
@@ -26,9 +27,9 @@ struct MarkerSpec {
 };
 
 // The store lives in a temporary library; segments reference their files by absolute path.
-class PresentationLibrary {
+class OneSessionLibrary {
 public:
-    PresentationLibrary()
+    OneSessionLibrary()
     {
         StoreOpenError error;
         m_container =
@@ -88,7 +89,7 @@ public:
                        markers);
     }
 
-    bool save(QString *error = nullptr) { return context()->save(error); }
+    Result<> save() { return context()->save(); }
 
     // The store file and its write-ahead log, as they are on disk now.
     QByteArray storeDigest() const
