@@ -166,12 +166,13 @@ MarkerHandle ClipEditor::handleFor(Marker *marker)
     return handle;
 }
 
-Marker *ClipEditor::createMarker(const MediaTime &time, const QString &text,
+Marker *ClipEditor::createMarker(const MediaTime &time, const QString &text, bool fromCamera,
                                  const MarkerHandle &handle)
 {
     if (!m_clip)
         return nullptr;
     auto *marker = new Marker(time.value, time.timescale, text);
+    marker->setIsFromCamera(fromCamera);
     marker->setClip(m_clip);
     if (ModelContext *context = m_clip->context())
         context->insert(marker);

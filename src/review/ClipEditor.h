@@ -76,7 +76,8 @@ public:
     // For the steps: the handle of a marker, made on first use.
     MarkerHandle handleFor(Marker *marker);
     // A marker on the clip, inserted into the clip's store when it has one.
-    Marker *createMarker(const MediaTime &time, const QString &text, const MarkerHandle &handle);
+    Marker *createMarker(const MediaTime &time, const QString &text, bool fromCamera,
+                         const MarkerHandle &handle);
     void removeMarker(const MarkerHandle &handle);
     quint64 typingSession() const { return m_typingSession; }
 
