@@ -43,6 +43,12 @@ RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups, const QDateTi
             }
             if (!chapter.proxyUrl.isEmpty())
                 result.proxySizes[dayStart] += qMax<qint64>(0, chapter.proxyFileSize);
+            if (const QString key = cameraKey(chapter.camera); !key.isEmpty()) {
+                QList<media::CameraIdentity> &cameras = result.cameras[dayStart];
+                if (std::none_of(cameras.cbegin(), cameras.cend(),
+                                 [&](const auto &known) { return cameraKey(known) == key; }))
+                    cameras.append(chapter.camera);
+            }
         }
     }
     std::sort(result.days.begin(), result.days.end());
@@ -50,6 +56,15 @@ RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups, const QDateTi
         result.unsetClock.modificationDay =
             unsetClockFilingDay(unset, UnsetClockFiling::ModificationDate, now);
     return result;
+}
+
+QString cameraKey(const media::CameraIdentity &camera)
+{
+    if (!camera.serial.isEmpty())
+        return QStringLiteral("serial:") + camera.serial;
+    if (camera.model.isEmpty() && camera.firmware.isEmpty())
+        return {};
+    return QStringLiteral("model:") + camera.model + QLatin1Char('|') + camera.firmware;
 }
 
 QString dayKey(const QDateTime &day)
