@@ -1,6 +1,7 @@
 #include "import/RecordingDays.h"
 
 #include "import/CameraClock.h"
+#include "model/CameraNames.h"
 
 #include <QSet>
 #include <algorithm>
@@ -60,11 +61,7 @@ RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups, const QDateTi
 
 QString cameraKey(const media::CameraIdentity &camera)
 {
-    if (!camera.serial.isEmpty())
-        return QStringLiteral("serial:") + camera.serial;
-    if (camera.model.isEmpty() && camera.firmware.isEmpty())
-        return {};
-    return QStringLiteral("model:") + camera.model + QLatin1Char('|') + camera.firmware;
+    return cameraKey(camera.model, camera.firmware, camera.serial);
 }
 
 QString dayKey(const QDateTime &day)

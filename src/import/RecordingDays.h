@@ -29,8 +29,7 @@ struct RecordingDays {
     QMap<QDateTime, QList<media::CameraIdentity>> cameras;
 };
 
-// What tells one camera from another: its serial where the file names one, else its model
-// and firmware; empty for a file that names no camera.
+// What tells one camera from another, as the library tells its segments' cameras apart.
 QString cameraKey(const media::CameraIdentity &camera);
 
 // Every chapter counts on the day it began, so a clip across midnight adds to both days;

@@ -48,6 +48,15 @@ void ClipEditor::setStudentName(const QString &text)
         pushText(Field::StudentName, nullptr, m_clip->studentName(), text);
 }
 
+void ClipEditor::acceptStudentName(const QString &name)
+{
+    if (!m_clip || name.trimmed().isEmpty())
+        return;
+    endTyping();
+    setStudentName(name);
+    endTyping();
+}
+
 void ClipEditor::setNoteText(Marker *marker, const QString &text)
 {
     if (marker)

@@ -51,6 +51,8 @@ public:
 
     Q_INVOKABLE void setTitle(const QString &text);
     Q_INVOKABLE void setStudentName(const QString &text);
+    // A suggested name taken whole: a step of its own, which typing after it does not join.
+    Q_INVOKABLE void acceptStudentName(const QString &name);
     Q_INVOKABLE void setNoteText(tarnwick::Marker *marker, const QString &text);
     // The field being typed in was left: the next keystroke starts a new step.
     Q_INVOKABLE void endTyping();
