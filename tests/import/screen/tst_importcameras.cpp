@@ -2,6 +2,7 @@
 #include "ImportWindow.h"
 
 #include "import/SourceScanner.h"
+#include "window/AppPhase.h"
 #include "model/Clip.h"
 #include "model/Marker.h"
 #include "model/Project.h"
@@ -23,6 +24,8 @@ class TestImportCameras : public QObject {
     QTemporaryDir m_dir;
     QTemporaryDir m_settings;
     QString m_card;
+    QString m_nextCard; // the first camera's next dive
+
     ImportWindow m_w;
     FakeVolumeSource *m_volumes = nullptr;
 
@@ -78,10 +81,10 @@ class TestImportCameras : public QObject {
         return clips;
     }
 
-    void importTheDay()
+    void importTheDay(const QString &button = QStringLiteral("Import 10 May 2025"))
     {
         QQuickItem *import = nullptr;
-        QTRY_VERIFY((import = m_w.button("Import 10 May 2025")));
+        QTRY_VERIFY((import = m_w.button(button)));
         m_w.click(import);
         QTRY_VERIFY_WITH_TIMEOUT(m_w.screen()->showImportDoneAlert(), 60000);
         QVERIFY2(m_w.importer()->error().isEmpty(), qPrintable(m_w.importer()->error()));
@@ -119,6 +122,15 @@ private Q_SLOTS:
                                 cameraUdta(c.firmware, "HERO11 Black", c.serial, c.presses, false),
                                 &error),
                      qPrintable(error));
+
+        m_nextCard = m_dir.filePath("volumes/GOPRO2");
+        const QString next = m_nextCard + "/DCIM/100GOPRO/GX010013.MP4";
+        QVERIFY2(makeChapters(m_nextCard + "/DCIM/100GOPRO/",
+                              {{"GX010013.MP4", local(2025, 5, 12, 9, 0), 2.0}}, &error),
+                 qPrintable(error));
+        QVERIFY2(appendUdta(next, cameraUdta("H22.01.01.10.00", "HERO11 Black", "C3441", {400}, false),
+                            &error),
+                 qPrintable(error));
     }
 
     void cleanup() { m_w.close(); }
@@ -150,6 +162,71 @@ private Q_SLOTS:
         QCOMPARE(cameraNames, (QStringList{"HERO11 Black H22.01.01.10.00 C3441",
                                            "HERO11 Black H22.01.01.10.00 C3441",
                                            "HERO11 Black H22.01.02.01.00 C3442"}));
+    }
+
+    // Each camera's clips of the first dive named, the next dive of the first camera is
+    // offered its student, drawn in the empty field, never written by itself: Tab takes it as
+    // one undoable step, the button too. The camera marker shows its flag.
+    void theNextDiveOffersTheCamerasStudent()
+    {
+        QSettings().remove(QStringLiteral("importAddsHiLights"));
+        QVERIFY(openWindow());
+        openImportOfTheCard();
+        importTheDay();
+        for (Clip *clip : m_w.services->context()->projects().first()->clips()) {
+            const QString serial = clip->segments().first()->cameraSerial();
+            clip->setStudentName(serial == QLatin1String("C3441") ? QStringLiteral("Ana")
+                                                                  : QStringLiteral("Ben"));
+        }
+        QString error;
+        QVERIFY2(m_w.services->context()->save(&error), qPrintable(error));
+        QVERIFY(m_w.clickButton("Import More"));
+        m_volumes->unmount(m_card);
+        m_volumes->mount(m_nextCard);
+        importTheDay(QStringLiteral("Import 12 May 2025"));
+        m_w.click(findNamed(m_w.root(), "alertDone"));
+        QTRY_COMPARE(m_w.state->appPhase(), AppPhase::Review);
+        QTRY_VERIFY(m_w.state->selectedProject());
+        QCOMPARE(m_w.state->selectedProject()->date().toLocalTime().date(), QDate(2025, 5, 12));
+
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = findNamed(m_w.root(), "clipRow")) && row->isVisible());
+        QQuickItem *listed = findNamed(row, "clipCamera");
+        QVERIFY(listed && listed->isVisible());
+        QCOMPARE(listed->property("text").toString(), QStringLiteral("· HERO11 Black"));
+        m_w.click(row);
+        QTRY_VERIFY(m_w.state->selectedClip());
+        Clip *clip = m_w.state->selectedClip();
+
+        QQuickItem *student = nullptr;
+        QTRY_VERIFY((student = findNamed(m_w.root(), "studentField")) && student->isVisible());
+        QCOMPARE(student->property("placeholderText").toString(),
+                 QStringLiteral("Ana — Tab to use"));
+        QCOMPARE(student->property("text").toString(), QString());
+        QCOMPARE(clip->studentName(), QString());
+        QQuickItem *camera = findNamed(m_w.root(), "clipCamera");
+        QTRY_VERIFY(camera && camera->isVisible());
+        QQuickItem *flag = nullptr;
+        QTRY_VERIFY((flag = findNamed(m_w.root(), "hiLightFlag")) && flag->isVisible());
+        QQuickItem *note = findNamed(flag->parentItem(), "noteField");
+        QVERIFY(note);
+        QCOMPARE(note->property("placeholderText").toString(),
+                 QStringLiteral("HiLight — add a note"));
+        saveScreenshot(m_w.window, "review-remembered-student.png");
+
+        m_w.click(student);
+        QTRY_VERIFY(student->hasActiveFocus());
+        m_w.press(Qt::Key_Tab);
+        QTRY_COMPARE(clip->studentName(), QStringLiteral("Ana"));
+        QCOMPARE(student->property("text").toString(), QStringLiteral("Ana"));
+        QVERIFY(!findNamed(m_w.root(), "useSuggestedStudent")->isVisible());
+        QTest::keyClick(m_w.window, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(clip->studentName(), QString());
+        QTRY_VERIFY(m_w.button("Use “Ana”"));
+        QVERIFY(m_w.clickButton("Use “Ana”"));
+        QTRY_COMPARE(clip->studentName(), QStringLiteral("Ana"));
+        QTest::keyClick(m_w.window, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(clip->studentName(), QString());
     }
 
     // Turned off with a click: no markers, and the next window remembers it.
