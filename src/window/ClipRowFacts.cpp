@@ -44,8 +44,8 @@ void ClipRowFacts::watchSession()
 {
     disconnect(m_sessionWatch);
     if (m_clip && m_clip->project())
-        m_sessionWatch = connect(m_clip->project(), &Project::clipsChanged, this,
-                                 &ClipRowFacts::cameraChanged);
+        m_sessionWatch =
+            connect(m_clip->project(), &Project::clipsChanged, this, &ClipRowFacts::cameraChanged);
     Q_EMIT cameraChanged();
 }
 

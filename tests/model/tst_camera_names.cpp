@@ -42,8 +42,8 @@ public:
             auto *clip = new Clip(QString(), spec.student, session->clips().size());
             clip->setProject(session);
             context()->insert(clip);
-            auto *segment = new Segment(QStringLiteral("GX01%1.MP4").arg(m_clips.size()), {}, {},
-                                        1, QStringLiteral("hvc1"), 48000, 2);
+            auto *segment = new Segment(QStringLiteral("GX01%1.MP4").arg(m_clips.size()), {}, {}, 1,
+                                        QStringLiteral("hvc1"), 48000, 2);
             segment->setCameraModel(spec.model);
             segment->setCameraFirmware(spec.firmware);
             segment->setCameraSerial(spec.serial);
@@ -105,8 +105,8 @@ private Q_SLOTS:
             << QList<ClipSpec>{{14, kHero11, kFirmware, "C34", ""},
                                {14, kHero11, kFirmware, "C34", ""}}
             << "HERO11 Black";
-        QTest::newRow("no model, only firmware") << QList<ClipSpec>{{14, "", "XX9.99", "", ""}}
-                                                 << "GoPro";
+        QTest::newRow("no model, only firmware")
+            << QList<ClipSpec>{{14, "", "XX9.99", "", ""}} << "GoPro";
     }
     void namesTheCamera()
     {
@@ -125,7 +125,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const ClipSpec looked{20, kHero11, kFirmware, "C1", ""};
         QTest::newRow("every clip one name")
-            << QList<ClipSpec>{looked, {14, kHero11, kFirmware, "C1", "Ana"},
+            << QList<ClipSpec>{looked,
+                               {14, kHero11, kFirmware, "C1", "Ana"},
                                {14, kHero11, kFirmware, "C1", " Ana "}}
             << "Ana";
         QTest::newRow("two names") << QList<ClipSpec>{looked,
@@ -133,20 +134,24 @@ private Q_SLOTS:
                                                       {14, kHero11, kFirmware, "C1", "Ben"}}
                                    << "";
         QTest::newRow("a clip without a name")
-            << QList<ClipSpec>{looked, {14, kHero11, kFirmware, "C1", "Ana"},
+            << QList<ClipSpec>{looked,
+                               {14, kHero11, kFirmware, "C1", "Ana"},
                                {14, kHero11, kFirmware, "C1", ""}}
             << "";
         QTest::newRow("the most recent session decides")
-            << QList<ClipSpec>{looked, {12, kHero11, kFirmware, "C1", "Ana"},
+            << QList<ClipSpec>{looked,
+                               {12, kHero11, kFirmware, "C1", "Ana"},
                                {16, kHero11, kFirmware, "C1", "Ben"},
                                {16, kHero11, kFirmware, "C1", "Chris"}}
             << "";
         QTest::newRow("a session without that camera is passed over")
-            << QList<ClipSpec>{looked, {12, kHero11, kFirmware, "C1", "Ana"},
+            << QList<ClipSpec>{looked,
+                               {12, kHero11, kFirmware, "C1", "Ana"},
                                {16, kHero11, kFirmware, "C2", "Ben"}}
             << "Ana";
         QTest::newRow("another camera's clips on the day count for nothing")
-            << QList<ClipSpec>{looked, {14, kHero11, kFirmware, "C1", "Ana"},
+            << QList<ClipSpec>{looked,
+                               {14, kHero11, kFirmware, "C1", "Ana"},
                                {14, kHero11, kFirmware, "C2", "Ben"}}
             << "Ana";
         QTest::newRow("a later session is not remembered")
@@ -158,11 +163,11 @@ private Q_SLOTS:
                                {14, kHero11, "H22.01.02.01.00", "", "Ana"}}
             << "";
         QTest::newRow("no serial, same firmware")
-            << QList<ClipSpec>{{20, kHero11, kFirmware, "", ""}, {14, kHero11, kFirmware, "", "Ana"}}
+            << QList<ClipSpec>{{20, kHero11, kFirmware, "", ""},
+                               {14, kHero11, kFirmware, "", "Ana"}}
             << "Ana";
-        QTest::newRow("a clip without a camera") << QList<ClipSpec>{{20, "", "", "", ""},
-                                                                    {14, "", "", "", "Ana"}}
-                                                 << "";
+        QTest::newRow("a clip without a camera")
+            << QList<ClipSpec>{{20, "", "", "", ""}, {14, "", "", "", "Ana"}} << "";
     }
     void remembersTheStudentOfTheCamera()
     {

@@ -2,11 +2,11 @@
 #include "ImportWindow.h"
 
 #include "import/SourceScanner.h"
-#include "window/AppPhase.h"
 #include "model/Clip.h"
 #include "model/Marker.h"
 #include "model/Project.h"
 #include "model/Segment.h"
+#include "window/AppPhase.h"
 
 #include <QGuiApplication>
 #include <QSettings>
@@ -128,7 +128,8 @@ private Q_SLOTS:
         QVERIFY2(makeChapters(m_nextCard + "/DCIM/100GOPRO/",
                               {{"GX010013.MP4", local(2025, 5, 12, 9, 0), 2.0}}, &error),
                  qPrintable(error));
-        QVERIFY2(appendUdta(next, cameraUdta("H22.01.01.10.00", "HERO11 Black", "C3441", {400}, false),
+        QVERIFY2(appendUdta(next,
+                            cameraUdta("H22.01.01.10.00", "HERO11 Black", "C3441", {400}, false),
                             &error),
                  qPrintable(error));
     }
