@@ -117,7 +117,8 @@ public:
     // cannot be held.
     static std::optional<qint64> outPointUnits(const GoProClipGroup &group);
     // The group's HiLight presses as marker times at timescale 600 (rounded to the nearest
-    // unit), ascending and without repeats, those within the clip's length only.
+    // unit, at most the out point), ascending and without repeats, those within the clip's
+    // length only.
     static QList<qint64> hiLightMarkerUnits(const GoProClipGroup &group);
     // Whether a chapter of the group began on the day, in the system's time zone.
     static bool isRecordedOn(const GoProClipGroup &group, const QDateTime &day);
