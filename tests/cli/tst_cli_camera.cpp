@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -65,11 +66,11 @@ private Q_SLOTS:
                        mp4Box("FIRM", "HD5.02.02.60.00") + mp4Box("HMMT", hmmtPayload({100}), 400),
                        &error),
             qPrintable(error));
-        QVERIFY2(appendUdta(folder + "GOPR0009.MP4",
-                            mp4Box("FIRM", "HD5.02.02.60.00") +
-                                mp4Box("HMMT", hmmtPayload({}, -1, 100)),
-                            &error),
-                 qPrintable(error));
+        QVERIFY2(
+            appendUdta(folder + "GOPR0009.MP4",
+                       mp4Box("FIRM", "HD5.02.02.60.00") + mp4Box("HMMT", hmmtPayload({}, -1, 100)),
+                       &error),
+            qPrintable(error));
     }
 
     // Each press inside a clip becomes a marker at its clip time, without a note and marked
@@ -117,12 +118,57 @@ private Q_SLOTS:
         const QJsonArray hero11 = clips.at(0)["segments"].toArray();
         QCOMPARE(hero11.size(), 2);
         for (const QJsonValue &segment : hero11)
-            QCOMPARE(segment["camera"].toObject(),
-                     (QJsonObject{{"model", "HERO11 Black"},
-                                  {"firmware", "H22.01.01.10.00"},
-                                  {"serial", "C3441"}}));
+            QCOMPARE(segment["camera"].toObject(), (QJsonObject{{"model", "HERO11 Black"},
+                                                                {"firmware", "H22.01.01.10.00"},
+                                                                {"serial", "C3441"}}));
         QCOMPARE(clips.at(1)["segments"][0]["camera"]["model"].toString(),
                  QStringLiteral("HERO5 Black"));
+    }
+
+    // A library of the version before the cameras, as list reads it without changing it:
+    // markers without the camera's mark, segments without a camera.
+    void listsALibraryOfTheVersionBefore()
+    {
+        QTemporaryDir library;
+        const CliRun imported =
+            runCli({QStringLiteral("import"), card("hilights"), QStringLiteral("--day"),
+                    kDive.toLocalTime().date().toString(Qt::ISODate), QStringLiteral("--library"),
+                    library.path(), QStringLiteral("--reference")});
+        QVERIFY2(imported.exitCode == 0, imported.err.constData());
+        const QString store = library.filePath(QStringLiteral("metadata.sqlite"));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(store).constData(), &db, SQLITE_OPEN_READWRITE,
+                                 nullptr),
+                 SQLITE_OK);
+        const int rc =
+            sqlite3_exec(db,
+                         "ALTER TABLE Segment DROP COLUMN cameraModel;"
+                         "ALTER TABLE Segment DROP COLUMN cameraFirmware;"
+                         "ALTER TABLE Segment DROP COLUMN cameraSerial;"
+                         "ALTER TABLE Marker DROP COLUMN isFromCamera;"
+                         "UPDATE Metadata SET value = '1.1.0' WHERE key = 'schemaVersion';"
+                         "PRAGMA wal_checkpoint(TRUNCATE);",
+                         nullptr, nullptr, nullptr);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        QVERIFY2(rc == SQLITE_OK, qPrintable(message));
+        QFile file(store);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        const CliRun listed =
+            runCli({QStringLiteral("list"), QStringLiteral("--library"), library.path()});
+        QVERIFY2(listed.exitCode == 0, listed.err.constData());
+        const QJsonObject clip = listed.json()["sessions"][0]["clips"][0].toObject();
+        const QJsonArray markers = clip.value("markers").toArray();
+        QCOMPARE(markers.size(), 3);
+        for (const QJsonValue &marker : markers)
+            QVERIFY(!marker.toObject().contains("isFromCamera"));
+        for (const QJsonValue &segment : clip.value("segments").toArray())
+            QVERIFY(!segment.toObject().contains("camera"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     // A battery-less camera's 2016-01-01 among today's footage is a day of its own, filed
@@ -211,7 +257,8 @@ private Q_SLOTS:
         QCOMPARE(hero5.value("camera")["model"].toString(), QStringLiteral("HERO5 Black"));
         QVERIFY(hero5.value("hiLights").toArray().isEmpty());
         QCOMPARE(hero5.value("cameraBoxProblems").toArray().size(), 1);
-        const QJsonObject none = clips.at(2).toObject().value("chapters").toArray().at(0).toObject();
+        const QJsonObject none =
+            clips.at(2).toObject().value("chapters").toArray().at(0).toObject();
         QVERIFY(none.value("hiLights").toArray().isEmpty());
         QVERIFY(!none.contains("cameraBoxProblems"));
     }

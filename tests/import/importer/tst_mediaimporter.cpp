@@ -174,9 +174,9 @@ private Q_SLOTS:
         QTest::newRow("across two chapters")
             << QList<qint64>{2000, 1000} << QList<QList<qint64>>{{500, 1800}, {300}}
             << QList<qint64>{300, 1080, 1380};
-        QTest::newRow("to the nearest unit") << QList<qint64>{5000}
-                                             << QList<QList<qint64>>{{1, 999, 1001}}
-                                             << QList<qint64>{1, 599, 601};
+        QTest::newRow("to the nearest unit")
+            << QList<qint64>{5000} << QList<QList<qint64>>{{1, 999, 1001}}
+            << QList<qint64>{1, 599, 601};
         QTest::newRow("presses in one unit are one marker")
             << QList<qint64>{5000} << QList<QList<qint64>>{{1, 2}} << QList<qint64>{1};
         QTest::newRow("the last moment stays at the out point")
