@@ -228,6 +228,33 @@ private Q_SLOTS:
         QTRY_COMPARE(clip->studentName(), QStringLiteral("Ana"));
         QTest::keyClick(m_w.window, Qt::Key_Z, Qt::ControlModifier);
         QTRY_COMPARE(clip->studentName(), QString());
+
+        // The camera marker deleted with its button and brought back with undo: its flag too.
+        QQuickItem *remove = findButton(flag->parentItem(), QStringLiteral("Delete Marker"));
+        QVERIFY(remove);
+        m_w.click(remove);
+        QTRY_VERIFY(clip->markers().isEmpty());
+        QTRY_VERIFY(m_w.texts().contains("No markers yet."));
+        m_w.click(student);
+        QTRY_VERIFY(student->hasActiveFocus());
+        QTest::keyClick(m_w.window, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(clip->markers().size(), 1);
+        QVERIFY(clip->markers().first()->isFromCamera());
+        QCOMPARE(clip->markers().first()->timecodeSeconds(), 240);
+        QTRY_VERIFY((flag = findNamed(m_w.root(), "hiLightFlag")) && flag->isVisible());
+
+        // A marker of the instructor's own has neither.
+        QVERIFY(m_w.clickButton("Add Marker"));
+        QTRY_COMPARE(clip->markers().size(), 2);
+        QTRY_COMPARE(findAllNamed(m_w.root(), "markerRow").size(), 2);
+        int flagged = 0;
+        for (QQuickItem *row : findAllNamed(m_w.root(), "markerRow")) {
+            const bool fromCamera = findNamed(row, "hiLightFlag")->isVisible();
+            flagged += fromCamera ? 1 : 0;
+            QCOMPARE(findNamed(row, "noteField")->property("placeholderText").toString(),
+                     fromCamera ? QStringLiteral("HiLight — add a note") : QStringLiteral("Note"));
+        }
+        QCOMPARE(flagged, 1);
     }
 
     // Turned off with a click: no markers, and the next window remembers it.
