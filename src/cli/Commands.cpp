@@ -277,10 +277,17 @@ QJsonValue scanCommand(const Options &o, QTextStream &err)
     QJsonArray days;
     const QMap<QDateTime, qint64> sizes = scanner.sizes();
     const QMap<QDateTime, qint64> proxySizes = scanner.proxySizes();
-    for (const QDateTime &day : scanner.availableDates())
-        days.append(QJsonObject{{QStringLiteral("day"), dayKey(day)},
-                                {QStringLiteral("bytes"), sizes.value(day)},
-                                {QStringLiteral("proxyBytes"), proxySizes.value(day)}});
+    for (const QDateTime &day : scanner.availableDates()) {
+        QJsonObject entry{{QStringLiteral("day"), dayKey(day)},
+                          {QStringLiteral("bytes"), sizes.value(day)},
+                          {QStringLiteral("proxyBytes"), proxySizes.value(day)}};
+        QJsonArray cameras;
+        for (const media::CameraIdentity &camera : scanner.recordingDays().cameras.value(day))
+            cameras.append(cameraJson(camera));
+        if (!cameras.isEmpty())
+            entry.insert(QStringLiteral("cameras"), cameras);
+        days.append(entry);
+    }
     if (scanner.hasUnsetClock())
         days.append(QJsonObject{
             {QStringLiteral("day"), kClockNotSet},

@@ -208,12 +208,21 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
         t += ",\"audioSampleRate\":";
         appendJsonDouble(t, sampleRate);
         if (!cameraModel.isEmpty() || !cameraFirmware.isEmpty() || !cameraSerial.isEmpty()) {
-            t += ",\"camera\":{\"firmware\":";
-            appendJsonString(t, cameraFirmware);
-            t += ",\"model\":";
-            appendJsonString(t, cameraModel);
-            t += ",\"serial\":";
-            appendJsonString(t, cameraSerial);
+            // As group writes a camera: only what the file named.
+            t += ",\"camera\":{";
+            const char *separator = "";
+            for (const auto &[key, value] :
+                 {std::pair{"firmware", &cameraFirmware}, std::pair{"model", &cameraModel},
+                  std::pair{"serial", &cameraSerial}}) {
+                if (value->isEmpty())
+                    continue;
+                t += separator;
+                t += '"';
+                t += key;
+                t += "\":";
+                appendJsonString(t, *value);
+                separator = ",";
+            }
             t += '}';
         }
         t += ",\"chapterIndex\":";

@@ -121,8 +121,9 @@ private Q_SLOTS:
             QCOMPARE(segment["camera"].toObject(), (QJsonObject{{"model", "HERO11 Black"},
                                                                 {"firmware", "H22.01.01.10.00"},
                                                                 {"serial", "C3441"}}));
-        QCOMPARE(clips.at(1)["segments"][0]["camera"]["model"].toString(),
-                 QStringLiteral("HERO5 Black"));
+        // What the file does not name is left out, as group leaves it.
+        QCOMPARE(clips.at(1)["segments"][0]["camera"].toObject(),
+                 (QJsonObject{{"model", "HERO5 Black"}, {"firmware", "HD5.02.02.60.00"}}));
     }
 
     // A library of the version before the cameras, as list reads it without changing it:
@@ -231,6 +232,21 @@ private Q_SLOTS:
                                     QStringLiteral("--day"), QStringLiteral("clock-not-set"),
                                     QStringLiteral("--library"), m_dir.filePath("unused")});
         QCOMPARE(none.exitCode, 1);
+    }
+
+    // Each day names its cameras, each once.
+    void scanNamesEachDaysCameras()
+    {
+        const CliRun r = runCli({QStringLiteral("scan"), card("hilights")});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray days = r.json()["days"].toArray();
+        QCOMPARE(days.size(), 1);
+        QCOMPARE(
+            days.at(0)["cameras"].toArray(),
+            (QJsonArray{QJsonObject{{"model", "HERO11 Black"},
+                                    {"firmware", "H22.01.01.10.00"},
+                                    {"serial", "C3441"}},
+                        QJsonObject{{"model", "HERO5 Black"}, {"firmware", "HD5.02.02.60.00"}}}));
     }
 
     void groupShowsHiLightsAndCameras()
