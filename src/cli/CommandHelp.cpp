@@ -34,7 +34,8 @@ const CommandSpec kCommands[] = {
      {},
      "scan DIR",
      "the recording days below DIR with their footage and proxy sizes",
-     "Lists the recording days below DIR with the size of their footage and of its proxies."},
+     "Lists the recording days below DIR with the size of their footage and of its proxies,\n"
+     "and the cameras that recorded on each."},
     {"import",
      true,
      {"day", "reference", "no-proxies", "no-hilights", "file-under", "library"},
@@ -49,8 +50,9 @@ const CommandSpec kCommands[] = {
      {"library"},
      "list [--library DIR]",
      "the library's sessions, clips, segments and notes",
-     "Lists the library's sessions newest first with their clips, segments and notes, all\n"
-     "as of one moment. A session that cannot be read is named on standard error (status 1)."},
+     "Lists the library's sessions newest first with their clips, segments (with the camera\n"
+     "that recorded each) and notes, all as of one moment. A session that cannot be read is\n"
+     "named on standard error (status 1)."},
     {"check",
      false,
      {"library", "repair"},
