@@ -27,7 +27,7 @@ void ClipCamera::setClip(Clip *clip)
 void ClipCamera::reread()
 {
     m_cameraName = m_clip ? clipCameraName(*m_clip) : QString();
-    m_remembered = m_clip ? rememberedStudentName(*m_clip) : QString();
+    m_remembered.reset();
     Q_EMIT cameraNameChanged();
     Q_EMIT suggestedStudentNameChanged();
 }
@@ -36,7 +36,9 @@ QString ClipCamera::suggestedStudentName() const
 {
     if (!m_clip || !m_clip->studentName().trimmed().isEmpty())
         return {};
-    return m_remembered;
+    if (!m_remembered)
+        m_remembered = rememberedStudentName(*m_clip);
+    return *m_remembered;
 }
 
 } // namespace tarnwick

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 Q_MOC_INCLUDE("model/Clip.h")
 
@@ -42,8 +43,9 @@ private:
     QPointer<Clip> m_clip;
     QList<QMetaObject::Connection> m_watches;
     QString m_cameraName;
-    // Looked up once per clip: the walk loads other sessions.
-    QString m_remembered;
+    // Looked up once per clip, and only once the clip is without a name: the walk loads
+    // other sessions.
+    mutable std::optional<QString> m_remembered;
 };
 
 } // namespace tarnwick
