@@ -169,12 +169,12 @@ QList<qint64> MediaImporter::hiLightMarkerUnits(const GoProClipGroup &group)
     for (const ChapterFile &chapter : group.chapters)
         totalMs += std::max<qint64>(0, chapter.recordingStart.msecsTo(chapter.recordingEnd));
     for (qint64 ms : clipHiLightMilliseconds(group)) {
-        if (ms < 0 || ms > std::numeric_limits<qint64>::max() / (2 * kUnitsPerSecond))
+        if (ms < 0 || ms > totalMs ||
+            ms > std::numeric_limits<qint64>::max() / (2 * kUnitsPerSecond))
             continue;
         // A press in the clip's last moment rounds to its out point, not past it.
         const qint64 at = (ms * 2 * kUnitsPerSecond + 1000) / 2000;
-        if (ms <= totalMs)
-            units.append(std::min(at, *length));
+        units.append(std::min(at, *length));
     }
     std::sort(units.begin(), units.end());
     units.erase(std::unique(units.begin(), units.end()), units.end());

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Tarnwick.Ui
 
 // The bottom of the import screen: the progress of a running import, or the copy switch
-// (folders only), the HiLights switch and the import button for the selected day; under it the last error.
+// (folders only), the HiLights switch and the import button for the selected day; under it
+// the last error.
 Pane {
     id: root
     required property bool isImporting
