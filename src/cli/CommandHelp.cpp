@@ -14,6 +14,7 @@ const OptionSpec kOptions[] = {
     {"day", "yyyy-MM-dd", "the recording day to import, or clock-not-set"},
     {"reference", nullptr, "record the files where they are instead of copying them"},
     {"no-proxies", nullptr, "leave out the camera's low-resolution copies (.LRV)"},
+    {"no-hilights", nullptr, "add no markers for the camera's HiLight presses"},
     {"file-under", "modified|today",
      "the day clock-not-set footage is filed under: its files' modification date (the "
      "default) or today"},
@@ -33,22 +34,25 @@ const CommandSpec kCommands[] = {
      {},
      "scan DIR",
      "the recording days below DIR with their footage and proxy sizes",
-     "Lists the recording days below DIR with the size of their footage and of its proxies."},
+     "Lists the recording days below DIR with the size of their footage and of its proxies,\n"
+     "and the cameras that recorded on each."},
     {"import",
      true,
-     {"day", "reference", "no-proxies", "file-under", "library"},
+     {"day", "reference", "no-proxies", "no-hilights", "file-under", "library"},
      "import DIR --day yyyy-MM-dd|clock-not-set [--reference] [--no-proxies]\n"
-     "       [--file-under modified|today] [--library DIR]",
+     "       [--no-hilights] [--file-under modified|today] [--library DIR]",
      "copy one day's footage into the library",
      "Copies the footage recorded on one day below DIR into the library as that day's\n"
-     "session. A library folder that does not exist is created, inside a folder that does."},
+     "session, with a marker at each press of the camera's HiLight button. A library folder\n"
+     "that does not exist is created, inside a folder that does."},
     {"list",
      false,
      {"library"},
      "list [--library DIR]",
      "the library's sessions, clips, segments and notes",
-     "Lists the library's sessions newest first with their clips, segments and notes, all\n"
-     "as of one moment. A session that cannot be read is named on standard error (status 1)."},
+     "Lists the library's sessions newest first with their clips, segments (with the camera\n"
+     "that recorded each) and notes, all as of one moment. A session that cannot be read is\n"
+     "named on standard error (status 1)."},
     {"check",
      false,
      {"library", "repair"},

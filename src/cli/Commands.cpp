@@ -34,6 +34,7 @@ struct Options {
     QString library;
     bool reference = false;
     bool noProxies = false;
+    bool noHiLights = false;
     QString fileUnder;
     bool repair = false;
 };
@@ -83,12 +84,14 @@ Request parse(const QStringList &arguments, Options &o)
     const QCommandLineOption library(QStringLiteral("library"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption reference(QStringLiteral("reference"));
     const QCommandLineOption noProxies(QStringLiteral("no-proxies"));
+    const QCommandLineOption noHiLights(QStringLiteral("no-hilights"));
     const QCommandLineOption fileUnder(QStringLiteral("file-under"), QString(),
                                        QStringLiteral("modified|today"));
     const QCommandLineOption repair(QStringLiteral("repair"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({day, library, reference, noProxies, fileUnder, repair, help, version});
+    parser.addOptions(
+        {day, library, reference, noProxies, noHiLights, fileUnder, repair, help, version});
     // The parser reads the program's name first.
     if (!parser.parse(QStringList{QStringLiteral("tarnwick-cli")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -141,6 +144,7 @@ Request parse(const QStringList &arguments, Options &o)
         throw usageError(QStringLiteral("--library needs a folder, not an empty value"));
     o.reference = parser.isSet(reference);
     o.noProxies = parser.isSet(noProxies);
+    o.noHiLights = parser.isSet(noHiLights);
     o.fileUnder = parser.value(fileUnder);
     if (parser.isSet(fileUnder) && o.fileUnder != QLatin1String("modified") &&
         o.fileUnder != QLatin1String("today"))
@@ -273,10 +277,17 @@ QJsonValue scanCommand(const Options &o, QTextStream &err)
     QJsonArray days;
     const QMap<QDateTime, qint64> sizes = scanner.sizes();
     const QMap<QDateTime, qint64> proxySizes = scanner.proxySizes();
-    for (const QDateTime &day : scanner.availableDates())
-        days.append(QJsonObject{{QStringLiteral("day"), dayKey(day)},
-                                {QStringLiteral("bytes"), sizes.value(day)},
-                                {QStringLiteral("proxyBytes"), proxySizes.value(day)}});
+    for (const QDateTime &day : scanner.availableDates()) {
+        QJsonObject entry{{QStringLiteral("day"), dayKey(day)},
+                          {QStringLiteral("bytes"), sizes.value(day)},
+                          {QStringLiteral("proxyBytes"), proxySizes.value(day)}};
+        QJsonArray cameras;
+        for (const media::CameraIdentity &camera : scanner.recordingDays().cameras.value(day))
+            cameras.append(cameraJson(camera));
+        if (!cameras.isEmpty())
+            entry.insert(QStringLiteral("cameras"), cameras);
+        days.append(entry);
+    }
     if (scanner.hasUnsetClock())
         days.append(QJsonObject{
             {QStringLiteral("day"), kClockNotSet},
@@ -356,6 +367,7 @@ QJsonValue importCommand(const Options &o, QTextStream &err)
 
     MediaImporter importer([groups](QUrl) { return alreadyGrouped(groups); });
     importer.setImportsProxies(!o.noProxies);
+    importer.setImportsHiLights(!o.noHiLights);
     importer.setImportsUnsetClock(unsetClock);
     importer.setClock([now] { return now; });
     const ImportResult result = QCoro::waitFor(importer.importAndSave(

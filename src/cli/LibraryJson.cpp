@@ -16,6 +16,8 @@ QJsonArray secondsJson(const QList<qint64> &milliseconds)
     return list;
 }
 
+} // namespace
+
 QJsonObject cameraJson(const media::CameraIdentity &camera)
 {
     QJsonObject json;
@@ -27,8 +29,6 @@ QJsonObject cameraJson(const media::CameraIdentity &camera)
         json.insert(QStringLiteral("serial"), camera.serial);
     return json;
 }
-
-} // namespace
 
 QString timestampJson(const QDateTime &time)
 {

@@ -14,6 +14,8 @@ namespace cli {
 
 QString timestampJson(const QDateTime &time);
 QJsonArray groupsJson(const QList<GoProClipGroup> &groups);
+// A camera's model, firmware and serial, each only where the file names it.
+QJsonObject cameraJson(const media::CameraIdentity &camera);
 
 } // namespace cli
 } // namespace tarnwick

@@ -180,7 +180,7 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
         StoredRow row(m_segments, "Segment",
                       {"id", "filePath", "recordingStart", "recordingEnd", "chapterIndex",
                        "videoCodecType", "audioSampleRate", "audioChannelCount", "isCopied", "clip",
-                       "proxyPath"});
+                       "proxyPath", "cameraModel", "cameraFirmware", "cameraSerial"});
         const QString filePath = row.text(1);
         // A moment is stored as a reference is: nothing, or a whole number.
         const std::optional<qint64> start = row.reference(2);
@@ -192,6 +192,9 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
         const bool copied = row.boolean(8);
         const std::optional<qint64> clip = row.reference(9);
         const QString proxyPath = row.text(10);
+        const QString cameraModel = row.text(11);
+        const QString cameraFirmware = row.text(12);
+        const QString cameraSerial = row.text(13);
         if (!row.isValid())
             return row.error();
         const auto at = clip ? clipAt.constFind(*clip) : clipAt.constEnd();
@@ -204,6 +207,24 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
         appendJsonInteger(t, channels);
         t += ",\"audioSampleRate\":";
         appendJsonDouble(t, sampleRate);
+        if (!cameraModel.isEmpty() || !cameraFirmware.isEmpty() || !cameraSerial.isEmpty()) {
+            // As group writes a camera: only what the file named.
+            t += ",\"camera\":{";
+            const char *separator = "";
+            for (const auto &[key, value] :
+                 {std::pair{"firmware", &cameraFirmware}, std::pair{"model", &cameraModel},
+                  std::pair{"serial", &cameraSerial}}) {
+                if (value->isEmpty())
+                    continue;
+                t += separator;
+                t += '"';
+                t += key;
+                t += "\":";
+                appendJsonString(t, *value);
+                separator = ",";
+            }
+            t += '}';
+        }
         t += ",\"chapterIndex\":";
         appendJsonInteger(t, chapter);
         t += ",\"filePath\":";
@@ -227,12 +248,14 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
         throw Failed{sqlite::errorMessage(m_db)};
 
     while ((rc = m_markers.step()) == SQLITE_ROW) {
-        StoredRow row(m_markers, "Marker",
-                      {"id", "timecodeSeconds", "timecodeTimescale", "noteText", "clip"});
+        StoredRow row(
+            m_markers, "Marker",
+            {"id", "timecodeSeconds", "timecodeTimescale", "noteText", "clip", "isFromCamera"});
         const qint64 value = row.integer(1);
         const qint32 timescale = row.timescale(2);
         const QString note = row.text(3);
         const std::optional<qint64> clip = row.reference(4);
+        const bool fromCamera = row.boolean(5);
         if (!row.isValid())
             return row.error();
         const auto at = clip ? clipAt.constFind(*clip) : clipAt.constEnd();
@@ -240,7 +263,10 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
             continue;
         MarkerText m;
         m.time = MediaTime::make(value, timescale);
-        m.text += "{\"noteText\":";
+        m.text += '{';
+        if (fromCamera)
+            m.text += "\"isFromCamera\":true,";
+        m.text += "\"noteText\":";
         appendJsonString(m.text, note);
         m.text += ",\"timecode\":";
         appendTime(m.text, value, timescale);
@@ -301,12 +327,20 @@ void Listing::run(const QString &library, ListingResult &result)
         for (const auto &entry : damage)
             result.damage << entry.second;
     });
-    // A library written before proxies has no proxy column: its segments have none.
-    sqlite::Statement columns =
-        prepared("SELECT count(*) FROM pragma_table_info('Segment') WHERE name = 'proxyPath'");
-    if (columns.step() != SQLITE_ROW)
-        throw Failed{sqlite::errorMessage(m_db)};
-    const QByteArray proxy = columns.int64(0) > 0 ? "Segment.proxyPath" : "''";
+    // A library written before a column was added reads it as its default.
+    const auto column = [this](const char *table, const char *name, const char *missing) {
+        sqlite::Statement columns =
+            prepared(QByteArray("SELECT count(*) FROM pragma_table_info('") + table +
+                     "') WHERE name = '" + name + "'");
+        if (columns.step() != SQLITE_ROW)
+            throw Failed{sqlite::errorMessage(m_db)};
+        return columns.int64(0) > 0 ? QByteArray(table) + '.' + name : QByteArray(missing);
+    };
+    const QByteArray proxy = column("Segment", "proxyPath", "''");
+    const QByteArray camera = column("Segment", "cameraModel", "''") + ", " +
+                              column("Segment", "cameraFirmware", "''") + ", " +
+                              column("Segment", "cameraSerial", "''");
+    const QByteArray fromCamera = column("Marker", "isFromCamera", "0");
     m_clips = prepared("SELECT id, title, studentName, trimInSeconds, trimInTimescale, "
                        "trimOutSeconds, trimOutTimescale, watchState, \"order\", project FROM "
                        "Clip WHERE project = ?1 ORDER BY id");
@@ -314,12 +348,14 @@ void Listing::run(const QString &library, ListingResult &result)
         "SELECT Segment.id, Segment.filePath, Segment.recordingStart, Segment.recordingEnd, "
         "Segment.chapterIndex, Segment.videoCodecType, Segment.audioSampleRate, "
         "Segment.audioChannelCount, Segment.isCopied, Segment.clip, " +
-        proxy +
+        proxy + ", " + camera +
         " FROM Segment JOIN Clip ON Segment.clip = Clip.id WHERE Clip.project = ?1 "
         "ORDER BY Segment.id");
     m_markers = prepared("SELECT Marker.id, Marker.timecodeSeconds, Marker.timecodeTimescale, "
-                         "Marker.noteText, Marker.clip FROM Marker JOIN Clip ON Marker.clip = "
-                         "Clip.id WHERE Clip.project = ?1 ORDER BY Marker.id");
+                         "Marker.noteText, Marker.clip, " +
+                         fromCamera +
+                         " FROM Marker JOIN Clip ON Marker.clip = Clip.id WHERE Clip.project = ?1 "
+                         "ORDER BY Marker.id");
 
     const std::vector<Session> sessions = readSessions(damage);
     QByteArray text;

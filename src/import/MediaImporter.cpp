@@ -8,6 +8,7 @@
 #include "import/ImportLogging.h"
 #include "import/NativeNames.h"
 #include "model/Clip.h"
+#include "model/Marker.h"
 #include "model/MediaTime.h"
 #include "model/ModelContext.h"
 #include "model/Project.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace tarnwick {
 
@@ -65,6 +67,7 @@ struct MediaImporter::Run {
     QString libraryRoot;
     bool copyFiles = false;
     bool importsProxies = true;
+    bool importsHiLights = true;
     bool importsUnsetClock = false;
     QDateTime now;
     QPointer<MediaImporter> importer;
@@ -146,6 +149,37 @@ void MediaImporter::setError(const QString &error)
         return;
     m_error = error;
     Q_EMIT errorChanged();
+}
+
+void MediaImporter::setImportsHiLights(bool imports)
+{
+    if (m_importsHiLights == imports)
+        return;
+    m_importsHiLights = imports;
+    Q_EMIT importsHiLightsChanged();
+}
+
+QList<qint64> MediaImporter::hiLightMarkerUnits(const GoProClipGroup &group)
+{
+    const std::optional<qint64> length = outPointUnits(group);
+    QList<qint64> units;
+    if (!length)
+        return units;
+    constexpr qint64 kUnitsPerSecond = MediaTime::kPreferredTimescale;
+    qint64 totalMs = 0;
+    for (const ChapterFile &chapter : group.chapters)
+        totalMs += std::max<qint64>(0, chapter.recordingStart.msecsTo(chapter.recordingEnd));
+    for (qint64 ms : clipHiLightMilliseconds(group)) {
+        if (ms < 0 || ms > totalMs ||
+            ms > std::numeric_limits<qint64>::max() / (2 * kUnitsPerSecond))
+            continue;
+        // A press in the clip's last moment rounds to its out point, not past it.
+        const qint64 at = (ms * 2 * kUnitsPerSecond + 1000) / 2000;
+        units.append(std::min(at, *length));
+    }
+    std::sort(units.begin(), units.end());
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    return units;
 }
 
 void MediaImporter::setImportsProxies(bool imports)
@@ -306,6 +340,7 @@ QCoro::Task<ImportResult> MediaImporter::start(QUrl sourceFolder, QDateTime day,
     run.libraryRoot = libraryRoot.toLocalFile();
     run.copyFiles = copyFiles;
     run.importsProxies = m_importsProxies;
+    run.importsHiLights = m_importsHiLights;
     run.importsUnsetClock = m_importsUnsetClock;
     run.now = now();
     run.importer = this;
@@ -581,8 +616,19 @@ QCoro::Task<std::optional<ImportResult>> MediaImporter::importClip(Run &run,
                                     chapter.audioSampleRate, chapter.audioChannelCount);
         segment->setIsCopied(run.copyFiles);
         segment->setProxyPath(proxyPath);
+        segment->setCameraModel(chapter.camera.model);
+        segment->setCameraFirmware(chapter.camera.firmware);
+        segment->setCameraSerial(chapter.camera.serial);
         segment->setClip(clip);
         run.insert(segment);
+    }
+    if (run.importsHiLights) {
+        for (qint64 at : hiLightMarkerUnits(group)) {
+            auto *marker = new Marker(at, MediaTime::kPreferredTimescale, QString());
+            marker->setIsFromCamera(true);
+            marker->setClip(clip);
+            run.insert(marker);
+        }
     }
 
     clip->setTrimOutSeconds(*outPoint);

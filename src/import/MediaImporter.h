@@ -52,6 +52,11 @@ class MediaImporter : public QObject {
     // they are) and recorded on their segments. On by default; read when an import starts.
     Q_PROPERTY(bool importsProxies READ importsProxies WRITE setImportsProxies NOTIFY
                    importsProxiesChanged FINAL)
+    // Whether each press of the camera's HiLight button inside a new clip becomes a marker
+    // there, without a note and marked as the camera's. On by default; read when an import
+    // starts.
+    Q_PROPERTY(bool importsHiLights READ importsHiLights WRITE setImportsHiLights NOTIFY
+                   importsHiLightsChanged FINAL)
     // Whether an import takes the recordings of an unset camera clock (see CameraClock.h),
     // filed under the day it is given, in place of that day's own; off by default, when an
     // import of a day leaves them out. Read when an import starts.
@@ -74,6 +79,8 @@ public:
     void setError(const QString &error);
     bool importsProxies() const { return m_importsProxies; }
     void setImportsProxies(bool imports);
+    bool importsHiLights() const { return m_importsHiLights; }
+    void setImportsHiLights(bool imports);
     bool importsUnsetClock() const { return m_importsUnsetClock; }
     void setImportsUnsetClock(bool imports);
     // "Now" for the clock rules; the system clock unless replaced.
@@ -109,6 +116,10 @@ public:
     // The whole length of a group at timescale 600, truncated toward zero; none when it
     // cannot be held.
     static std::optional<qint64> outPointUnits(const GoProClipGroup &group);
+    // The group's HiLight presses as marker times at timescale 600 (rounded to the nearest
+    // unit, at most the out point), ascending and without repeats, those within the clip's
+    // length only.
+    static QList<qint64> hiLightMarkerUnits(const GoProClipGroup &group);
     // Whether a chapter of the group began on the day, in the system's time zone.
     static bool isRecordedOn(const GoProClipGroup &group, const QDateTime &day);
 
@@ -118,6 +129,7 @@ Q_SIGNALS:
     void lastImportedClipCountChanged();
     void errorChanged();
     void importsProxiesChanged();
+    void importsHiLightsChanged();
     void importsUnsetClockChanged();
 
 private:
@@ -168,6 +180,7 @@ private:
     qint64 m_lastImportedClipCount = 0;
     QString m_error;
     bool m_importsProxies = true;
+    bool m_importsHiLights = true;
     bool m_importsUnsetClock = false;
     Clock m_clock;
     // Copies run here, one at a time; a pending one stops at its next block when the

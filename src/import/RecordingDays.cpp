@@ -1,6 +1,7 @@
 #include "import/RecordingDays.h"
 
 #include "import/CameraClock.h"
+#include "model/CameraNames.h"
 
 #include <QSet>
 #include <algorithm>
@@ -43,6 +44,12 @@ RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups, const QDateTi
             }
             if (!chapter.proxyUrl.isEmpty())
                 result.proxySizes[dayStart] += qMax<qint64>(0, chapter.proxyFileSize);
+            if (const QString key = cameraKey(chapter.camera); !key.isEmpty()) {
+                QList<media::CameraIdentity> &cameras = result.cameras[dayStart];
+                if (std::none_of(cameras.cbegin(), cameras.cend(),
+                                 [&](const auto &known) { return cameraKey(known) == key; }))
+                    cameras.append(chapter.camera);
+            }
         }
     }
     std::sort(result.days.begin(), result.days.end());
@@ -50,6 +57,11 @@ RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups, const QDateTi
         result.unsetClock.modificationDay =
             unsetClockFilingDay(unset, UnsetClockFiling::ModificationDate, now);
     return result;
+}
+
+QString cameraKey(const media::CameraIdentity &camera)
+{
+    return cameraKey(camera.model, camera.firmware, camera.serial);
 }
 
 QString dayKey(const QDateTime &day)

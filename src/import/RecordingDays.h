@@ -24,7 +24,13 @@ struct RecordingDays {
     } unsetClock;
     // Clips with a chapter that began on each day: the clips an import of the day takes.
     QMap<QDateTime, int> clipCounts;
+    // The cameras that recorded on each day, each once (by cameraKey), in the order first
+    // seen; a day whose files name no camera is absent.
+    QMap<QDateTime, QList<media::CameraIdentity>> cameras;
 };
+
+// What tells one camera from another, as the library tells its segments' cameras apart.
+QString cameraKey(const media::CameraIdentity &camera);
 
 // Every chapter counts on the day it began, so a clip across midnight adds to both days;
 // clips of an unset camera clock (judged against now) count apart, on no day.

@@ -101,7 +101,7 @@ struct GpmfWalk {
                 text(read.model);
             else if (key == "CASN")
                 text(read.serial);
-            else if (key == "FIRM")
+            else if (key == "FMWR")
                 text(read.firmware);
         }
     }

@@ -48,7 +48,7 @@ struct GpmfRead {
     QList<qint64> hiLightMilliseconds; // MANL values inside HLMT
     QString model;                     // MINF
     QString serial;                    // CASN
-    QString firmware;                  // FIRM
+    QString firmware;                  // FMWR
     QStringList problems;
 };
 GpmfRead parseGpmf(QByteArrayView payload);

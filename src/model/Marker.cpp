@@ -46,6 +46,12 @@ void Marker::setNoteText(const QString &text)
         Q_EMIT noteTextChanged();
 }
 
+void Marker::setIsFromCamera(bool fromCamera)
+{
+    if (assign(m_isFromCamera, fromCamera))
+        Q_EMIT isFromCameraChanged();
+}
+
 void Marker::setClip(Clip *clip)
 {
     if (!Clip::move(this, m_clip, clip))

@@ -19,6 +19,9 @@ class Marker : public tarnwick::Entity {
     Q_PROPERTY(qint32 timecodeTimescale READ timecodeTimescale WRITE setTimecodeTimescale NOTIFY
                    timecodeTimescaleChanged FINAL)
     Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteTextChanged FINAL)
+    // Made from a press of the camera's HiLight button at import.
+    Q_PROPERTY(
+        bool isFromCamera READ isFromCamera WRITE setIsFromCamera NOTIFY isFromCameraChanged FINAL)
     Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged FINAL)
     Q_PROPERTY(tarnwick::MediaTime timecode READ timecode NOTIFY timecodeChanged FINAL)
 
@@ -35,6 +38,8 @@ public:
     void setTimecodeTimescale(qint32 timescale);
     QString noteText() const { return m_noteText; }
     void setNoteText(const QString &text);
+    bool isFromCamera() const { return m_isFromCamera; }
+    void setIsFromCamera(bool fromCamera);
 
     Clip *clip() const { return m_clip; }
     void setClip(Clip *clip);
@@ -45,6 +50,7 @@ Q_SIGNALS:
     void timecodeSecondsChanged();
     void timecodeTimescaleChanged();
     void noteTextChanged();
+    void isFromCameraChanged();
     void clipChanged();
     void timecodeChanged();
 
@@ -56,6 +62,7 @@ private:
     qint64 m_timecodeSeconds = 0;
     qint32 m_timecodeTimescale = MediaTime::kPreferredTimescale;
     QString m_noteText;
+    bool m_isFromCamera = false;
     Clip *m_clip = nullptr;
 };
 

@@ -84,6 +84,24 @@ void Segment::setProxyPath(const QString &path)
         Q_EMIT proxyPathChanged();
 }
 
+void Segment::setCameraModel(const QString &model)
+{
+    if (assign(m_cameraModel, model))
+        Q_EMIT cameraModelChanged();
+}
+
+void Segment::setCameraFirmware(const QString &firmware)
+{
+    if (assign(m_cameraFirmware, firmware))
+        Q_EMIT cameraFirmwareChanged();
+}
+
+void Segment::setCameraSerial(const QString &serial)
+{
+    if (assign(m_cameraSerial, serial))
+        Q_EMIT cameraSerialChanged();
+}
+
 void Segment::setClip(Clip *clip)
 {
     if (!Clip::move(this, m_clip, clip))

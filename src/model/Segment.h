@@ -30,6 +30,12 @@ class Segment : public tarnwick::Entity {
                    audioChannelCountChanged FINAL)
     Q_PROPERTY(bool isCopied READ isCopied WRITE setIsCopied NOTIFY isCopiedChanged FINAL)
     Q_PROPERTY(QString proxyPath READ proxyPath WRITE setProxyPath NOTIFY proxyPathChanged FINAL)
+    Q_PROPERTY(
+        QString cameraModel READ cameraModel WRITE setCameraModel NOTIFY cameraModelChanged FINAL)
+    Q_PROPERTY(QString cameraFirmware READ cameraFirmware WRITE setCameraFirmware NOTIFY
+                   cameraFirmwareChanged FINAL)
+    Q_PROPERTY(QString cameraSerial READ cameraSerial WRITE setCameraSerial NOTIFY
+                   cameraSerialChanged FINAL)
     Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged FINAL)
 
 public:
@@ -59,6 +65,13 @@ public:
     // The camera's low-resolution copy, stored like filePath; empty when there is none.
     QString proxyPath() const { return m_proxyPath; }
     void setProxyPath(const QString &path);
+    // The camera that recorded the file, as its header names it; empty where it does not.
+    QString cameraModel() const { return m_cameraModel; }
+    void setCameraModel(const QString &model);
+    QString cameraFirmware() const { return m_cameraFirmware; }
+    void setCameraFirmware(const QString &firmware);
+    QString cameraSerial() const { return m_cameraSerial; }
+    void setCameraSerial(const QString &serial);
 
     Clip *clip() const { return m_clip; }
     void setClip(Clip *clip);
@@ -79,6 +92,9 @@ Q_SIGNALS:
     void audioChannelCountChanged();
     void isCopiedChanged();
     void proxyPathChanged();
+    void cameraModelChanged();
+    void cameraFirmwareChanged();
+    void cameraSerialChanged();
     void clipChanged();
 
 private:
@@ -95,6 +111,9 @@ private:
     qint64 m_audioChannelCount = 0;
     bool m_isCopied = true;
     QString m_proxyPath;
+    QString m_cameraModel;
+    QString m_cameraFirmware;
+    QString m_cameraSerial;
     Clip *m_clip = nullptr;
 };
 

@@ -124,13 +124,14 @@ void MarkerPresenceCommand::remove()
     // What the marker holds now comes back with it.
     m_time = (*m_marker)->timecode();
     m_text = (*m_marker)->noteText();
+    m_fromCamera = (*m_marker)->isFromCamera();
     m_editor->removeMarker(m_marker);
 }
 
 void MarkerPresenceCommand::restore()
 {
     if (m_editor && !*m_marker)
-        m_editor->createMarker(m_time, m_text, m_marker);
+        m_editor->createMarker(m_time, m_text, m_fromCamera, m_marker);
 }
 
 } // namespace tarnwick

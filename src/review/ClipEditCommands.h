@@ -68,7 +68,7 @@ private:
     bool m_skipRedo = true;
 };
 
-// A marker made, or removed and made again with its time and note.
+// A marker made, or removed and made again with its time, note and camera mark.
 class MarkerPresenceCommand : public QUndoCommand {
 public:
     enum class Kind { Add, Delete };
@@ -88,6 +88,7 @@ private:
     MarkerHandle m_marker;
     MediaTime m_time;
     QString m_text;
+    bool m_fromCamera = false;
 };
 
 } // namespace tarnwick

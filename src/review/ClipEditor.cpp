@@ -48,6 +48,15 @@ void ClipEditor::setStudentName(const QString &text)
         pushText(Field::StudentName, nullptr, m_clip->studentName(), text);
 }
 
+void ClipEditor::acceptStudentName(const QString &name)
+{
+    if (!m_clip || name.trimmed().isEmpty())
+        return;
+    endTyping();
+    setStudentName(name);
+    endTyping();
+}
+
 void ClipEditor::setNoteText(Marker *marker, const QString &text)
 {
     if (marker)
@@ -166,12 +175,13 @@ MarkerHandle ClipEditor::handleFor(Marker *marker)
     return handle;
 }
 
-Marker *ClipEditor::createMarker(const MediaTime &time, const QString &text,
+Marker *ClipEditor::createMarker(const MediaTime &time, const QString &text, bool fromCamera,
                                  const MarkerHandle &handle)
 {
     if (!m_clip)
         return nullptr;
     auto *marker = new Marker(time.value, time.timescale, text);
+    marker->setIsFromCamera(fromCamera);
     marker->setClip(m_clip);
     if (ModelContext *context = m_clip->context())
         context->insert(marker);

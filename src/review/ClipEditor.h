@@ -51,6 +51,8 @@ public:
 
     Q_INVOKABLE void setTitle(const QString &text);
     Q_INVOKABLE void setStudentName(const QString &text);
+    // A suggested name taken whole: a step of its own, which typing after it does not join.
+    Q_INVOKABLE void acceptStudentName(const QString &name);
     Q_INVOKABLE void setNoteText(tarnwick::Marker *marker, const QString &text);
     // The field being typed in was left: the next keystroke starts a new step.
     Q_INVOKABLE void endTyping();
@@ -76,7 +78,8 @@ public:
     // For the steps: the handle of a marker, made on first use.
     MarkerHandle handleFor(Marker *marker);
     // A marker on the clip, inserted into the clip's store when it has one.
-    Marker *createMarker(const MediaTime &time, const QString &text, const MarkerHandle &handle);
+    Marker *createMarker(const MediaTime &time, const QString &text, bool fromCamera,
+                         const MarkerHandle &handle);
     void removeMarker(const MarkerHandle &handle);
     quint64 typingSession() const { return m_typingSession; }
 

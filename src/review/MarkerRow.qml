@@ -6,7 +6,8 @@ import Tarnwick.Model
 import Tarnwick.Review
 import Tarnwick.Ui
 
-// One marker: its time (a seek button while it lies in the trim range), its note, and delete.
+// One marker: its time (a seek button while it lies in the trim range), a flag when the
+// camera's HiLight button made it, its note, and delete.
 Item {
     id: root
     required property Marker marker
@@ -65,11 +66,20 @@ Item {
             }
         }
 
+        SymbolIcon {
+            objectName: "hiLightFlag"
+            visible: root.marker.isFromCamera
+            symbol: "flag.fill"
+            size: 14
+            tint: ReviewTheme.secondaryText
+            Accessible.name: "HiLight from the camera"
+        }
+
         ReviewTextField {
             objectName: "noteField"
             Accessible.name: "Note at " + root.timeText
             Layout.fillWidth: true
-            placeholderText: "Note"
+            placeholderText: root.marker.isFromCamera ? "HiLight — add a note" : "Note"
             text: root.marker.noteText
             font: ReviewTheme.calloutFont
             color: root.isOutsideTrim ? ReviewTheme.tertiaryText : ReviewTheme.primaryText

@@ -49,6 +49,7 @@ QString themeIconName(const QString &symbol)
         {QStringLiteral("circle"), QStringLiteral("draw-circle")},
         {QStringLiteral("xmark.circle"), QStringLiteral("dialog-cancel")},
         {QStringLiteral("arrow.counterclockwise"), QStringLiteral("edit-undo")},
+        {QStringLiteral("flag.fill"), QStringLiteral("flag")},
     };
     return table.value(symbol, symbol);
 }

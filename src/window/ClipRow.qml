@@ -7,7 +7,7 @@ import Tarnwick.Model
 import Tarnwick.Ui
 import Tarnwick.Window
 
-// One clip of the list: its poster frame, title and student, the length that plays, the eye
+// One clip of the list: its poster frame, title, student and camera, the length that plays, the eye
 // that includes or excludes it, and a dot that is green when it is ready.
 Item {
     id: root
@@ -107,13 +107,28 @@ Item {
                     elide: Text.ElideRight
                 }
             }
-            Label {
+            RowLayout {
                 Layout.fillWidth: true
-                text: root.entry.studentName.length > 0 ? root.entry.studentName : "No student"
-                font: Theme.caption2Font
-                color: root.selected ? Theme.accentText : Theme.baseText
-                opacity: Theme.secondaryOpacity
-                elide: Text.ElideRight
+                spacing: Theme.spacingSmall
+                Label {
+                    Layout.fillWidth: !camera.visible
+                    text: root.entry.studentName.length > 0 ? root.entry.studentName : "No student"
+                    font: Theme.caption2Font
+                    color: root.selected ? Theme.accentText : Theme.baseText
+                    opacity: Theme.secondaryOpacity
+                    elide: Text.ElideRight
+                }
+                Label {
+                    id: camera
+                    objectName: "clipCamera"
+                    Layout.fillWidth: true
+                    visible: facts.cameraText.length > 0
+                    text: "· " + facts.cameraText
+                    font: Theme.caption2Font
+                    color: root.selected ? Theme.accentText : Theme.baseText
+                    opacity: Theme.secondaryOpacity
+                    elide: Text.ElideRight
+                }
             }
         }
 

@@ -1,6 +1,8 @@
 #include "window/ClipRowFacts.h"
 
+#include "model/CameraNames.h"
 #include "model/Clip.h"
+#include "model/Project.h"
 #include "model/Segment.h"
 #include "ui/PlaybackTimeFormat.h"
 
@@ -24,13 +26,32 @@ void ClipRowFacts::setClip(Clip *clip)
         m_watches << connect(clip, &Clip::segmentsChanged, this, [this] {
             Q_EMIT chaptersChanged();
             Q_EMIT trimChanged();
+            Q_EMIT cameraChanged();
         });
+        // Another camera of its model arriving in the session changes how it is named.
+        m_watches << connect(clip, &Clip::projectChanged, this, &ClipRowFacts::watchSession);
+        watchSession();
         m_watches << connect(clip, &Clip::trimInChanged, this, &ClipRowFacts::trimChanged);
         m_watches << connect(clip, &Clip::trimOutChanged, this, &ClipRowFacts::trimChanged);
     }
     Q_EMIT clipChanged();
     Q_EMIT chaptersChanged();
     Q_EMIT trimChanged();
+    Q_EMIT cameraChanged();
+}
+
+void ClipRowFacts::watchSession()
+{
+    disconnect(m_sessionWatch);
+    if (m_clip && m_clip->project())
+        m_sessionWatch =
+            connect(m_clip->project(), &Project::clipsChanged, this, &ClipRowFacts::cameraChanged);
+    Q_EMIT cameraChanged();
+}
+
+QString ClipRowFacts::cameraText() const
+{
+    return m_clip ? clipCameraName(*m_clip) : QString();
 }
 
 void ClipRowFacts::setLibraryURL(const QUrl &url)

@@ -191,6 +191,10 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(execute(store,
                          "ALTER TABLE Segment DROP COLUMN proxyPath;"
+                         "ALTER TABLE Segment DROP COLUMN cameraModel;"
+                         "ALTER TABLE Segment DROP COLUMN cameraFirmware;"
+                         "ALTER TABLE Segment DROP COLUMN cameraSerial;"
+                         "ALTER TABLE Marker DROP COLUMN isFromCamera;"
                          "UPDATE Metadata SET value = '1.0.0' WHERE key = 'schemaVersion';"
                          "PRAGMA wal_checkpoint(TRUNCATE);",
                          &error),

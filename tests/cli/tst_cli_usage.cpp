@@ -85,7 +85,7 @@ private Q_SLOTS:
         if (!begins.startsWith("tarnwick-cli "))
             for (const char *word :
                  {"group", "scan", "import", "list", "check", "--day", "--reference",
-                  "--no-proxies", "--library", "--repair", "skipped NAME"})
+                  "--no-proxies", "--no-hilights", "--library", "--repair", "skipped NAME"})
                 QVERIFY2(r.out.contains(word), word);
         else
             QCOMPARE(r.out, begins);
@@ -99,9 +99,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("options");
         const QByteArray import =
             "usage: tarnwick-cli import DIR --day yyyy-MM-dd|clock-not-set [--reference] "
-            "[--no-proxies]\n       [--file-under modified|today] [--library DIR]\n";
-        const QStringList importOptions{"--day", "--reference", "--no-proxies", "--file-under",
-                                        "--library"};
+            "[--no-proxies]\n       [--no-hilights] [--file-under modified|today] [--library "
+            "DIR]\n";
+        const QStringList importOptions{"--day",         "--reference",  "--no-proxies",
+                                        "--no-hilights", "--file-under", "--library"};
         QTest::newRow("help import") << QStringList{"help", "import"} << import << importOptions;
         QTest::newRow("import --help")
             << QStringList{"import", "--help"} << import << importOptions;
@@ -124,7 +125,8 @@ private Q_SLOTS:
         QVERIFY(r.err.isEmpty());
         QVERIFY2(r.out.startsWith(usage), r.out.constData());
         QVERIFY2(r.out.contains("Exit status: 0 success"), r.out.constData());
-        for (const char *option : {"--day", "--reference", "--no-proxies", "--library", "--repair"})
+        for (const char *option :
+             {"--day", "--reference", "--no-proxies", "--no-hilights", "--library", "--repair"})
             QCOMPARE(r.out.contains(QByteArray(QByteArray("\n  ") + option)),
                      options.contains(QLatin1String(option)));
     }

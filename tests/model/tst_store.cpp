@@ -95,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(storePath()));
         StoreProbe probe(storePath());
         QCOMPARE(probe.value("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
-                 QStringLiteral("1.1.0"));
+                 QStringLiteral("1.2.0"));
         QCOMPARE(probe.column("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
                  QStringList({"Clip", "Marker", "Metadata", "Project", "Segment"}));
     }

@@ -1,14 +1,18 @@
 #include "StoreProbe.h"
 
 #include "model/Clip.h"
+#include "model/EntityTables.h"
 #include "model/Marker.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
 #include "model/Project.h"
 #include "model/Segment.h"
+#include "model/StoreSchema.h"
+#include "model/StoreTable.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,6 +86,27 @@ INSERT INTO Marker VALUES (1, 1200, 600, 'fins', 1), (2, 0, 600, '', 1),
     (3, 7, 30, 'Tarierung, ☺', 7);
 PRAGMA journal_mode = WAL;
 )sql";
+
+// What version 1.1.0 added to it: the segments' proxies.
+constexpr const char *kLibrary1_1 = R"sql(
+ALTER TABLE Segment ADD COLUMN proxyPath TEXT NOT NULL DEFAULT '';
+UPDATE Segment SET proxyPath = '2025-03-14/GL010042.LRV' WHERE id = 1;
+UPDATE Metadata SET value = '1.1.0' WHERE key = 'schemaVersion';
+)sql";
+
+// The tables as a build of the given minor version knows them: without the columns added
+// after it.
+std::vector<StoreTable> tablesOfVersion(int minor)
+{
+    std::vector<StoreTable> tables;
+    for (const StoreTable &table : EntityTables::all()) {
+        StoreTable older = table;
+        std::erase_if(older.columns,
+                      [minor](const StoreColumn &column) { return column.addedIn > minor; });
+        tables.push_back(older);
+    }
+    return tables;
+}
 
 // The entity tables' rows, each column with its stored type.
 constexpr const char *kTables[] = {
@@ -225,7 +250,7 @@ private Q_SLOTS:
         StoreProbe probe(storePath());
         QCOMPARE(probe.value("PRAGMA integrity_check"), QStringLiteral("ok"));
         QCOMPARE(probe.value("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
-                 QStringLiteral("1.1.0"));
+                 QLatin1String(schema::kVersion));
         QCOMPARE(storedRows(storePath()), before);
         QCOMPARE(probe.column("SELECT proxyPath FROM Segment ORDER BY id"),
                  (QStringList{"2025-03-14/GL010042.LRV", "", "", ""}));
@@ -240,6 +265,140 @@ private Q_SLOTS:
         QCOMPARE(s->resolvedProxyPath(QStringLiteral("/lib")),
                  QStringLiteral("/lib/2025-03-14/GL010042.LRV"));
         QCOMPARE(loadedRows(*again->mainContext(), projectIds), before.mid(0, before.size() - 2));
+    }
+
+    // A 1.1.0 library: its rows and its proxies kept, the camera columns added empty, the
+    // HiLight mark added false; the new fields save and read back.
+    void migratesALibraryOfTheVersionBefore()
+    {
+        writeLibrary(kLibrary1_1);
+        const QStringList before = storedRows(storePath());
+        const QStringList projectIds = StoreProbe(storePath()).column("SELECT id FROM Project");
+        {
+            StoreOpenError error;
+            auto container =
+                ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
+            QVERIFY2(container, qPrintable(error.message()));
+            ModelContext &context = *container->mainContext();
+            QCOMPARE(loadedRows(context, projectIds), before.mid(0, before.size() - 2));
+            for (qint64 id = 1; id <= 4; ++id) {
+                auto *s = static_cast<Segment *>(context.object(Entity::Kind::Segment, id));
+                QVERIFY(s);
+                QCOMPARE(s->cameraModel(), QString());
+                QCOMPARE(s->cameraFirmware(), QString());
+                QCOMPARE(s->cameraSerial(), QString());
+            }
+            for (qint64 id = 1; id <= 3; ++id) {
+                auto *m = static_cast<Marker *>(context.object(Entity::Kind::Marker, id));
+                QVERIFY(m);
+                QVERIFY(!m->isFromCamera());
+            }
+            auto *s = static_cast<Segment *>(context.object(Entity::Kind::Segment, 2));
+            QCOMPARE(s->proxyPath(), QString());
+            s->setCameraModel(QStringLiteral("HERO11 Black"));
+            s->setCameraFirmware(QStringLiteral("H22.01.01.10.00"));
+            s->setCameraSerial(QStringLiteral("C3461324698034"));
+            static_cast<Marker *>(context.object(Entity::Kind::Marker, 2))->setIsFromCamera(true);
+            const Result<> saved = context.save();
+            QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        }
+
+        StoreProbe probe(storePath());
+        QCOMPARE(probe.value("PRAGMA integrity_check"), QStringLiteral("ok"));
+        QCOMPARE(probe.value("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
+                 QLatin1String(schema::kVersion));
+        QCOMPARE(storedRows(storePath()), before);
+        QCOMPARE(probe.column("SELECT proxyPath || '|' || cameraModel || '|' || cameraFirmware || "
+                              "'|' || cameraSerial FROM Segment ORDER BY id"),
+                 (QStringList{"2025-03-14/GL010042.LRV|||",
+                              "|HERO11 Black|H22.01.01.10.00|C3461324698034", "|||", "|||"}));
+        QCOMPARE(probe.column("SELECT isFromCamera FROM Marker ORDER BY id"),
+                 (QStringList{"0", "1", "0"}));
+
+        StoreOpenError error;
+        auto again = ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
+        QVERIFY2(again, qPrintable(error.message()));
+        auto *s = static_cast<Segment *>(again->mainContext()->object(Entity::Kind::Segment, 2));
+        QVERIFY(s);
+        QCOMPARE(s->cameraSerial(), QStringLiteral("C3461324698034"));
+        QVERIFY(static_cast<Marker *>(again->mainContext()->object(Entity::Kind::Marker, 2))
+                    ->isFromCamera());
+    }
+
+    // A file this build wrote, read and written by a build that knows only the 1.1.0
+    // columns: it names its columns, so every row reads whole, and a row it adds takes the
+    // new columns' defaults for this build.
+    void staysReadableForTheVersionBefore()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("newer/metadata.sqlite"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        {
+            StoreOpenError error;
+            auto container = ModelContainer::open(path, &error);
+            QVERIFY2(container, qPrintable(error.message()));
+            ModelContext &context = *container->mainContext();
+            auto *project = new Project(QDateTime::fromMSecsSinceEpoch(1741910400000),
+                                        QStringLiteral("2025-03-14"));
+            context.insert(project);
+            auto *clip = new Clip(QStringLiteral("Entry"), QStringLiteral("Jo"), 0);
+            clip->setProject(project);
+            context.insert(clip);
+            auto *segment = new Segment(QStringLiteral("2025-03-14/GX010042.MP4"), {}, {}, 1,
+                                        QStringLiteral("hvc1"), 48000, 2);
+            segment->setCameraModel(QStringLiteral("HERO11 Black"));
+            segment->setCameraSerial(QStringLiteral("C34"));
+            segment->setClip(clip);
+            context.insert(segment);
+            auto *marker = new Marker(1200, 600, QString());
+            marker->setIsFromCamera(true);
+            marker->setClip(clip);
+            context.insert(marker);
+            const Result<> saved = context.save();
+            QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        }
+
+        const std::vector<StoreTable> older = tablesOfVersion(1);
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        const auto closeDb = qScopeGuard([db] { sqlite3_close_v2(db); });
+        QStringList read;
+        for (const StoreTable &table : older) {
+            const QByteArray sql = table.selectSql() + " ORDER BY id";
+            sqlite::Statement select(db, sql.constData());
+            QVERIFY2(select.isValid(), qPrintable(select.error()));
+            while (select.step() == SQLITE_ROW) {
+                StoredRow row(select, table.name, table.columnNames());
+                const std::vector<QVariant> values = table.read(row);
+                QVERIFY2(row.isValid(), qPrintable(row.error()));
+                std::unique_ptr<Entity> built(table.build(values, nullptr));
+                read << QStringLiteral("%1 %2").arg(QLatin1String(table.name)).arg(row.id());
+            }
+        }
+        QCOMPARE(read, (QStringList{"Project 1", "Clip 1", "Segment 1", "Marker 1"}));
+
+        const StoreTable &markers = older[size_t(Entity::Kind::Marker)];
+        sqlite::Statement insert(db, markers.insertSql().constData());
+        QVERIFY2(insert.isValid(), qPrintable(insert.error()));
+        Marker typed(600, 600, QStringLiteral("typed by the older build"));
+        markers.bind(insert, typed, 2, 1);
+        const Result<> inserted = insert.run();
+        QVERIFY2(inserted.ok(), qPrintable(inserted.error()));
+
+        StoreOpenError openError;
+        auto again = ModelContainer::open(path, &openError, ModelContainer::Loading::Everything);
+        QVERIFY2(again, qPrintable(openError.message()));
+        ModelContext &context = *again->mainContext();
+        auto *fromCamera = static_cast<Marker *>(context.object(Entity::Kind::Marker, 1));
+        auto *typedBack = static_cast<Marker *>(context.object(Entity::Kind::Marker, 2));
+        QVERIFY(fromCamera && typedBack);
+        QVERIFY(fromCamera->isFromCamera());
+        QVERIFY(!typedBack->isFromCamera());
+        QCOMPARE(typedBack->noteText(), QStringLiteral("typed by the older build"));
+        auto *segment = static_cast<Segment *>(context.object(Entity::Kind::Segment, 1));
+        QVERIFY(segment);
+        QCOMPARE(segment->cameraModel(), QStringLiteral("HERO11 Black"));
+        QCOMPARE(segment->cameraSerial(), QStringLiteral("C34"));
     }
 
     // The schema a new library is made with and the one a 1.0 library is updated to are the
@@ -294,7 +453,7 @@ private Q_SLOTS:
         QVERIFY(!ModelContainer::open(storePath(), &error));
         QVERIFY2(error.reason.contains(QStringLiteral("metadata is read only")),
                  qPrintable(error.reason));
-        QVERIFY2(error.reason.contains(QStringLiteral("1.1.0")), qPrintable(error.reason));
+        QVERIFY2(error.reason.contains(QLatin1String(schema::kVersion)), qPrintable(error.reason));
 
         StoreProbe probe(storePath());
         QCOMPARE(probe.value("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
@@ -325,8 +484,11 @@ private Q_SLOTS:
                  qPrintable(error.reason));
         QCOMPARE(digest(storePath()), before);
 
-        writeLibrary("ALTER TABLE Segment ADD COLUMN proxyPath TEXT NOT NULL DEFAULT '';"
-                     "UPDATE Metadata SET value = '1.4.0' WHERE key = 'schemaVersion';");
+        // A newer file holds every column this build knows, and more.
+        const QByteArray newer = storeMigrationSql(EntityTables::all(), 0) +
+                                 "ALTER TABLE Marker ADD COLUMN colour INTEGER;"
+                                 "UPDATE Metadata SET value = '1.4.0' WHERE key = 'schemaVersion';";
+        writeLibrary(newer.constData());
         {
             auto container = ModelContainer::open(storePath(), &error);
             QVERIFY2(container, qPrintable(error.message()));

@@ -2,6 +2,7 @@
 
 #include "model/EntityTables.h"
 #include "model/Marker.h"
+#include "model/StoreSchema.h"
 #include "model/StoreTable.h"
 
 #include <QCryptographicHash>
@@ -20,6 +21,9 @@ public:
     qint64 colour = 0;
 };
 
+// The minor version after this build's.
+constexpr int kNext = schema::kMinorVersion + 1;
+
 // The marker table as the next version would describe it: one entry more.
 StoreTable withColour()
 {
@@ -34,7 +38,7 @@ StoreTable withColour()
                                        [](Entity &e, const QVariant &v) {
                                            static_cast<ColouredMarker &>(e).colour = v.toLongLong();
                                        }},
-                             .addedIn = 2});
+                             .addedIn = kNext});
     table.make = [](QObject *parent) -> Entity * { return new ColouredMarker(parent); };
     return table;
 }
@@ -116,23 +120,25 @@ private Q_SLOTS:
                                               "    noteText TEXT NOT NULL,\n"
                                               "    clip INTEGER REFERENCES Clip(id) ON DELETE "
                                               "CASCADE,\n"
+                                              "    isFromCamera INTEGER NOT NULL DEFAULT 0,\n"
                                               "    colour INTEGER NOT NULL DEFAULT 0\n"
                                               ");\n"
                                               "CREATE INDEX MarkerClip ON Marker(clip);\n");
         QTest::newRow("insert") << coloured.insertSql()
                                 << QByteArray("INSERT INTO Marker(id, timecodeSeconds, "
-                                              "timecodeTimescale, noteText, clip, colour) "
-                                              "VALUES (?1,?2,?3,?4,?5,?6)");
+                                              "timecodeTimescale, noteText, clip, isFromCamera, "
+                                              "colour) VALUES (?1,?2,?3,?4,?5,?6,?7)");
         QTest::newRow("update") << coloured.updateSql()
                                 << QByteArray("UPDATE Marker SET timecodeSeconds=?2, "
                                               "timecodeTimescale=?3, noteText=?4, clip=?5, "
-                                              "colour=?6 WHERE id=?1");
+                                              "isFromCamera=?6, colour=?7 WHERE id=?1");
         QTest::newRow("select") << coloured.selectSql()
                                 << QByteArray("SELECT Marker.id, Marker.timecodeSeconds, "
                                               "Marker.timecodeTimescale, Marker.noteText, "
-                                              "Marker.clip, Marker.colour FROM Marker");
+                                              "Marker.clip, Marker.isFromCamera, Marker.colour "
+                                              "FROM Marker");
         QTest::newRow("update of a file of the version before")
-            << coloured.addColumnsSql(2)
+            << coloured.addColumnsSql(kNext)
             << QByteArray("ALTER TABLE Marker ADD COLUMN colour INTEGER NOT NULL DEFAULT 0;\n");
         QTest::newRow("nothing for the versions before")
             << coloured.addColumnsSql(1) << QByteArray();
@@ -169,7 +175,7 @@ private Q_SLOTS:
             before.bind(insert, old, 1, std::nullopt);
             const Result<> inserted = insert.run();
             QVERIFY2(inserted.ok(), qPrintable(inserted.error()));
-            QVERIFY2(file.exec(after.addColumnsSql(2)), qPrintable(file.error()));
+            QVERIFY2(file.exec(after.addColumnsSql(kNext)), qPrintable(file.error()));
         }
         Database file(path);
         QCOMPARE(readColours(file.db, after).colours, (QList<std::pair<qint64, qint64>>{{1, 0}}));
@@ -209,9 +215,11 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("older.sqlite"));
         {
             Database file(path);
-            QVERIFY2(file.exec(storeCreateSql(EntityTables::all()) +
-                               "INSERT INTO Marker VALUES (3, 1, 30, 'note 3', NULL);"),
-                     qPrintable(file.error()));
+            QVERIFY2(
+                file.exec(storeCreateSql(EntityTables::all()) +
+                          "INSERT INTO Marker(id, timecodeSeconds, timecodeTimescale, noteText) "
+                          "VALUES (3, 1, 30, 'note 3');"),
+                qPrintable(file.error()));
         }
         const QByteArray unchanged = digest(path);
         const StoreTable tables[] = {EntityTables::of(Entity::Kind::Project), withColour()};

@@ -29,7 +29,8 @@ QString snapshot(const Clip &clip)
     QStringList parts{clip.title(), clip.studentName(), timeText(clip.trimIn()),
                       timeText(clip.trimOut())};
     for (const Marker *marker : sortedByTime(clip.markers()))
-        parts << timeText(marker->timecode()) + QLatin1Char(' ') + marker->noteText();
+        parts << timeText(marker->timecode()) + QLatin1Char(' ') + marker->noteText() +
+                     (marker->isFromCamera() ? QStringLiteral(" (camera)") : QString());
     return parts.join(QStringLiteral(" | "));
 }
 
@@ -115,21 +116,32 @@ private Q_SLOTS:
     void everyEditUndoesAndRedoes_data()
     {
         QTest::addColumn<Edit>("edit");
-        QTest::newRow("title") << Edit::Title;
-        QTest::newRow("student") << Edit::Student;
-        QTest::newRow("trim points") << Edit::SetTrim;
-        QTest::newRow("trim reset") << Edit::ResetTrim;
-        QTest::newRow("marker added") << Edit::AddMarker;
-        QTest::newRow("marker moved") << Edit::MoveMarker;
-        QTest::newRow("note") << Edit::Note;
-        QTest::newRow("marker deleted") << Edit::DeleteMarker;
+        // The clip's marker came from the camera's HiLight button.
+        QTest::addColumn<bool>("fromCamera");
+        QTest::newRow("title") << Edit::Title << false;
+        QTest::newRow("student") << Edit::Student << false;
+        QTest::newRow("trim points") << Edit::SetTrim << false;
+        QTest::newRow("trim reset") << Edit::ResetTrim << false;
+        QTest::newRow("marker added") << Edit::AddMarker << false;
+        QTest::newRow("marker moved") << Edit::MoveMarker << false;
+        QTest::newRow("note") << Edit::Note << false;
+        QTest::newRow("marker deleted") << Edit::DeleteMarker << false;
+        QTest::newRow("camera marker moved") << Edit::MoveMarker << true;
+        QTest::newRow("camera marker's note") << Edit::Note << true;
+        QTest::newRow("camera marker deleted, its mark back with it") << Edit::DeleteMarker << true;
     }
     void everyEditUndoesAndRedoes()
     {
         QFETCH(Edit, edit);
+        QFETCH(bool, fromCamera);
         Clip *clip = newClip();
         ClipEditor editor(clip);
         Marker *marker = clip->markers().first();
+        if (fromCamera) {
+            marker->setIsFromCamera(true);
+            const Result<> saved = m_library->save();
+            QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        }
         const QString before = snapshot(*clip);
         switch (edit) {
         case Edit::Title:

@@ -71,7 +71,8 @@ QByteArray cameraUdta(const QByteArray &firmware, const QByteArray &model, const
     QByteArray udta = mp4Box("FIRM", firmware);
     if (hmmt)
         udta += mp4Box("HMMT", hmmtPayload(hiLights, -1, 100));
-    QByteArray device = gpmfText("MINF", model) + gpmfText("CASN", serial);
+    QByteArray device =
+        gpmfText("FMWR", firmware) + gpmfText("MINF", model) + gpmfText("CASN", serial);
     if (!hmmt)
         device += gpmfHiLights(hiLights);
     udta += mp4Box("GPMF", gpmfNest("DEVC", device));

@@ -28,7 +28,7 @@ QByteArray gpmfText(const char *key, const QByteArray &text);
 // HLMT holding one MANL entry per press.
 QByteArray gpmfHiLights(const QList<quint32> &milliseconds);
 
-// What a camera of one model writes: FIRM box and a GPMF box naming model and serial; an
+// What a camera of one model writes: FIRM box and a GPMF box naming firmware, model and serial; an
 // HMMT box when hmmt is true (older models), else the presses in GPMF.
 QByteArray cameraUdta(const QByteArray &firmware, const QByteArray &model, const QByteArray &serial,
                       const QList<quint32> &hiLights, bool hmmt);

@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Tarnwick.Ui
 import Tarnwick.Import
 
-// The recording days, one row each with its complete date, its number of clips and its
-// footage size, and a row for recordings of an unset camera clock; one row is selected. Up and
+// The recording days, one row each with its complete date, its number of clips, the cameras
+// that recorded it and its footage size, and a row for recordings of an unset camera clock; one row is selected. Up and
 // Down move the selection.
 ListView {
     id: root
@@ -38,6 +38,7 @@ ListView {
         required property string sizeText
         required property bool clockUnset
         required property string clipCountText
+        required property string camerasText
         // Texts on the selection in a colour that reads on it, whatever the scheme's choice.
         readonly property color textColour: row.highlighted ? Theme.accentReadableText
                                                             : Theme.windowText
@@ -69,6 +70,17 @@ ListView {
                 font: Theme.caption2Font
                 color: row.textColour
                 opacity: row.highlighted ? 1 : Theme.secondaryOpacity
+            }
+            Label {
+                objectName: "dayCameras"
+                visible: row.camerasText.length > 0
+                text: row.camerasText
+                font: Theme.caption2Font
+                color: row.textColour
+                opacity: row.highlighted ? 1 : Theme.secondaryOpacity
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
             }
             Item { Layout.fillWidth: true }
             Label {

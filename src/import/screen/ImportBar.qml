@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Tarnwick.Ui
 
 // The bottom of the import screen: the progress of a running import, or the copy switch
-// (folders only) and the import button for the selected day; under it the last error.
+// (folders only), the HiLights switch and the import button for the selected day; under it
+// the last error.
 Pane {
     id: root
     required property bool isImporting
@@ -13,6 +14,7 @@ Pane {
     required property bool hasSelection
     required property bool showsCopyFiles
     required property bool copyFiles
+    required property bool addsHiLights
     required property string importText
     required property bool canImport
     // Recordings of an unset camera clock are selected: where they are filed.
@@ -22,6 +24,7 @@ Pane {
     // Empty for none.
     required property string error
     signal copyFilesToggled(bool copy)
+    signal addsHiLightsToggled(bool adds)
     signal importClicked()
     signal filingChosen(bool today)
 
@@ -79,6 +82,13 @@ Pane {
             text: "Copy files to library"
             checked: root.copyFiles
             onToggled: root.copyFilesToggled(checked)
+        }
+        CheckBox {
+            objectName: "addHiLights"
+            visible: !root.isImporting && root.hasSelection
+            text: "Add the camera's HiLights as markers"
+            checked: root.addsHiLights
+            onToggled: root.addsHiLightsToggled(checked)
         }
         Button {
             visible: !root.isImporting && root.hasSelection

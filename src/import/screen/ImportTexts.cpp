@@ -56,4 +56,20 @@ QString importDoneMessage(qint64 importedClips, const QDate &day, const QLocale 
            QLatin1Char('.');
 }
 
+QString dayCameras(const QStringList &models, const QLocale &locale)
+{
+    if (models.isEmpty())
+        return {};
+    QStringList names;
+    for (const QString &model : models) {
+        const QString name = model.isEmpty() ? QStringLiteral("GoPro") : model;
+        if (!names.contains(name))
+            names.append(name);
+    }
+    const QString joined = names.join(QStringLiteral(", "));
+    if (models.size() == 1)
+        return joined;
+    return joined + QStringLiteral(" · %1 cameras").arg(locale.toString(models.size()));
+}
+
 } // namespace tarnwick::importscreen

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 // The words and formats of the import screen, in the user's locale.
 namespace tarnwick::importscreen {
@@ -26,6 +27,12 @@ QString unsetClockSize(qint64 files, qint64 footageBytes, qint64 proxyBytes,
 
 // How many clips a day holds ("1 clip", "1,204 clips").
 QString clipCount(qint64 clips, const QLocale &locale = QLocale());
+
+// Which cameras recorded a day, given each camera's model (empty when unknown): the model of
+// one camera ("HERO11 Black"); with the count for several ("HERO11 Black · 2 cameras"), their
+// models in the order given when they differ ("HERO11 Black, HERO5 Black · 2 cameras"), a
+// camera without a model as "GoPro". Empty for none.
+QString dayCameras(const QStringList &models, const QLocale &locale = QLocale());
 
 // "Import " and the day as an abbreviated date.
 QString importButtonText(const QDate &day, const QLocale &locale = QLocale());

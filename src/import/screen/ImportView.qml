@@ -102,6 +102,8 @@ Page {
             hasSelection: viewState.hasSelection
             showsCopyFiles: !root.cardSource
             copyFiles: viewState.copyFiles
+            addsHiLights: viewState.addsHiLights
+            onAddsHiLightsToggled: adds => viewState.addsHiLights = adds
             importText: viewState.importButtonText
             canImport: viewState.canImport
             showsFiling: viewState.unsetClockSelected

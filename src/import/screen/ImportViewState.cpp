@@ -10,13 +10,19 @@
 #include "model/ModelContext.h"
 
 #include <QDir>
+#include <QSettings>
 
 namespace tarnwick {
+
+namespace {
+const QString kAddsHiLightsKey = QStringLiteral("importAddsHiLights");
+} // namespace
 
 ImportViewState::ImportViewState(QObject *parent)
     : QObject(parent), m_scanner(new SourceScanner(this)),
       m_days(new RecordingDayListModel(m_scanner, this)), m_ejector(new VolumeEjector(this))
 {
+    m_addsHiLights = QSettings().value(kAddsHiLightsKey, true).toBool();
     connect(m_scanner, &SourceScanner::selectedDateChanged, this,
             &ImportViewState::selectionChanged);
     // The selection's row moves when the rows are made anew.
@@ -49,6 +55,15 @@ void ImportViewState::setImporter(MediaImporter *importer)
         return;
     m_importer = importer;
     Q_EMIT importerChanged();
+}
+
+void ImportViewState::setAddsHiLights(bool adds)
+{
+    if (m_addsHiLights == adds)
+        return;
+    m_addsHiLights = adds;
+    QSettings().setValue(kAddsHiLightsKey, adds);
+    Q_EMIT addsHiLightsChanged();
 }
 
 void ImportViewState::setContext(ModelContext *context)
@@ -265,6 +280,7 @@ void ImportViewState::runImport()
     m_importer->setError(QString());
     // Read as the import starts: the importer is the window's, other screens may use it.
     m_importer->setImportsUnsetClock(m_scanner->unsetClockSelected());
+    m_importer->setImportsHiLights(m_addsHiLights);
     if (m_clock)
         m_importer->setClock(m_clock);
     // A card's footage is always copied.

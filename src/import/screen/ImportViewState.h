@@ -49,6 +49,10 @@ class ImportViewState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QUrl selectedFolderURL READ selectedFolderURL WRITE setSelectedFolderURL NOTIFY
                    selectedFolderURLChanged FINAL)
     Q_PROPERTY(bool copyFiles READ copyFiles WRITE setCopyFiles NOTIFY copyFilesChanged FINAL)
+    // Whether the import adds a marker at each of the camera's HiLight presses; on unless the
+    // user turned it off, which is remembered for the next imports.
+    Q_PROPERTY(
+        bool addsHiLights READ addsHiLights WRITE setAddsHiLights NOTIFY addsHiLightsChanged FINAL)
     Q_PROPERTY(bool showImportDoneAlert READ showImportDoneAlert WRITE setShowImportDoneAlert NOTIFY
                    showImportDoneAlertChanged FINAL)
     Q_PROPERTY(QDateTime importDoneDate READ importDoneDate NOTIFY importDoneDateChanged FINAL)
@@ -108,6 +112,8 @@ public:
     void setSelectedFolderURL(const QUrl &url);
     bool copyFiles() const { return m_copyFiles; }
     void setCopyFiles(bool copy);
+    bool addsHiLights() const { return m_addsHiLights; }
+    void setAddsHiLights(bool adds);
     bool showImportDoneAlert() const { return m_showImportDoneAlert; }
     void setShowImportDoneAlert(bool show);
     QDateTime importDoneDate() const { return m_importDoneDate; }
@@ -156,6 +162,7 @@ Q_SIGNALS:
     void sourceChanged();
     void selectedFolderURLChanged();
     void copyFilesChanged();
+    void addsHiLightsChanged();
     void showImportDoneAlertChanged();
     void importDoneDateChanged();
     void selectionChanged();
@@ -175,6 +182,7 @@ private:
     Source m_source = Source::Card;
     QUrl m_selectedFolderURL;
     bool m_copyFiles = true;
+    bool m_addsHiLights = true;
     bool m_showImportDoneAlert = false;
     QDateTime m_importDoneDate;
     qint64 m_importDoneCount = 0;

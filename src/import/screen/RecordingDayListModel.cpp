@@ -35,6 +35,8 @@ QVariant RecordingDayListModel::data(const QModelIndex &index, int role) const
         return row.clipCountText;
     case ClockUnsetRole:
         return row.clockUnset;
+    case CamerasTextRole:
+        return row.camerasText;
     default:
         return {};
     }
@@ -46,7 +48,8 @@ QHash<int, QByteArray> RecordingDayListModel::roleNames() const
             {DateTextRole, "dateText"},
             {SizeTextRole, "sizeText"},
             {ClipCountTextRole, "clipCountText"},
-            {ClockUnsetRole, "clockUnset"}};
+            {ClockUnsetRole, "clockUnset"},
+            {CamerasTextRole, "camerasText"}};
 }
 
 int RecordingDayListModel::indexOf(const QDateTime &day) const
@@ -79,18 +82,22 @@ void RecordingDayListModel::rebuild()
         rows.reserve(days.days.size());
         for (const QDateTime &day : days.days) {
             const auto size = days.sizes.constFind(day);
+            QStringList models;
+            for (const media::CameraIdentity &camera : days.cameras.value(day))
+                models.append(camera.model);
             rows.append({day, importscreen::completeDate(day.toLocalTime().date()),
                          size == days.sizes.cend()
                              ? QString()
                              : importscreen::daySize(*size, days.proxySizes.value(day)),
-                         importscreen::clipCount(days.clipCounts.value(day))});
+                         importscreen::clipCount(days.clipCounts.value(day)), false,
+                         importscreen::dayCameras(models)});
         }
         if (days.unsetClock.fileCount > 0)
             rows.append(
                 {QDateTime(), importscreen::unsetClockTitle(),
                  importscreen::unsetClockSize(days.unsetClock.fileCount, days.unsetClock.size,
                                               days.unsetClock.proxySize),
-                 QString(), true});
+                 QString(), true, QString()});
     }
     const bool countChanges = rows.size() != m_rows.size();
     beginResetModel();

@@ -11,7 +11,8 @@ namespace tarnwick {
 class SourceScanner;
 
 // The days a scan found, one row each, oldest first, with their texts as the locale writes
-// them: the complete date, the number of clips and the footage size. Recordings of an unset
+// them: the complete date, the number of clips, the cameras that recorded and the footage
+// size. Recordings of an unset
 // camera clock come last, in a row of their own ("Camera clock not set", their files' count
 // and size).
 class RecordingDayListModel : public QAbstractListModel {
@@ -26,7 +27,8 @@ public:
         DateTextRole,
         SizeTextRole,
         ClipCountTextRole,
-        ClockUnsetRole
+        ClockUnsetRole,
+        CamerasTextRole
     };
 
     explicit RecordingDayListModel(SourceScanner *scanner, QObject *parent = nullptr);
@@ -52,6 +54,7 @@ private:
         QString sizeText; // empty when the scan has no size for the day
         QString clipCountText;
         bool clockUnset = false;
+        QString camerasText;
     };
     void rebuild();
 

@@ -57,6 +57,30 @@ QString describeClips(const RecordingDays &days)
     return parts.join(u", ");
 }
 
+// A chapter of the camera at start.
+ChapterFile filmedBy(const QDateTime &start, const char *model, const char *firmware,
+                     const char *serial)
+{
+    ChapterFile chapter = chapterAt(start, 1);
+    chapter.camera = {QString::fromLatin1(model), QString::fromLatin1(firmware),
+                      QString::fromLatin1(serial)};
+    return chapter;
+}
+
+// "yyyy-MM-dd: model/serial, …" per day with cameras, in day order.
+QString describeCameras(const RecordingDays &days)
+{
+    QStringList parts;
+    for (const QDateTime &day : days.days) {
+        QStringList cameras;
+        for (const media::CameraIdentity &camera : days.cameras.value(day))
+            cameras << camera.model + u'/' + camera.serial;
+        if (!cameras.isEmpty())
+            parts << dayKey(day) + QStringLiteral(": ") + cameras.join(u", ");
+    }
+    return parts.join(u"; ");
+}
+
 QString describe(const SourceScanner &scanner)
 {
     QStringList parts;
@@ -192,6 +216,39 @@ private Q_SLOTS:
         QFETCH(Groups, groups);
         QFETCH(QString, expected);
         QCOMPARE(describeClips(recordingDaysOf(groups)), expected);
+    }
+
+    // Each day names the cameras that recorded on it, each once: by serial where the files
+    // name one, else by model and firmware.
+    void namesEachDaysCameras_data()
+    {
+        QTest::addColumn<Groups>("groups");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("two cameras of one model, by serial")
+            << Groups{{1, {filmedBy(local(14, 9, 0), "HERO11 Black", "H22.01.01.10.00", "C34A")}},
+                      {2, {filmedBy(local(14, 9, 5), "HERO11 Black", "H22.01.02.01.00", "C34B")}},
+                      {3, {filmedBy(local(14, 9, 9), "HERO11 Black", "H22.01.02.01.00", "C34A")}}}
+            << "2024-03-14: HERO11 Black/C34A, HERO11 Black/C34B";
+        QTest::newRow("no serial: model and firmware")
+            << Groups{{1, {filmedBy(local(14, 9, 0), "HERO5 Black", "HD5.02.02.60.00", "")}},
+                      {2, {filmedBy(local(14, 9, 5), "HERO5 Black", "HD5.02.02.60.00", "")}},
+                      {3, {filmedBy(local(14, 9, 9), "HERO5 Black", "HD5.02.02.70.00", "")}}}
+            << "2024-03-14: HERO5 Black/, HERO5 Black/";
+        QTest::newRow("each day its own")
+            << Groups{{1,
+                       {filmedBy(local(14, 23, 59), "HERO9 Black", "HD9.01", "C1"),
+                        filmedBy(local(15, 0, 3), "HERO9 Black", "HD9.01", "C1")}},
+                      {2, {filmedBy(local(15, 8, 0), "HERO12 Black", "H23.01", "C2")}}}
+            << "2024-03-14: HERO9 Black/C1; 2024-03-15: HERO9 Black/C1, HERO12 Black/C2";
+        QTest::newRow("files that name no camera")
+            << Groups{{1, {chapterAt(local(14, 9, 0), 1)}}} << "";
+    }
+    void namesEachDaysCameras()
+    {
+        QFETCH(Groups, groups);
+        QFETCH(QString, expected);
+        QCOMPARE(describeCameras(recordingDaysOf(groups)), expected);
     }
 
     void scansACard()

@@ -165,6 +165,41 @@ private Q_SLOTS:
         QCOMPARE(MediaImporter::outPointUnits(g).value_or(-1), units);
     }
 
+    // Presses in clip time at timescale 600, the chapters' lengths added before each.
+    void hiLightMarkerTimes_data()
+    {
+        QTest::addColumn<QList<qint64>>("chapterMs");
+        QTest::addColumn<QList<QList<qint64>>>("presses");
+        QTest::addColumn<QList<qint64>>("units");
+        QTest::newRow("across two chapters")
+            << QList<qint64>{2000, 1000} << QList<QList<qint64>>{{500, 1800}, {300}}
+            << QList<qint64>{300, 1080, 1380};
+        QTest::newRow("to the nearest unit")
+            << QList<qint64>{5000} << QList<QList<qint64>>{{1, 999, 1001}}
+            << QList<qint64>{1, 599, 601};
+        QTest::newRow("presses in one unit are one marker")
+            << QList<qint64>{5000} << QList<QList<qint64>>{{1, 2}} << QList<qint64>{1};
+        QTest::newRow("the last moment stays at the out point")
+            << QList<qint64>{1001} << QList<QList<qint64>>{{1001}} << QList<qint64>{600};
+        QTest::newRow("none") << QList<qint64>{1000, 1000} << QList<QList<qint64>>{{}, {}}
+                              << QList<qint64>{};
+    }
+    void hiLightMarkerTimes()
+    {
+        QFETCH(QList<qint64>, chapterMs);
+        QFETCH(QList<QList<qint64>>, presses);
+        QFETCH(QList<qint64>, units);
+        GoProClipGroup g{1, {}};
+        QDateTime start = localTime(2025, 3, 14, 10, 0, 0);
+        for (qsizetype i = 0; i < chapterMs.size(); ++i) {
+            g.chapters.append(
+                chapterOf(QStringLiteral("/x"), g.chapters.size() + 1, 1, start, chapterMs[i]));
+            g.chapters.last().hiLightMilliseconds = presses[i];
+            start = start.addMSecs(chapterMs[i]);
+        }
+        QCOMPARE(MediaImporter::hiLightMarkerUnits(g), units);
+    }
+
     void workedExample()
     {
         m_groups = {groupOf(42, {chapter(QStringLiteral("GX010042.MP4"), 1, 42,

@@ -44,6 +44,23 @@ private Q_SLOTS:
                 << clipCount(0, l) << "0 clips";
             QTest::newRow(QByteArray(n + QByteArray("many clips on a day")).constData())
                 << clipCount(1204, l) << (en ? "1,204 clips" : "1.204 clips");
+            // The day row's cameras: one camera's model; the count for several, with one
+            // model name when they share it, every model's otherwise.
+            const QStringList hero11{QStringLiteral("HERO11 Black")};
+            QTest::newRow(QByteArray(n + QByteArray("no camera named")).constData())
+                << dayCameras({}, l) << "";
+            QTest::newRow(QByteArray(n + QByteArray("one camera")).constData())
+                << dayCameras(hero11, l) << "HERO11 Black";
+            QTest::newRow(QByteArray(n + QByteArray("two cameras of one model")).constData())
+                << dayCameras(hero11 + hero11, l) << "HERO11 Black · 2 cameras";
+            QTest::newRow(QByteArray(n + QByteArray("cameras of two models")).constData())
+                << dayCameras(hero11 + QStringList{"HERO5 Black", "HERO11 Black"}, l)
+                << "HERO11 Black, HERO5 Black · 3 cameras";
+            QTest::newRow(QByteArray(n + QByteArray("a camera without a model")).constData())
+                << dayCameras({QString()}, l) << "GoPro";
+            QTest::newRow(QByteArray(n + QByteArray("many cameras")).constData())
+                << dayCameras(QStringList(1200, QStringLiteral("HERO9 Black")), l)
+                << (en ? "HERO9 Black · 1,200 cameras" : "HERO9 Black · 1.200 cameras");
             QTest::newRow(QByteArray(n + QByteArray("button")).constData())
                 << importButtonText(day, l) << (en ? "Import 14 Mar 2025" : "Import 14. März 2025");
             QTest::newRow(QByteArray(n + QByteArray("one clip")).constData())

@@ -66,37 +66,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("serial");
         QTest::addColumn<int>("problems");
+        QTest::addColumn<QString>("firmware");
 
         const QByteArray device =
             gpmfText("MINF", "HERO11 Black") + gpmfText("CASN", "C3461324698034");
         QTest::newRow("model, serial and presses in a device")
             << gpmfNest("DEVC", device + gpmfHiLights({2500, 400})) << QList<qint64>{400, 2500}
-            << QStringLiteral("HERO11 Black") << QStringLiteral("C3461324698034") << 0;
+            << QStringLiteral("HERO11 Black") << QStringLiteral("C3461324698034") << 0 << QString();
+        QTest::newRow("firmware under its GPMF key; the udta box's name is not one")
+            << gpmfNest("DEVC",
+                        gpmfText("FMWR", "H22.01.01.10.00") + gpmfText("FIRM", "HD5.02.02.60.00"))
+            << QList<qint64>{} << QString() << QString() << 0 << QStringLiteral("H22.01.01.10.00");
         QTest::newRow("presses as one MANL with a repeat")
             << gpmfNest("HLMT", gpmfEntry("MANL", 'L', 4, 3, be32(100) + be32(200) + be32(300)))
-            << QList<qint64>{100, 200, 300} << QString() << QString() << 0;
+            << QList<qint64>{100, 200, 300} << QString() << QString() << 0 << QString();
         QTest::newRow("MANL outside HLMT is not a HiLight")
             << gpmfEntry("MANL", 'L', 4, 1, be32(100)) << QList<qint64>{} << QString() << QString()
-            << 0;
+            << 0 << QString();
         QTest::newRow("text padded with NULs and control bytes")
             << gpmfText("MINF", QByteArray("HERO9 \x01"
                                            "Black\0\0\0",
                                            15))
-            << QList<qint64>{} << QStringLiteral("HERO9 Black") << QString() << 0;
+            << QList<qint64>{} << QStringLiteral("HERO9 Black") << QString() << 0 << QString();
         QTest::newRow("MANL of the wrong type")
             << gpmfNest("HLMT", gpmfEntry("MANL", 'S', 2, 1, QByteArray("\0\1", 2)))
-            << QList<qint64>{} << QString() << QString() << 1;
+            << QList<qint64>{} << QString() << QString() << 1 << QString();
         QTest::newRow("entry larger than the box keeps what came before")
             << (gpmfText("MINF", "HERO10 Black") + QByteArray("HLMT\0\4\xff\xff", 8))
-            << QList<qint64>{} << QStringLiteral("HERO10 Black") << QString() << 1;
-        QTest::newRow("header cut short")
-            << QByteArray("DEVC\0", 5) << QList<qint64>{} << QString() << QString() << 1;
+            << QList<qint64>{} << QStringLiteral("HERO10 Black") << QString() << 1 << QString();
+        QTest::newRow("header cut short") << QByteArray("DEVC\0", 5) << QList<qint64>{} << QString()
+                                          << QString() << 1 << QString();
 
         QByteArray deep = gpmfHiLights({5});
         for (int i = 0; i < 12; ++i)
             deep = gpmfNest("DEVC", deep);
         QTest::newRow("nesting deeper than cameras write")
-            << deep << QList<qint64>{} << QString() << QString() << 1;
+            << deep << QList<qint64>{} << QString() << QString() << 1 << QString();
     }
     void readsGpmf()
     {
@@ -105,7 +110,9 @@ private Q_SLOTS:
         QFETCH(QString, model);
         QFETCH(QString, serial);
         QFETCH(int, problems);
+        QFETCH(QString, firmware);
         const GpmfRead read = parseGpmf(payload);
+        QCOMPARE(read.firmware, firmware);
         QCOMPARE(read.hiLightMilliseconds, hiLights);
         QCOMPARE(read.model, model);
         QCOMPARE(read.serial, serial);

@@ -144,7 +144,7 @@ private Q_SLOTS:
                                   "ORDER BY name"),
                      QStringList({"Clip", "Marker", "Metadata", "Project", "Segment"}));
             QCOMPARE(probe.column("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
-                     QStringList({"1.1.0"}));
+                     QStringList({"1.2.0"}));
             QCOMPARE(probe.column("SELECT libraryPath FROM Project ORDER BY libraryPath"),
                      QStringList({"a", "b"}));
         }

@@ -10,6 +10,7 @@
 #include "media/PlayerPool.h"
 #include "media/view/SoftwareRenderer.h"
 #include "model/Delay.h"
+#include "model/Marker.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "presentation/PresentationController.h"
 
@@ -536,6 +537,28 @@ private Q_SLOTS:
             texts << args.at(0).toString();
         texts.removeDuplicates();
         QCOMPARE(texts, QStringList({"second at 0.6", "at 1.2"}));
+    }
+
+    // A HiLight the instructor wrote nothing for is reached like any marker and shows nothing;
+    // the note after it still shows.
+    void aCameraMarkerWithoutANoteShowsNothing()
+    {
+        OneSessionLibrary library;
+        Clip *clip = library.addClip(QStringLiteral("A"), {m_footage.two}, 0.2, 1.8,
+                                     {{0.5, QString()}, {1.2, QStringLiteral("at 1.2")}});
+        for (Marker *marker : clip->markers())
+            marker->setIsFromCamera(marker->noteText().isEmpty());
+        Rig rig({clip}, library);
+        QVERIFY(finish(rig->start()));
+        QStringList texts;
+        connect(rig.controller.get(), &PresentationController::currentNoteTextChanged, this,
+                [&] { texts << rig->currentNoteText(); });
+        QVERIFY(finish(rig->playOrPause()));
+        QCOMPARE(rig->noteEntries().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->currentNoteText(), QStringLiteral("at 1.2"), 3000);
+        texts.removeAll(QString());
+        texts.removeDuplicates();
+        QCOMPARE(texts, QStringList{QStringLiteral("at 1.2")});
     }
 
     void aNoteStaysFourSecondsEvenWhilePaused()
