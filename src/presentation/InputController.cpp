@@ -165,6 +165,21 @@ bool InputController::handleKey(const QKeyEvent &event)
     case KeyCommand::GoToPreviousClip:
         start(&PresentationCommands::goToPreviousClip);
         break;
+    case KeyCommand::CycleSpeed:
+        controller->cycleSpeed();
+        break;
+    case KeyCommand::StepBack:
+        controller->stepFrame(-1);
+        break;
+    case KeyCommand::Period:
+        if (periodActionFor(controller->canStepFrame()) == PeriodAction::StepForward)
+            controller->stepFrame(1);
+        else
+            controller->toggleBlank();
+        break;
+    case KeyCommand::Blank:
+        controller->toggleBlank();
+        break;
     }
     return true;
 }

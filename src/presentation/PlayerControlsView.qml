@@ -74,6 +74,10 @@ Item {
                             name: "Forward 10 Seconds"
                             onActivated: root.controller.requestSeekForward()
                         }
+                        SpeedButton {
+                            speed: root.controller.speed
+                            onActivated: root.controller.requestCycleSpeed()
+                        }
                     }
                     GroupDivider {}
                     ControlGroup {
@@ -120,6 +124,40 @@ Item {
             PlaybackTimelineView {
                 Layout.fillWidth: true
                 controller: root.controller
+            }
+        }
+    }
+
+    // The speed forward playback runs at, under its key; a press goes on to the next speed.
+    component SpeedButton: Column {
+        id: speedButton
+        required property real speed
+        signal activated()
+
+        spacing: 3
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "S"
+            color: Theme.stageKeyHintText
+            font: Theme.keyHintFont
+        }
+        AbstractButton {
+            objectName: "speedButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            implicitWidth: Math.max(Theme.controlSize, label.implicitWidth)
+            implicitHeight: Theme.controlSize
+            text: speedButton.speed + "×"
+            Accessible.name: "Speed " + text
+            onClicked: speedButton.activated()
+
+            contentItem: Text {
+                id: label
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                text: speedButton.speed + "×"
+                color: Theme.stageText
+                font: Theme.headlineFont
             }
         }
     }

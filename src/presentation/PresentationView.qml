@@ -124,4 +124,38 @@ Rectangle {
         controller: root.controller
         outputs: root.session.outputs
     }
+
+    // A new speed, briefly, at the top of the stage.
+    Rectangle {
+        objectName: "speedBadge"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: Theme.stageMargin
+        visible: root.controller.isSpeedShown
+        width: speedText.implicitWidth + 2 * Theme.stageGap
+        height: speedText.implicitHeight + Theme.stageGap
+        radius: Theme.panelRadius
+        color: Theme.stageNoteScrim
+
+        Text {
+            id: speedText
+            anchors.centerIn: parent
+            text: root.controller.speed + "×"
+            color: Theme.stageText
+            font: Theme.stageNoteFont
+        }
+    }
+
+    // Blank: nothing of the debrief shows, and nothing under it takes clicks.
+    Rectangle {
+        objectName: "blankStage"
+        anchors.fill: parent
+        visible: root.controller.isBlank
+        color: "black"
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
+    }
 }
