@@ -614,8 +614,7 @@ bool ClipPlayback::stepFrame(int direction, const MediaTime &frame)
         return false;
     pause();
     const MediaTime start = m_item->rangeStart(m_trimIn);
-    const FrameStep step =
-        frameStep(clipTime(), frame, direction, start, start + m_item->duration);
+    const FrameStep step = frameStep(clipTime(), frame, direction, start, start + m_item->duration);
     if (!step.target.isNumeric() || !m_item->playerTime(*m_player, step.target, m_trimIn))
         return false;
     // Notes are kept in the item's marker frame, which for the composition starts at the in
@@ -631,10 +630,14 @@ bool ClipPlayback::stepFrame(int direction, const MediaTime &frame)
         if (direction > 0 && m_notes[k].time > from && m_notes[k].time <= to)
             crossed = k;
     }
-    seekToClipTime(step.target);
-    // The queue's tick would show the note again, or miss it after a step back.
+    // The queue's tick (which a seek runs) would show the note again, or miss it after a step
+    // back.
+    const MediaTime lastPassed = passed ? m_notes[*passed].time : neverTriggered();
     if (m_item->isQueue())
-        m_lastTriggered = passed ? m_notes[*passed].time : neverTriggered();
+        m_lastTriggered = lastPassed;
+    seekToClipTime(step.target);
+    if (m_item->isQueue())
+        m_lastTriggered = lastPassed;
     if (crossed)
         Q_EMIT noteCrossed(int(*crossed), m_notes[*crossed].text);
     return true;

@@ -62,8 +62,7 @@ FrameStep frameStep(const MediaTime &now, const MediaTime &frame, int direction,
     const double last = std::max(first, end.seconds() - kStepLead);
     const double target =
         std::clamp((shown + (direction > 0 ? 1 : -1)) * length - kStepLead, first, last);
-    return {at(target), at(std::round((target + kStepLead) / length) * length),
-            at(shown * length)};
+    return {at(target), at(std::round((target + kStepLead) / length) * length), at(shown * length)};
 }
 
 QCoro::Task<MediaTime> loadFrameDuration(ClipPlaybackItemPtr item, QPointer<const Clip> clip,

@@ -6,8 +6,7 @@ KeyCommand keyCommandFor(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     // Letters and punctuation with Control, Alt or Meta are the menus' shortcuts.
-    const bool commandHeld =
-        modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool commandHeld = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     switch (key) {
     case Qt::Key_Space:
         return KeyCommand::PlayOrPause;

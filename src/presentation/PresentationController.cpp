@@ -333,8 +333,8 @@ QCoro::Task<> PresentationController::playOrPauseBackward()
 
 bool PresentationController::hasPlayingItem() const
 {
-    return !m_isBlank && m_state.kind == PresentationStateKind::Playing && m_playback && m_playback->player() &&
-           m_state.playbackItem;
+    return !m_isBlank && m_state.kind == PresentationStateKind::Playing && m_playback &&
+           m_playback->player() && m_state.playbackItem;
 }
 
 void PresentationController::seekForward()
