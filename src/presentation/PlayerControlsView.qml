@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwick.Media
 import Tarnwick.Presentation
@@ -12,6 +13,7 @@ Item {
     id: root
     required property PresentationController controller
     required property OutputPicker outputs
+    required property PresentationSession session
     // The bottom part of the screen the panel takes, its margin included.
     readonly property real occupiedHeight: panel.height + panel.anchors.bottomMargin
 
@@ -118,6 +120,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     outputs: root.outputs
+                    session: root.session
                 }
             }
 
@@ -145,14 +148,13 @@ Item {
         AbstractButton {
             objectName: "speedButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            implicitWidth: Math.max(Theme.controlSize, label.implicitWidth)
+            implicitWidth: Math.max(Theme.controlSize, implicitContentWidth)
             implicitHeight: Theme.controlSize
             text: speedButton.speed + "×"
             Accessible.name: "Speed " + text
             onClicked: speedButton.activated()
 
             contentItem: Text {
-                id: label
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: speedButton.speed + "×"

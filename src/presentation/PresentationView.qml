@@ -123,6 +123,7 @@ Rectangle {
         anchors.fill: parent
         controller: root.controller
         outputs: root.session.outputs
+        session: root.session
     }
 
     // A new speed, briefly, at the top of the stage.
@@ -157,5 +158,29 @@ Rectangle {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
         }
+    }
+
+    // With a second screen, the presenter's view of this debrief there.
+    Window {
+        id: presenterWindow
+        objectName: "presenterWindow"
+        title: "Presenter View"
+        color: Theme.stage
+        screen: root.session.presenterScreen
+        visible: root.session.isPresenterViewShown
+        visibility: root.session.isPresenterViewShown ? Window.FullScreen : Window.Hidden
+
+        PresenterView {
+            anchors.fill: parent
+            controller: root.controller
+            presenter: root.session.presenter
+            stage: root
+            clock: root.session.clock
+        }
+    }
+    Binding {
+        target: root.session
+        property: "presenterWindow"
+        value: presenterWindow
     }
 }
