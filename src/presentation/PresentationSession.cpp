@@ -130,6 +130,11 @@ void PresentationSession::updatePresenterView()
     Q_EMIT presenterViewChanged();
 }
 
+QRect PresentationSession::presenterGeometry() const
+{
+    return m_presenterScreen ? m_presenterScreen->geometry() : QRect(0, 0, 1280, 720);
+}
+
 void PresentationSession::leaveFullScreen()
 {
     if (m_window)

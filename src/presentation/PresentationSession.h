@@ -62,6 +62,8 @@ class PresentationSession : public QQuickItem {
     Q_PROPERTY(
         bool isPresenterViewShown READ isPresenterViewShown NOTIFY presenterViewChanged FINAL)
     Q_PROPERTY(QScreen *presenterScreen READ presenterScreen NOTIFY presenterViewChanged FINAL)
+    // That screen's area, which the presenter view fills.
+    Q_PROPERTY(QRect presenterGeometry READ presenterGeometry NOTIFY presenterViewChanged FINAL)
     // The window the presenter view is drawn in; its keys drive the debrief as the stage's do.
     Q_PROPERTY(QQuickWindow *presenterWindow READ presenterWindow WRITE setPresenterWindow NOTIFY
                    presenterWindowChanged FINAL)
@@ -91,6 +93,7 @@ public:
     void setPresenterViewEnabled(bool enabled);
     bool isPresenterViewShown() const { return m_presenterScreen != nullptr; }
     QScreen *presenterScreen() const { return m_presenterScreen; }
+    QRect presenterGeometry() const;
     QQuickWindow *presenterWindow() const { return m_presenterWindow; }
     void setPresenterWindow(QQuickWindow *window);
 

@@ -167,6 +167,10 @@ Rectangle {
         title: "Presenter View"
         color: Theme.stage
         screen: root.session.presenterScreen
+        x: root.session.presenterGeometry.x
+        y: root.session.presenterGeometry.y
+        width: root.session.presenterGeometry.width
+        height: root.session.presenterGeometry.height
         visible: root.session.isPresenterViewShown
         visibility: root.session.isPresenterViewShown ? Window.FullScreen : Window.Hidden
 

@@ -23,6 +23,7 @@ Rectangle {
         spacing: Theme.stageGap
 
         ColumnLayout {
+            id: pictureColumn
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredWidth: 3
@@ -32,13 +33,18 @@ Rectangle {
             Item {
                 objectName: "presenterPicture"
                 Layout.fillWidth: true
-                Layout.preferredHeight: width * 9 / 16
+                Layout.preferredHeight: pictureColumn.width * 9 / 16
 
                 StageSnapshot {
                     objectName: "presenterSnapshot"
                     anchors.fill: parent
                     source: root.stage
                     clock: root.clock
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    color: "transparent"
+                    border.color: Theme.stageOutline
                 }
                 Text {
                     objectName: "presenterBlank"

@@ -1,7 +1,6 @@
 #include "presentation/StageSnapshot.h"
 
 #include <QPainter>
-#include <QQuickItemGrabResult>
 #include <QQuickWindow>
 
 namespace tarnwick {
@@ -49,33 +48,24 @@ void StageSnapshot::makeTimer()
 
 void StageSnapshot::grab()
 {
-    // One grab at a time; the next waits for it.
     QQuickWindow *window = m_source ? m_source->window() : nullptr;
-    if (m_pending || !window || !window->isExposed() || !isVisible() || width() < 1 ||
-        height() < 1) {
-        m_timer->start();
-        return;
+    if (window && window->isExposed() && isVisible() && width() >= 1 && height() >= 1) {
+        // The window as the room sees it, video and overlays alike: a layer of the item would
+        // leave out the video, which mpv draws into a framebuffer of its own.
+        const QImage frame = window->grabWindow();
+        const QRectF area = m_source->mapRectToScene(m_source->boundingRect());
+        const qreal ratio = window->devicePixelRatio();
+        const QRect part(qRound(area.x() * ratio), qRound(area.y() * ratio),
+                         qRound(area.width() * ratio), qRound(area.height() * ratio));
+        if (!frame.isNull()) {
+            m_image = frame.copy(part).scaled(size().toSize(), Qt::KeepAspectRatio,
+                                              Qt::SmoothTransformation);
+            ++m_grabs;
+            update();
+            Q_EMIT grabbed();
+        }
     }
-    const QSizeF from = m_source->size();
-    if (from.isEmpty()) {
-        m_timer->start();
-        return;
-    }
-    const QSize to = from.scaled(size(), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
-    m_pending = m_source->grabToImage(to);
-    if (!m_pending) {
-        m_timer->start();
-        return;
-    }
-    connect(m_pending.data(), &QQuickItemGrabResult::ready, this, [this] {
-        if (m_pending)
-            m_image = m_pending->image();
-        m_pending.reset();
-        ++m_grabs;
-        update();
-        Q_EMIT grabbed();
-        m_timer->start();
-    });
+    m_timer->start();
 }
 
 void StageSnapshot::paint(QPainter *painter)

@@ -5,18 +5,15 @@
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
-#include <QSharedPointer>
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("model/Delay.h")
-
-class QQuickItemGrabResult;
 
 namespace tarnwick {
 
 // The picture of another window's item, small, taken again every `interval`: the presenter's
 // copy of what the room sees. A player draws into one view only (one render context per
-// player), so the presenter's screen shows a grab of the audience's stage, notes and all.
+// player), so the presenter's screen shows a grab of the audience's window, notes and all.
 // Overlays in the picture's own coordinates (a drawing, later) go over this item.
 class StageSnapshot : public QQuickPaintedItem {
     Q_OBJECT
@@ -54,10 +51,9 @@ private:
     void grab();
 
     QPointer<QQuickItem> m_source;
-    int m_interval = 200;
+    int m_interval = 250;
     QPointer<ManualClock> m_clock;
     std::unique_ptr<Delay> m_timer;
-    QSharedPointer<QQuickItemGrabResult> m_pending;
     QImage m_image;
     int m_grabs = 0;
 };
