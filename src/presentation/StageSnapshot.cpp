@@ -48,8 +48,11 @@ void StageSnapshot::makeTimer()
 
 void StageSnapshot::grab()
 {
+    // Only while the presenter's window shows: a grab reads the whole window back.
+    QQuickWindow *own = this->window();
     QQuickWindow *window = m_source ? m_source->window() : nullptr;
-    if (window && window->isExposed() && isVisible() && width() >= 1 && height() >= 1) {
+    if (own && own->isExposed() && window && window->isExposed() && isVisible() && width() >= 1 &&
+        height() >= 1) {
         // The window as the room sees it, video and overlays alike: a layer of the item would
         // leave out the video, which mpv draws into a framebuffer of its own.
         const QImage frame = window->grabWindow();
