@@ -333,32 +333,32 @@ QCoro::Task<> PresentationController::playOrPauseBackward()
 
 bool PresentationController::hasPlayingItem() const
 {
-    return !m_isBlank && m_state.kind == PresentationStateKind::Playing && m_playback &&
-           m_playback->player() && m_state.playbackItem;
+    return m_state.kind == PresentationStateKind::Playing && m_playback && m_playback->player() &&
+           m_state.playbackItem;
 }
 
 void PresentationController::seekForward()
 {
-    if (hasPlayingItem())
+    if (!m_isBlank && hasPlayingItem())
         m_playback->skip(kTimeStep);
 }
 
 void PresentationController::seekBack()
 {
-    if (hasPlayingItem())
+    if (!m_isBlank && hasPlayingItem())
         m_playback->skip(-kTimeStep);
 }
 
 QCoro::Task<> PresentationController::nextMarker()
 {
-    if (hasPlayingItem())
+    if (!m_isBlank && hasPlayingItem())
         m_playback->seekToNextNote();
     co_return;
 }
 
 QCoro::Task<> PresentationController::previousMarker()
 {
-    if (hasPlayingItem())
+    if (!m_isBlank && hasPlayingItem())
         m_playback->seekToPreviousNote();
     co_return;
 }
@@ -474,7 +474,7 @@ void PresentationController::setSpeedShown(bool shown)
 
 bool PresentationController::canStepFrame() const
 {
-    return hasPlayingItem() && !m_playback->isPlaying();
+    return !m_isBlank && hasPlayingItem() && !m_playback->isPlaying();
 }
 
 void PresentationController::stepFrame(int direction)

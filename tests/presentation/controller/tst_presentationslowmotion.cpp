@@ -251,7 +251,13 @@ private Q_SLOTS:
 
         // Nothing but B (and Escape) acts while blank.
         QVERIFY(finish(c.playOrPause()));
+        QVERIFY(finish(c.playOrPauseBackward()));
+        QVERIFY(finish(c.nextMarker()));
+        QVERIFY(finish(c.previousMarker()));
+        QVERIFY(finish(c.seekToStartOrPreviousClip()));
+        c.togglePause();
         c.seekForward();
+        c.seekBack();
         c.cycleSpeed();
         c.stepFrame(1);
         c.seek(0.9);
