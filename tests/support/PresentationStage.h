@@ -7,6 +7,7 @@
 #include "PresentationLibrary.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
+#include "media/MpvCore.h"
 #include "media/Player.h"
 #include "media/view/SoftwareRenderer.h"
 #include "model/Delay.h"
@@ -15,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <mpv/client.h>
 
 namespace tarnwick::test {
 
@@ -70,6 +72,10 @@ struct StageRig {
         for (media::Player *player : controller->stagePlayers()) {
             if (!player || renderers.count(player))
                 continue;
+            // Every frame shown however late, so which frames a test sees does not depend on
+            // the machine's load.
+            if (const auto core = player->core())
+                mpv_set_property_string(core->handle(), "framedrop", "no");
             auto renderer = std::make_unique<media::SoftwareRenderer>(player);
             auto log = std::make_unique<FrameLog>();
             QObject::connect(renderer.get(), &media::SoftwareRenderer::frameRendered,
