@@ -45,6 +45,8 @@ PresentationSession::PresentationSession(QQuickItem *parent)
 
 PresentationSession::~PresentationSession()
 {
+    // The screens going away with it are told nothing more.
+    blockSignals(true);
     // The pointer is shown again before anything else goes.
     detach();
     delete m_input;
