@@ -30,6 +30,18 @@ ColumnLayout {
         HelpBullet {
             text: "The instructor can control the same actions with a Bluetooth clicker, commonly using arrow-key mappings for play, markers, and clip navigation."
         }
+        HelpBullet {
+            text: "Press S to play the moment in slow motion: each press goes from 1× to 0.5× to 0.25× and back to 1×. The speed shows in the controls and briefly on the screen; every new clip starts at 1×."
+        }
+        HelpBullet {
+            text: "While paused, press , and . to step one frame back or forward. A note shows when a step reaches its time."
+        }
+        HelpBullet {
+            text: "Press B to blank the screen: it turns black and silent and playback pauses; press B again to come back to the same frame. A clicker’s blank-screen button (which sends .) does the same, except on a paused clip, where . steps a frame."
+        }
+        HelpBullet {
+            text: "With a second screen, the debrief fills the screen chosen under Outputs and the other screen shows the presenter view: the picture in small, the current and next clip, this clip’s notes with the next one highlighted, the elapsed time, the clock and the timeline. Every key works in either window. Turn it off under Outputs."
+        }
     }
     HelpImage {
         name: "PresentationHelp"

@@ -59,6 +59,18 @@ HelpScrollView {
             action: "Previous or next clip"
         }
         HelpShortcut {
+            keys: "S"
+            action: "Slow motion: 1×, 0.5×, 0.25×, then 1× again"
+        }
+        HelpShortcut {
+            keys: ", / ."
+            action: "Previous or next frame while paused"
+        }
+        HelpShortcut {
+            keys: "B"
+            action: "Blank the screen, and bring it back"
+        }
+        HelpShortcut {
             keys: "Escape"
             action: "End presentation"
         }

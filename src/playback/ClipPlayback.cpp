@@ -4,6 +4,7 @@
 #include "media/QueuePlayer.h"
 #include "model/Clip.h"
 #include "playback/ClipCompositionBuilder.h"
+#include "playback/FrameStep.h"
 #include "playback/PlaybackFade.h"
 #include "playback/ProxySwitchRule.h"
 
@@ -316,7 +317,7 @@ void ClipPlayback::switchToProxy(int drops)
          std::move(started));
     setProgress(progress);
     if (playing)
-        m_player->play();
+        m_player->setRate(m_speed);
     else
         setIsPlaying(false);
 }
@@ -474,11 +475,20 @@ QList<double> ClipPlayback::noteFractions() const
 
 // ---- transport
 
+void ClipPlayback::setSpeed(double speed)
+{
+    if (!std::isfinite(speed) || speed <= 0 || speed == m_speed)
+        return;
+    m_speed = speed;
+    if (m_player && m_player->rate() > 0)
+        m_player->setRate(speed);
+}
+
 void ClipPlayback::play()
 {
     if (!m_player)
         return;
-    m_player->play();
+    m_player->setRate(m_speed);
     setIsPlaying(true);
     startWatch();
 }
@@ -596,6 +606,41 @@ bool ClipPlayback::seekToPreviousNote()
         m_player->seek(*target);
     lookFromHere();
     return target.has_value();
+}
+
+bool ClipPlayback::stepFrame(int direction, const MediaTime &frame)
+{
+    if (!canPlay() || direction == 0)
+        return false;
+    pause();
+    const MediaTime start = m_item->rangeStart(m_trimIn);
+    const FrameStep step = frameStep(clipTime(), frame, direction, start, start + m_item->duration);
+    if (!step.target.isNumeric() || !m_item->playerTime(*m_player, step.target, m_trimIn))
+        return false;
+    // Notes are kept in the item's marker frame, which for the composition starts at the in
+    // point.
+    const MediaTime offset = notesOffset(*m_item, m_trimIn);
+    const MediaTime from = step.fromStart - offset;
+    const MediaTime to = step.shownStart - offset;
+    std::optional<qsizetype> crossed;
+    std::optional<qsizetype> passed;
+    for (qsizetype k = 0; k < m_notes.size(); ++k) {
+        if (m_notes[k].time <= to)
+            passed = k;
+        if (direction > 0 && m_notes[k].time > from && m_notes[k].time <= to)
+            crossed = k;
+    }
+    // The queue's tick (which a seek runs) would show the note again, or miss it after a step
+    // back.
+    const MediaTime lastPassed = passed ? m_notes[*passed].time : neverTriggered();
+    if (m_item->isQueue())
+        m_lastTriggered = lastPassed;
+    seekToClipTime(step.target);
+    if (m_item->isQueue())
+        m_lastTriggered = lastPassed;
+    if (crossed)
+        Q_EMIT noteCrossed(int(*crossed), m_notes[*crossed].text);
+    return true;
 }
 
 } // namespace tarnwick

@@ -111,6 +111,11 @@ public:
     // The note shown last by the queue shape's tick (frame of noteEntries); -1 s before any.
     MediaTime lastTriggeredNoteTime() const { return m_lastTriggered; }
 
+    // Forward playback runs at this rate (1, or below for slow motion); backward play stays at
+    // normal speed. Changed while playing forwards, it applies at once.
+    double speed() const { return m_speed; }
+    void setSpeed(double speed);
+
     void play();
     void pause();
     // At normal speed, stopping at the start of the item that plays.
@@ -141,6 +146,11 @@ public:
     // none to go to, and always in the queue shape.
     bool seekToNextNote();
     bool seekToPreviousNote();
+    // Pauses and shows the next (direction > 0) or previous frame of footage whose frames last
+    // `frame`, within the range. A step forward onto or past a note's start shows that note,
+    // once; a step back lets it show again when playback reaches it. False when there is no
+    // frame to go to (in the queue shape, one in another chapter).
+    bool stepFrame(int direction, const MediaTime &frame);
 
 Q_SIGNALS:
     void playerChanged();
@@ -201,6 +211,7 @@ private:
     MediaTime m_trimIn = MediaTime::zero();
     QPointer<media::Player> m_player;
     double m_progress = 0;
+    double m_speed = 1.0;
     bool m_isPlaying = false;
     QList<NoteEntry> m_notes;
     MediaTime m_lastTriggered;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
 
 namespace tarnwick {
 
@@ -81,11 +82,11 @@ void InputController::install(QWindow *window)
         return;
     // A window delivers mouse moves without any button held on its own; nothing to enable.
     const QPointer<InputController> self(this);
-    const QPointer<QWindow> target(window);
+    m_windows = {window};
     m_keyMonitor = std::make_unique<ApplicationEventMonitor>(
         QList<QEvent::Type>{QEvent::ShortcutOverride, QEvent::KeyPress},
-        [self, target](QObject *receiver, QEvent *event) {
-            return self && target && self->filterKeyEvent(target, receiver, event);
+        [self](QObject *receiver, QEvent *event) {
+            return self && self->filterKeyEvent(receiver, event);
         });
     m_mouseMonitor = std::make_unique<ApplicationEventMonitor>(
         QList<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove},
@@ -98,9 +99,27 @@ void InputController::install(QWindow *window)
     scheduleCursorHide();
 }
 
+void InputController::addWindow(QWindow *window)
+{
+    if (window && m_keyMonitor && !watches(window))
+        m_windows.append(window);
+}
+
+void InputController::removeWindow(QWindow *window)
+{
+    m_windows.removeAll(window);
+}
+
+bool InputController::watches(const QWindow *window) const
+{
+    return window && std::any_of(m_windows.cbegin(), m_windows.cend(),
+                                 [window](const QPointer<QWindow> &w) { return w == window; });
+}
+
 void InputController::uninstall()
 {
     m_keyMonitor.reset();
+    m_windows.clear();
     m_mouseMonitor.reset();
     m_fwdTapTimer.stop();
     m_fwdTapCount.reset();
@@ -113,13 +132,16 @@ void InputController::uninstall()
     }
 }
 
-bool InputController::filterKeyEvent(QWindow *window, QObject *receiver, QEvent *event)
+bool InputController::filterKeyEvent(QObject *receiver, QEvent *event)
 {
     const auto &key = *static_cast<QKeyEvent *>(event);
+    QWindow *window = windowOf(receiver);
+    if (!watches(window))
+        return false;
     if (event->type() == QEvent::ShortcutOverride) {
         // Shortcuts of the window would otherwise see our keys before the key press is
         // delivered; claiming them delivers the press, which is handled below.
-        if (windowOf(receiver) != window || !m_controller || focusIsInPopup(window) ||
+        if (!m_controller || focusIsInPopup(window) ||
             keyCommandFor(key.key(), key.modifiers()) == KeyCommand::None)
             return false;
         event->accept();
@@ -164,6 +186,21 @@ bool InputController::handleKey(const QKeyEvent &event)
         break;
     case KeyCommand::GoToPreviousClip:
         start(&PresentationCommands::goToPreviousClip);
+        break;
+    case KeyCommand::CycleSpeed:
+        controller->cycleSpeed();
+        break;
+    case KeyCommand::StepBack:
+        controller->stepFrame(-1);
+        break;
+    case KeyCommand::Period:
+        if (periodActionFor(controller->canStepFrame()) == PeriodAction::StepForward)
+            controller->stepFrame(1);
+        else
+            controller->toggleBlank();
+        break;
+    case KeyCommand::Blank:
+        controller->toggleBlank();
         break;
     }
     return true;

@@ -48,6 +48,10 @@ public:
     // of every window, and starts the wait to hide the pointer. Replaces an earlier
     // installation; a null window only uninstalls.
     Q_INVOKABLE void install(QWindow *window);
+    // Handles the key presses of `window` too (the presenter's screen beside the stage's), for
+    // as long as this stays installed.
+    Q_INVOKABLE void addWindow(QWindow *window);
+    Q_INVOKABLE void removeWindow(QWindow *window);
     // Stops watching, drops undecided multi-press sequences and shows the pointer again if it
     // was hidden.
     Q_INVOKABLE void uninstall();
@@ -55,7 +59,8 @@ public:
 private:
     using Command = QCoro::Task<> (PresentationCommands::*)();
 
-    bool filterKeyEvent(QWindow *window, QObject *receiver, QEvent *event);
+    bool filterKeyEvent(QObject *receiver, QEvent *event);
+    bool watches(const QWindow *window) const;
     bool handleKey(const QKeyEvent &event);
     void handleForwardTap();
     void handleBackTap();
@@ -68,6 +73,7 @@ private:
 
     std::unique_ptr<ApplicationEventMonitor> m_keyMonitor;
     std::unique_ptr<ApplicationEventMonitor> m_mouseMonitor;
+    QList<QPointer<QWindow>> m_windows;
     bool m_cursorHidden = false;
     Delay m_cursorHideTimer;
     QPointer<PresentationCommands> m_controller;

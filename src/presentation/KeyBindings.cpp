@@ -5,6 +5,8 @@ namespace tarnwick {
 KeyCommand keyCommandFor(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    // Letters and punctuation with Control, Alt or Meta are the menus' shortcuts.
+    const bool commandHeld = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     switch (key) {
     case Qt::Key_Space:
         return KeyCommand::PlayOrPause;
@@ -20,9 +22,22 @@ KeyCommand keyCommandFor(int key, Qt::KeyboardModifiers modifiers)
         return KeyCommand::NextClip;
     case Qt::Key_Up:
         return KeyCommand::GoToPreviousClip;
+    case Qt::Key_S:
+        return commandHeld ? KeyCommand::None : KeyCommand::CycleSpeed;
+    case Qt::Key_Comma:
+        return commandHeld ? KeyCommand::None : KeyCommand::StepBack;
+    case Qt::Key_Period:
+        return commandHeld ? KeyCommand::None : KeyCommand::Period;
+    case Qt::Key_B:
+        return commandHeld ? KeyCommand::None : KeyCommand::Blank;
     default:
         return KeyCommand::None;
     }
+}
+
+PeriodAction periodActionFor(bool canStepFrame)
+{
+    return canStepFrame ? PeriodAction::StepForward : PeriodAction::ToggleBlank;
 }
 
 } // namespace tarnwick

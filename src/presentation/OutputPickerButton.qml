@@ -10,6 +10,8 @@ import Tarnwick.Ui
 ControlButton {
     id: root
     required property OutputPicker outputs
+    // Where the debrief's own options live.
+    required property PresentationSession session
 
     symbol: "display"
     text: "Outputs"
@@ -53,6 +55,13 @@ ControlButton {
                     checked: root.outputs.presentationScreen === modelData
                     onClicked: root.outputs.presentationScreen = modelData
                 }
+            }
+            SectionLabel { text: "Presenter View" }
+            OutputRow {
+                objectName: "presenterViewOption"
+                text: "Show on the other screen"
+                checked: root.session.presenterViewEnabled
+                onClicked: root.session.presenterViewEnabled = !root.session.presenterViewEnabled
             }
         }
     }

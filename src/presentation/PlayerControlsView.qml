@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwick.Media
 import Tarnwick.Presentation
@@ -12,6 +13,7 @@ Item {
     id: root
     required property PresentationController controller
     required property OutputPicker outputs
+    required property PresentationSession session
     // The bottom part of the screen the panel takes, its margin included.
     readonly property real occupiedHeight: panel.height + panel.anchors.bottomMargin
 
@@ -74,6 +76,10 @@ Item {
                             name: "Forward 10 Seconds"
                             onActivated: root.controller.requestSeekForward()
                         }
+                        SpeedButton {
+                            speed: root.controller.speed
+                            onActivated: root.controller.requestCycleSpeed()
+                        }
                     }
                     GroupDivider {}
                     ControlGroup {
@@ -114,12 +120,46 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     outputs: root.outputs
+                    session: root.session
                 }
             }
 
             PlaybackTimelineView {
                 Layout.fillWidth: true
                 controller: root.controller
+            }
+        }
+    }
+
+    // The speed forward playback runs at, under its key; a press goes on to the next speed.
+    component SpeedButton: Column {
+        id: speedButton
+        required property real speed
+        signal activated()
+
+        spacing: 3
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "S"
+            color: Theme.stageKeyHintText
+            font: Theme.keyHintFont
+        }
+        AbstractButton {
+            objectName: "speedButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            implicitWidth: Math.max(Theme.controlSize, implicitContentWidth)
+            implicitHeight: Theme.controlSize
+            text: speedButton.speed + "×"
+            Accessible.name: "Speed " + text
+            onClicked: speedButton.activated()
+
+            contentItem: Text {
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                text: speedButton.speed + "×"
+                color: Theme.stageText
+                font: Theme.headlineFont
             }
         }
     }

@@ -29,6 +29,14 @@ public:
     virtual void seekForward() = 0;
     virtual void seekBack() = 0;
     virtual void stop() = 0;
+    // Forward playback's speed: 1×, 0.5×, 0.25×, then 1× again.
+    virtual void cycleSpeed() = 0;
+    // One frame forward (direction > 0) or back, while a clip is paused.
+    virtual void stepFrame(int direction) = 0;
+    // Black and silent, paused; the next call brings back what was shown.
+    virtual void toggleBlank() = 0;
+    // Whether a frame step can be made now: a clip on stage, paused, not blanked.
+    virtual bool canStepFrame() const = 0;
 
     bool isCursorVisible() const { return m_isCursorVisible; }
     void setIsCursorVisible(bool visible);

@@ -4,6 +4,7 @@
 #include "model/Clip.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "playback/ClipPlayback.h"
+#include "playback/FrameStep.h"
 #include "playback/PlaybackStage.h"
 #include "playback/SeekAwaiter.h"
 
@@ -16,6 +17,16 @@ namespace {
 
 constexpr qint32 kTimescale = MediaTime::kPreferredTimescale;
 const MediaTime kTimeStep = MediaTime::make(10 * kTimescale, kTimescale);
+
+// The slow-motion speeds S steps through, in order.
+double speedAfter(double speed)
+{
+    if (speed > 0.5)
+        return 0.5;
+    if (speed > 0.25)
+        return 0.25;
+    return 1.0;
+}
 
 // The build keeps the builder alive itself: the controller may go away while it runs.
 QCoro::Task<ClipPlaybackItemPtr> buildWith(std::shared_ptr<ClipCompositionBuilder> builder,
@@ -46,7 +57,9 @@ PresentationController::PresentationController(const QList<Clip *> &clips, const
                                                Options options, QObject *parent)
     : PresentationCommands(parent), m_options(std::move(options)),
       m_skipAdvanceTimer(m_options.skipAdvanceDelay, m_options.clock),
-      m_noteDismissTimer(m_options.noteShownDelay, m_options.clock)
+      m_noteDismissTimer(m_options.noteShownDelay, m_options.clock),
+      m_speedShownTimer(m_options.speedShownDelay, m_options.clock),
+      m_frameDuration(defaultFrameDuration())
 {
     PlaybackStage::Options stage;
     stage.playback.playbackSettings = m_options.playbackSettings;
@@ -63,6 +76,7 @@ PresentationController::PresentationController(const QList<Clip *> &clips, const
     connect(&m_noteDismissTimer, &Delay::elapsed, this, [this] { setCurrentNoteText({}); });
     connect(&m_skipAdvanceTimer, &Delay::elapsed, this,
             &PresentationController::moveOnFromSkippedCard);
+    connect(&m_speedShownTimer, &Delay::elapsed, this, [this] { setSpeedShown(false); });
     connect(this, &PresentationController::playerChanged, this,
             &PresentationController::isShowingProxyChanged);
     setClips(clips);
@@ -270,6 +284,10 @@ QCoro::Task<> PresentationController::seekToStartOrPreviousClip()
 
 QCoro::Task<> PresentationController::navigate(NavigationCommand command)
 {
+    // Blank, the room sees nothing change until the same key brings the stage back; a card
+    // that moves on by itself still does.
+    if (m_isBlank && command != NavigationCommand::Start && command != NavigationCommand::Advance)
+        co_return;
     // The card on screen is about to be replaced by the one being built: stepping on from it
     // would play or skip the wrong clip.
     if ((command == NavigationCommand::Advance || command == NavigationCommand::PlayOrPause) &&
@@ -297,6 +315,8 @@ QCoro::Task<> PresentationController::navigate(NavigationCommand command)
 
 void PresentationController::togglePause()
 {
+    if (m_isBlank)
+        return;
     if (m_state.kind != PresentationStateKind::Playing || !m_playback)
         return;
     m_playback->togglePause();
@@ -304,6 +324,8 @@ void PresentationController::togglePause()
 
 QCoro::Task<> PresentationController::playOrPauseBackward()
 {
+    if (m_isBlank)
+        co_return;
     if (m_state.kind != PresentationStateKind::Playing || !m_playback)
         co_return;
     m_playback->togglePauseBackward();
@@ -317,26 +339,26 @@ bool PresentationController::hasPlayingItem() const
 
 void PresentationController::seekForward()
 {
-    if (hasPlayingItem())
+    if (!m_isBlank && hasPlayingItem())
         m_playback->skip(kTimeStep);
 }
 
 void PresentationController::seekBack()
 {
-    if (hasPlayingItem())
+    if (!m_isBlank && hasPlayingItem())
         m_playback->skip(-kTimeStep);
 }
 
 QCoro::Task<> PresentationController::nextMarker()
 {
-    if (hasPlayingItem())
+    if (!m_isBlank && hasPlayingItem())
         m_playback->seekToNextNote();
     co_return;
 }
 
 QCoro::Task<> PresentationController::previousMarker()
 {
-    if (hasPlayingItem())
+    if (!m_isBlank && hasPlayingItem())
         m_playback->seekToPreviousNote();
     co_return;
 }
@@ -362,7 +384,7 @@ QCoro::Task<> PresentationController::restartOrGoBack()
 
 void PresentationController::seek(double fraction)
 {
-    if (m_state.kind == PresentationStateKind::None || std::isnan(fraction))
+    if (m_isBlank || m_state.kind == PresentationStateKind::None || std::isnan(fraction))
         return;
     fraction = std::max(std::min(fraction, 1.0), 0.0);
     switch (m_state.kind) {
@@ -414,11 +436,89 @@ void PresentationController::stop()
     teardownPlayback();
     releasePreroll();
     m_stage->retireAll();
+    setBlank(false);
     setState({});
     QPointer<PresentationController> self(this);
     Q_EMIT stopped();
     if (self && m_onStop)
         m_onStop();
+}
+
+void PresentationController::cycleSpeed()
+{
+    if (m_isBlank || m_state.kind == PresentationStateKind::None ||
+        m_state.kind == PresentationStateKind::Ended)
+        return;
+    setSpeed(speedAfter(m_speed));
+    setSpeedShown(true);
+    m_speedShownTimer.start();
+}
+
+void PresentationController::setSpeed(double speed)
+{
+    if (m_playback)
+        m_playback->setSpeed(speed);
+    if (speed == m_speed)
+        return;
+    m_speed = speed;
+    Q_EMIT speedChanged();
+}
+
+void PresentationController::setSpeedShown(bool shown)
+{
+    if (shown == m_speedShown)
+        return;
+    m_speedShown = shown;
+    Q_EMIT isSpeedShownChanged();
+}
+
+bool PresentationController::canStepFrame() const
+{
+    return !m_isBlank && hasPlayingItem() && !m_playback->isPlaying();
+}
+
+void PresentationController::stepFrame(int direction)
+{
+    if (canStepFrame())
+        m_playback->stepFrame(direction, m_frameDuration);
+}
+
+void PresentationController::toggleBlank()
+{
+    if (m_state.kind == PresentationStateKind::None)
+        return;
+    if (m_isBlank) {
+        // Back where it was, still paused: the room sees the frame it left, and the presenter
+        // plays on when ready.
+        setBlank(false);
+        return;
+    }
+    if (m_playback)
+        m_playback->pause();
+    setBlank(true);
+}
+
+void PresentationController::setBlank(bool blank)
+{
+    if (blank == m_isBlank)
+        return;
+    m_isBlank = blank;
+    Q_EMIT isBlankChanged();
+}
+
+QCoro::Task<> PresentationController::learnFrameDuration(Clip *clip, ClipPlaybackItemPtr item)
+{
+    if (!item || item == m_frameDurationItem)
+        co_return;
+    m_frameDurationItem = item;
+    m_frameDuration = defaultFrameDuration();
+    QPointer<PresentationController> self(this);
+    auto loading = loadFrameDuration(item, clip, m_libraryRoot);
+    const MediaTime frame = co_await loading;
+    if (!self || m_frameDurationItem != item || !frame.isNumeric())
+        co_return;
+    m_frameDuration = frame;
+    Q_EMIT frameDurationChanged();
 }
 
 void PresentationController::requestStart()
@@ -481,6 +581,7 @@ QCoro::Task<> PresentationController::enterTitleCard(int index)
     }
     teardownPlayback();
     releasePreroll();
+    setSpeed(1.0);
     setCurrentClipIndex(index);
     const QPointer<Clip> clip = m_clips[index];
     ClipPlaybackItemPtr item;
@@ -580,6 +681,8 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
     m_playback = playback;
     m_stage->setFront(playback);
     m_currentPlaybackItem = item;
+    playback->setSpeed(m_speed);
+    learnFrameDuration(clip, item);
     m_playbackConnections
         << connect(playback, &ClipPlayback::notesChanged, this,
                    [this, playback] { setMarkerFractions(playback->noteFractions()); })
@@ -636,8 +739,10 @@ void PresentationController::preroll(Clip *clip, const ClipPlaybackItemPtr &item
     ClipPlayback *playback = load(clip, item);
     if (media::Player *player = playback->player())
         player->setVolume(0); // the fade raises it once it plays
+    playback->setSpeed(1.0);
     m_stage->setAhead(playback);
     m_prerolledItem = item;
+    learnFrameDuration(clip, item);
     m_prerollFailure =
         connect(playback, &ClipPlayback::failed, this, [this] { handlePrerollFailed(); });
     Q_EMIT prerolledPlayerChanged();

@@ -74,6 +74,12 @@ class PresentationController : public tarnwick::PresentationCommands {
     Q_PROPERTY(bool isVideoReady READ isVideoReady NOTIFY isVideoReadyChanged FINAL)
     // The clip that plays shows its proxies: its footage dropped frames as it began.
     Q_PROPERTY(bool isShowingProxy READ isShowingProxy NOTIFY isShowingProxyChanged FINAL)
+    // Forward playback's speed, 1, 0.5 or 0.25; back to 1 for every new clip.
+    Q_PROPERTY(double speed READ speed NOTIFY speedChanged FINAL)
+    // For `speedShownDelay` after each change of speed, the stage shows it.
+    Q_PROPERTY(bool isSpeedShown READ isSpeedShown NOTIFY isSpeedShownChanged FINAL)
+    // The stage is black and silent, playback paused.
+    Q_PROPERTY(bool isBlank READ isBlank NOTIFY isBlankChanged FINAL)
 
 public:
     // A build of one clip's item; null when the clip cannot be played.
@@ -90,6 +96,8 @@ public:
         std::chrono::milliseconds skipAdvanceDelay{2000};
         // How long a note stays on screen, paused or not.
         std::chrono::milliseconds noteShownDelay{4000};
+        // How long the stage shows a new speed.
+        std::chrono::milliseconds speedShownDelay{1500};
         // What the delays above run on; null for the real clock.
         ManualClock *clock = nullptr;
     };
@@ -142,6 +150,11 @@ public:
     // than whatever the player showed before.
     bool isVideoReady() const { return m_videoReady; }
     bool isShowingProxy() const;
+    double speed() const { return m_speed; }
+    bool isSpeedShown() const { return m_speedShown; }
+    bool isBlank() const { return m_isBlank; }
+    // One frame of the footage that plays; 1/30 s until its header tells.
+    MediaTime frameDuration() const { return m_frameDuration; }
     // True while a title card (or the clip of the end card) is being built for the latest
     // request; the state still shows what came before.
     bool isBuilding() const;
@@ -164,6 +177,10 @@ public:
     void seekBack() override;
     void stop() override;
     void togglePause();
+    void cycleSpeed() override;
+    void stepFrame(int direction) override;
+    void toggleBlank() override;
+    bool canStepFrame() const override;
     // A position within the trimmed range, 0 to 1 (values outside are limited to it).
     Q_INVOKABLE void seek(double fraction);
 
@@ -180,6 +197,9 @@ public:
     Q_INVOKABLE void requestSeekForward() { seekForward(); }
     Q_INVOKABLE void requestSeekBack() { seekBack(); }
     Q_INVOKABLE void requestStop() { stop(); }
+    Q_INVOKABLE void requestCycleSpeed() { cycleSpeed(); }
+    Q_INVOKABLE void requestStepFrame(int direction) { stepFrame(direction); }
+    Q_INVOKABLE void requestToggleBlank() { toggleBlank(); }
 
 Q_SIGNALS:
     void clipsChanged();
@@ -199,6 +219,10 @@ Q_SIGNALS:
     void prerolledPlayerChanged();
     void isVideoReadyChanged();
     void isShowingProxyChanged();
+    void speedChanged();
+    void isSpeedShownChanged();
+    void isBlankChanged();
+    void frameDurationChanged();
     // Each time a note is shown, also when it is the text already on screen.
     void noteShown(const QString &text);
     // The presentation was stopped; the screen takes itself down.
@@ -223,6 +247,10 @@ private:
     void handlePlaybackFailed();
     void showNote(const QString &text);
     bool hasPlayingItem() const;
+    void setSpeed(double speed);
+    void setSpeedShown(bool shown);
+    void setBlank(bool blank);
+    QCoro::Task<> learnFrameDuration(Clip *clip, ClipPlaybackItemPtr item);
 
     void setState(PresentationState state);
     void setCurrentClipIndex(int index);
@@ -270,6 +298,13 @@ private:
     bool m_videoReady = false;
     Delay m_noteDismissTimer;
     ClipPlaybackItemPtr m_currentPlaybackItem;
+    double m_speed = 1.0;
+    bool m_speedShown = false;
+    Delay m_speedShownTimer;
+    bool m_isBlank = false;
+    MediaTime m_frameDuration;
+    // The item whose frame length m_frameDuration is, or is being read for.
+    ClipPlaybackItemPtr m_frameDurationItem;
 
     // Each command that moves to another card or clip is a new call; a build whose request is
     // no longer the latest is dropped. `m_building` is the request whose build is under way.

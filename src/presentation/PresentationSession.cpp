@@ -5,15 +5,48 @@
 #include "model/Delay.h"
 #include "presentation/InputController.h"
 #include "presentation/PresentationItemBuild.h"
+#include "presentation/PresenterViewState.h"
 
+#include <QGuiApplication>
 #include <QQuickWindow>
+#include <QSettings>
 
 namespace tarnwick {
 
-PresentationSession::PresentationSession(QQuickItem *parent) : QQuickItem(parent) {}
+namespace {
+
+const QString kPresenterViewKey = QStringLiteral("presenterViewEnabled");
+
+// The screen the debrief goes to when none was chosen: with the presenter view, one other than
+// the window's (the laptop the instructor works on), else the window's own.
+QScreen *defaultAudienceScreen(QWindow &window, bool presenterView)
+{
+    QScreen *own = window.screen();
+    if (presenterView)
+        for (QScreen *screen : QGuiApplication::screens())
+            if (screen != own)
+                return screen;
+    return own;
+}
+
+} // namespace
+
+PresentationSession::PresentationSession(QQuickItem *parent)
+    : QQuickItem(parent),
+      m_presenterViewEnabled(QSettings().value(kPresenterViewKey, true).toBool())
+{
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::screenAdded, this,
+                &PresentationSession::updatePresenterView);
+        connect(app, &QGuiApplication::screenRemoved, this,
+                &PresentationSession::updatePresenterView);
+    }
+}
 
 PresentationSession::~PresentationSession()
 {
+    // The screens going away with it are told nothing more.
+    blockSignals(true);
     // The pointer is shown again before anything else goes.
     detach();
     delete m_input;
@@ -59,6 +92,51 @@ void PresentationSession::setClock(ManualClock *clock)
     Q_EMIT clockChanged();
 }
 
+void PresentationSession::setPresenterViewEnabled(bool enabled)
+{
+    if (enabled == m_presenterViewEnabled)
+        return;
+    m_presenterViewEnabled = enabled;
+    QSettings().setValue(kPresenterViewKey, enabled);
+    Q_EMIT presenterViewEnabledChanged();
+    updatePresenterView();
+}
+
+void PresentationSession::setPresenterWindow(QQuickWindow *window)
+{
+    if (window == m_presenterWindow)
+        return;
+    if (m_presenterWindow && m_input)
+        m_input->removeWindow(m_presenterWindow);
+    m_presenterWindow = window;
+    if (window && m_input && m_window)
+        m_input->addWindow(window);
+    Q_EMIT presenterWindowChanged();
+}
+
+void PresentationSession::updatePresenterView()
+{
+    QScreen *presenter = nullptr;
+    QScreen *audience = m_window ? m_window->screen() : nullptr;
+    if (m_presenterViewEnabled && audience && m_controller &&
+        m_controller->stateKind() != PresentationStateKind::None) {
+        for (QScreen *screen : QGuiApplication::screens())
+            if (screen != audience) {
+                presenter = screen;
+                break;
+            }
+    }
+    if (presenter == m_presenterScreen)
+        return;
+    m_presenterScreen = presenter;
+    Q_EMIT presenterViewChanged();
+}
+
+QRect PresentationSession::presenterGeometry() const
+{
+    return m_presenterScreen ? m_presenterScreen->geometry() : QRect(0, 0, 1280, 720);
+}
+
 void PresentationSession::leaveFullScreen()
 {
     if (m_window)
@@ -87,6 +165,12 @@ void PresentationSession::makeController()
     timing.clock = m_clock;
     m_input = new InputController(m_controller, timing, this);
     m_outputs = new media::OutputPicker(m_playbackSettings, this);
+    PresenterViewState::Options presenter;
+    presenter.clock = m_clock;
+    m_presenter = new PresenterViewState(m_controller, presenter, this);
+    // Stopped, the presenter view goes with the stage.
+    connect(m_controller, &PresentationController::stateChanged, this,
+            &PresentationSession::updatePresenterView);
     // Taking the screen down from within the stop would destroy the controller, and the input
     // that pressed Escape, while they still run; the owner hears of it once they are done.
     m_controller->setOnStop([this] {
@@ -112,21 +196,28 @@ void PresentationSession::attach(QQuickWindow *window)
 {
     m_window = window;
     m_input->install(window);
-    if (m_enteredFullScreen)
-        return;
-    m_enteredFullScreen = true;
-    m_restore = windowRestoreOf(*window);
-    // Never chosen: the presentation stays on the screen the window is on.
-    if (!isFullScreen(*window))
-        showFullScreenOn(*window, m_outputs->hasChosenScreen() ? m_outputs->presentationScreen()
-                                                               : window->screen());
+    if (m_presenterWindow)
+        m_input->addWindow(m_presenterWindow);
+    m_windowScreen =
+        connect(window, &QWindow::screenChanged, this, &PresentationSession::updatePresenterView);
+    if (!m_enteredFullScreen) {
+        m_enteredFullScreen = true;
+        m_restore = windowRestoreOf(*window);
+        if (!isFullScreen(*window))
+            showFullScreenOn(*window, m_outputs->hasChosenScreen()
+                                          ? m_outputs->presentationScreen()
+                                          : defaultAudienceScreen(*window, m_presenterViewEnabled));
+    }
+    updatePresenterView();
 }
 
 void PresentationSession::detach()
 {
     if (m_input)
         m_input->uninstall();
+    disconnect(m_windowScreen);
     m_window = nullptr;
+    updatePresenterView();
 }
 
 void PresentationSession::followPresentationScreen()

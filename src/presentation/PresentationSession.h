@@ -8,16 +8,19 @@
 #include <QList>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("media/view/OutputPicker.h")
 Q_MOC_INCLUDE("model/Delay.h")
+Q_MOC_INCLUDE("presentation/PresenterViewState.h")
 
 namespace tarnwick {
 
 class Clip;
 class InputController;
+class PresenterViewState;
 class ManualClock;
 
 namespace media {
@@ -49,6 +52,21 @@ class PresentationSession : public QQuickItem {
     Q_PROPERTY(
         tarnwick::PresentationController *controller READ controller NOTIFY controllerChanged FINAL)
     Q_PROPERTY(tarnwick::media::OutputPicker *outputs READ outputs NOTIFY controllerChanged FINAL)
+    Q_PROPERTY(
+        tarnwick::PresenterViewState *presenter READ presenter NOTIFY controllerChanged FINAL)
+    // The user's setting: with two screens, the one the debrief is not on shows the presenter
+    // view. Kept for the next debriefs.
+    Q_PROPERTY(bool presenterViewEnabled READ presenterViewEnabled WRITE setPresenterViewEnabled
+                   NOTIFY presenterViewEnabledChanged FINAL)
+    // Whether the presenter view shows now, and on which screen.
+    Q_PROPERTY(
+        bool isPresenterViewShown READ isPresenterViewShown NOTIFY presenterViewChanged FINAL)
+    Q_PROPERTY(QScreen *presenterScreen READ presenterScreen NOTIFY presenterViewChanged FINAL)
+    // That screen's area, which the presenter view fills.
+    Q_PROPERTY(QRect presenterGeometry READ presenterGeometry NOTIFY presenterViewChanged FINAL)
+    // The window the presenter view is drawn in; its keys drive the debrief as the stage's do.
+    Q_PROPERTY(QQuickWindow *presenterWindow READ presenterWindow WRITE setPresenterWindow NOTIFY
+                   presenterWindowChanged FINAL)
 
 public:
     explicit PresentationSession(QQuickItem *parent = nullptr);
@@ -70,6 +88,15 @@ public:
     InputController *input() const { return m_input; }
     media::OutputPicker *outputs() const { return m_outputs; }
 
+    PresenterViewState *presenter() const { return m_presenter; }
+    bool presenterViewEnabled() const { return m_presenterViewEnabled; }
+    void setPresenterViewEnabled(bool enabled);
+    bool isPresenterViewShown() const { return m_presenterScreen != nullptr; }
+    QScreen *presenterScreen() const { return m_presenterScreen; }
+    QRect presenterGeometry() const;
+    QQuickWindow *presenterWindow() const { return m_presenterWindow; }
+    void setPresenterWindow(QQuickWindow *window);
+
     // Takes the window out of full screen, as it was before the presentation, if it is in
     // full screen.
     Q_INVOKABLE void leaveFullScreen();
@@ -81,6 +108,9 @@ Q_SIGNALS:
     void itemBuildChanged();
     void clockChanged();
     void controllerChanged();
+    void presenterViewEnabledChanged();
+    void presenterViewChanged();
+    void presenterWindowChanged();
     // The presentation was stopped; whoever shows the screen takes it down. Emitted after the
     // stop has finished, never from within it.
     void stopped();
@@ -94,6 +124,7 @@ private:
     void attach(QQuickWindow *window);
     void detach();
     void followPresentationScreen();
+    void updatePresenterView();
 
     QList<Clip *> m_clips;
     QUrl m_libraryRoot;
@@ -103,6 +134,11 @@ private:
     PresentationController *m_controller = nullptr;
     InputController *m_input = nullptr;
     media::OutputPicker *m_outputs = nullptr;
+    PresenterViewState *m_presenter = nullptr;
+    bool m_presenterViewEnabled = true;
+    QPointer<QScreen> m_presenterScreen;
+    QPointer<QQuickWindow> m_presenterWindow;
+    QMetaObject::Connection m_windowScreen;
     QPointer<QQuickWindow> m_window;
     WindowRestore m_restore;
     bool m_enteredFullScreen = false;

@@ -123,5 +123,68 @@ Rectangle {
         anchors.fill: parent
         controller: root.controller
         outputs: root.session.outputs
+        session: root.session
+    }
+
+    // A new speed, briefly, at the top of the stage.
+    Rectangle {
+        objectName: "speedBadge"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: Theme.stageMargin
+        visible: root.controller.isSpeedShown
+        width: speedText.implicitWidth + 2 * Theme.stageGap
+        height: speedText.implicitHeight + Theme.stageGap
+        radius: Theme.panelRadius
+        color: Theme.stageNoteScrim
+
+        Text {
+            id: speedText
+            anchors.centerIn: parent
+            text: root.controller.speed + "×"
+            color: Theme.stageText
+            font: Theme.stageNoteFont
+        }
+    }
+
+    // Blank: nothing of the debrief shows, and nothing under it takes clicks.
+    Rectangle {
+        objectName: "blankStage"
+        anchors.fill: parent
+        visible: root.controller.isBlank
+        color: "black"
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
+    }
+
+    // With a second screen, the presenter's view of this debrief there.
+    Window {
+        id: presenterWindow
+        objectName: "presenterWindow"
+        title: "Presenter View"
+        color: Theme.stage
+        screen: root.session.presenterScreen
+        x: root.session.presenterGeometry.x
+        y: root.session.presenterGeometry.y
+        width: root.session.presenterGeometry.width
+        height: root.session.presenterGeometry.height
+        visible: root.session.isPresenterViewShown
+        visibility: root.session.isPresenterViewShown ? Window.FullScreen : Window.Hidden
+
+        PresenterView {
+            anchors.fill: parent
+            controller: root.controller
+            presenter: root.session.presenter
+            stage: root
+            clock: root.session.clock
+        }
+    }
+    Binding {
+        target: root.session
+        property: "presenterWindow"
+        value: presenterWindow
     }
 }

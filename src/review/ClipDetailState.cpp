@@ -48,25 +48,6 @@ Q_SIGNALS:
     void stored(double height);
 };
 
-// The file whose header tells the footage's frame rate: the first chapter's.
-std::shared_ptr<media::Asset> frameRateSource(const ClipPlaybackItem &item, const Clip &clip,
-                                              const QUrl &libraryRoot)
-{
-    if (item.isQueue())
-        return item.chapters.first().item->asset();
-    if (item.item && item.item->asset())
-        return item.item->asset();
-    QList<Segment *> segments = clip.segments();
-    segments.removeAll(nullptr);
-    if (segments.isEmpty())
-        return nullptr;
-    const Segment *first =
-        *std::min_element(segments.begin(), segments.end(), [](const Segment *a, const Segment *b) {
-            return a->chapterIndex() < b->chapterIndex();
-        });
-    return media::Asset::open(first->resolvedPath(libraryRoot.toLocalFile()));
-}
-
 } // namespace
 
 ClipDetailState::ClipDetailState(QObject *parent)
@@ -349,15 +330,11 @@ QCoro::Task<> ClipDetailState::loadFrameDuration(ClipPlaybackItemPtr item)
 {
     if (!m_clip)
         co_return;
-    const std::shared_ptr<media::Asset> asset = frameRateSource(*item, *m_clip, m_libraryRoot);
-    if (!asset)
-        co_return;
     QPointer<ClipDetailState> self(this);
-    auto loading = asset->loadTracks(media::MediaType::Video);
-    const Result<QList<media::AssetTrack>> tracks = co_await loading;
-    if (!self || !tracks.ok() || tracks->isEmpty())
-        co_return;
-    m_transport->setFrameDuration(tracks->first().nominalFrameDuration);
+    auto loading = tarnwick::loadFrameDuration(std::move(item), m_clip.data(), m_libraryRoot);
+    const MediaTime frame = co_await loading;
+    if (self)
+        m_transport->setFrameDuration(frame);
 }
 
 // Connected once, when the stage makes it.

@@ -8,16 +8,6 @@
 
 namespace tarnwick {
 
-namespace {
-
-// Fine enough for any frame rate's frame boundaries.
-constexpr qint32 kStepTimescale = 90000;
-// A stepped-to position lies this far before the frame's start, so that the exact seek shows
-// that frame and the next step finds it again.
-constexpr double kStepLead = 1e-4;
-
-} // namespace
-
 ReviewTransport::ReviewTransport(QObject *parent) : QObject(parent) {}
 
 void ReviewTransport::setPlayback(ClipPlayback *playback)
@@ -142,19 +132,8 @@ void ReviewTransport::stepFrame(int direction)
 {
     if (!m_playback || !m_playback->player() || !m_playback->item() || direction == 0)
         return;
-    pause();
     m_ended = false;
-    const double frame = m_frameDuration.seconds();
-    const double now = m_playback->clipTime().seconds();
-    if (!std::isfinite(now))
-        return;
-    // The frame shown: a frame's own start, or a step's position just before it.
-    const double shown = std::round(now / frame);
-    double target = (shown + (direction > 0 ? 1 : -1)) * frame - kStepLead;
-    const double start = m_playback->trimIn().seconds();
-    const double end = start + duration();
-    target = std::clamp(target, start, std::max(start, end - kStepLead));
-    m_playback->seekToClipTime(MediaTime::fromSeconds(target, kStepTimescale));
+    m_playback->stepFrame(direction, m_frameDuration);
 }
 
 } // namespace tarnwick

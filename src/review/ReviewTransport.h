@@ -2,6 +2,7 @@
 
 #include "model/MediaTime.h"
 #include "playback/ClipPlayback.h"
+#include "playback/FrameStep.h"
 #include "review/CoalescedSeek.h"
 
 #include <QList>
@@ -66,7 +67,7 @@ Q_SIGNALS:
 private:
     QPointer<ClipPlayback> m_playback;
     QList<QMetaObject::Connection> m_connections;
-    MediaTime m_frameDuration = MediaTime::make(1, 30);
+    MediaTime m_frameDuration = defaultFrameDuration();
     double m_speed = 1.0;
     double m_volume = 1.0;
     bool m_ended = false;

@@ -72,6 +72,18 @@ inline QStringList detailedHelpTexts()
         "keyboard.",
         "The instructor can control the same actions with a Bluetooth clicker, commonly using "
         "arrow-key mappings for play, markers, and clip navigation.",
+        "Press S to play the moment in slow motion: each press goes from 1× to 0.5× to 0.25× and "
+        "back to 1×. The speed shows in the controls and briefly on the screen; every new clip "
+        "starts at 1×.",
+        "While paused, press , and . to step one frame back or forward. A note shows when a step "
+        "reaches its time.",
+        "Press B to blank the screen: it turns black and silent and playback pauses; press B "
+        "again to come back to the same frame. A clicker’s blank-screen button (which sends .) "
+        "does the same, except on a paused clip, where . steps a frame.",
+        "With a second screen, the debrief fills the screen chosen under Outputs and the other "
+        "screen shows the presenter view: the picture in small, the current and next clip, this "
+        "clip’s notes with the next one highlighted, the elapsed time, the clock and the "
+        "timeline. Every key works in either window. Turn it off under Outputs.",
         "Presentation screen: title card, current clip header, keyboard hints, timeline, and "
         "output selector.",
     };
@@ -104,6 +116,12 @@ inline QStringList studentsHelpTexts()
         "Previous/start clip or next clip",
         "↑ / ↓",
         "Previous or next clip",
+        "S",
+        "Slow motion: 1×, 0.5×, 0.25×, then 1× again",
+        ", / .",
+        "Previous or next frame while paused",
+        "B",
+        "Blank the screen, and bring it back",
         "Escape",
         "End presentation",
         "The same controls are visible on screen, so students sitting in front of the display "

@@ -38,6 +38,14 @@ public:
     void seekForward() override { names << QStringLiteral("seekForward"); }
     void seekBack() override { names << QStringLiteral("seekBack"); }
     void stop() override { names << QStringLiteral("stop"); }
+    void cycleSpeed() override { names << QStringLiteral("cycleSpeed"); }
+    void stepFrame(int direction) override
+    {
+        names << (direction > 0 ? QStringLiteral("stepForward") : QStringLiteral("stepBack"));
+    }
+    void toggleBlank() override { names << QStringLiteral("toggleBlank"); }
+    // As on a paused clip, where `.` steps.
+    bool canStepFrame() const override { return true; }
 
 private:
     QCoro::Task<> record(const char *name)
@@ -58,6 +66,9 @@ QList<QStringList> commandsMeant(const QString &action)
         {"Previous/start clip or next clip", {{"seekToStartOrPreviousClip"}, {"nextClip"}}},
         {"Previous or next clip", {{"goToPreviousClip"}, {"nextClip"}}},
         {"End presentation", {{"stop"}}},
+        {"Slow motion: 1×, 0.5×, 0.25×, then 1× again", {{"cycleSpeed"}}},
+        {"Previous or next frame while paused", {{"stepBack"}, {"stepForward"}}},
+        {"Blank the screen, and bring it back", {{"toggleBlank"}}},
     };
     return meanings.value(action);
 }
@@ -73,6 +84,8 @@ Qt::Key keyNamed(const QString &name)
     static const QHash<QString, Qt::Key> keys{
         {"Space", Qt::Key_Space}, {"Escape", Qt::Key_Escape}, {"←", Qt::Key_Left},
         {"→", Qt::Key_Right},     {"↑", Qt::Key_Up},          {"↓", Qt::Key_Down},
+        {"S", Qt::Key_S},         {"B", Qt::Key_B},           {",", Qt::Key_Comma},
+        {".", Qt::Key_Period},
     };
     return keys.value(name, Qt::Key_unknown);
 }
@@ -160,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(window);
         const QList<QQuickItem *> rows =
             findAllNamed(window->contentItem(), QStringLiteral("helpShortcut"));
-        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows.size(), 9);
         window->close();
         m_stage.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&m_stage));

@@ -77,6 +77,8 @@ QList<QScreen *> OutputPicker::screens() const
 
 QScreen *OutputPicker::presentationScreen() const
 {
+    if (m_presentationScreen && QGuiApplication::screens().contains(m_presentationScreen.data()))
+        return m_presentationScreen;
     for (QScreen *screen : QGuiApplication::screens())
         if (screen->name() == m_presentationScreenName)
             return screen;
@@ -96,8 +98,9 @@ bool OutputPicker::hasChosenScreen() const
 void OutputPicker::setPresentationScreen(QScreen *screen)
 {
     const QString name = screen ? screen->name() : QString();
-    if (name == m_presentationScreenName)
+    if (name == m_presentationScreenName && screen == presentationScreen())
         return;
+    m_presentationScreen = screen;
     m_presentationScreenName = name;
     QSettings().setValue(kPresentationScreenKey, name);
     Q_EMIT presentationScreenChanged();

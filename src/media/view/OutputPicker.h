@@ -56,6 +56,9 @@ private:
     QList<AudioDevice> m_devices;
     QPointer<PlaybackSettings> m_settings;
     QString m_presentationScreenName;
+    // The screen chosen in this run: screens may share a name (two of one model), which alone
+    // is kept for the next run.
+    QPointer<QScreen> m_presentationScreen;
 };
 
 } // namespace tarnwick::media

@@ -1,5 +1,6 @@
 #include "GreyFrames.h"
 #include "OneSessionLibrary.h"
+#include "PresentationStage.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
 #include "TestTime.h"
@@ -22,77 +23,6 @@ using Kind = PresentationStateKind;
 namespace {
 
 using tarnwick::test::finish;
-
-QCoro::Task<ClipPlaybackItemPtr> buildWith(std::shared_ptr<ClipCompositionBuilder> builder,
-                                           Clip *clip)
-{
-    auto built = co_await builder->buildItem(clip, clip->markers());
-    if (!built)
-        co_return ClipPlaybackItemPtr{};
-    co_return std::make_shared<const ClipPlaybackItem>(std::move(*built));
-}
-
-// A presentation rendering into memory: every player of the stage gets a renderer as soon as
-// the controller puts it there, as the screen's views do, and each renderer's frames are
-// logged. Clips whose title starts with "Q" are built in the queue shape.
-struct StageRig {
-    // The controller's delays wait on it: a skipped card stays until a command moves on.
-    ManualClock clock;
-    std::unique_ptr<PresentationController> controller;
-    std::map<media::Player *, std::unique_ptr<media::SoftwareRenderer>> renderers;
-    std::map<media::Player *, std::unique_ptr<FrameLog>> frames;
-    QObject context;
-
-    bool attachAtOnce = true;
-
-    StageRig(const QList<Clip *> &clips, const OneSessionLibrary &library)
-    {
-        auto builder = std::make_shared<ClipCompositionBuilder>(library.rootUrl());
-        auto queues = std::make_shared<QueueShapeBuilder>(library.rootUrl());
-        PresentationController::Options options;
-        options.videoOutput = media::VideoOutput::Render;
-        options.playbackSettings = quietPlayback();
-        options.clock = &clock;
-        options.buildItem = [builder, queues](Clip *clip) {
-            return buildWith(clip->title().startsWith(QLatin1Char('Q')) ? queues : builder, clip);
-        };
-        controller = std::make_unique<PresentationController>(clips, library.rootUrl(), options);
-        QObject::connect(controller.get(), &PresentationController::stagePlayersChanged, &context,
-                         [this] {
-                             if (attachAtOnce)
-                                 attachRenderers();
-                         });
-    }
-    ~StageRig()
-    {
-        controller.reset();
-        renderers.clear();
-    }
-
-    void attachRenderers()
-    {
-        for (media::Player *player : controller->stagePlayers()) {
-            if (!player || renderers.count(player))
-                continue;
-            auto renderer = std::make_unique<media::SoftwareRenderer>(player);
-            auto log = std::make_unique<FrameLog>();
-            QObject::connect(
-                renderer.get(), &media::SoftwareRenderer::frameRendered, renderer.get(),
-                [log = log.get()](const QImage &frame) { log->indices.append(frameIndex(frame)); });
-            renderers[player] = std::move(renderer);
-            frames[player] = std::move(log);
-        }
-    }
-    FrameLog &framesOf(media::Player *player) { return *frames.at(player); }
-    int shownIndex(media::Player *player) { return framesOf(player).last(); }
-    int playersOnStage() const
-    {
-        int n = 0;
-        for (media::Player *player : controller->stagePlayers())
-            n += player != nullptr;
-        return n;
-    }
-};
 
 } // namespace
 

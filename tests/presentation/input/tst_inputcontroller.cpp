@@ -1,5 +1,6 @@
 #include "model/Delay.h"
 #include "presentation/InputController.h"
+#include "presentation/KeyBindings.h"
 #include "presentation/MultiPressCounter.h"
 #include "presentation/PresentationCommands.h"
 
@@ -62,6 +63,13 @@ public:
         if (onStop)
             onStop();
     }
+    void cycleSpeed() override { record(QStringLiteral("cycleSpeed")); }
+    void stepFrame(int direction) override
+    {
+        record(direction > 0 ? QStringLiteral("stepForward") : QStringLiteral("stepBack"));
+    }
+    void toggleBlank() override { record(QStringLiteral("toggleBlank")); }
+    bool canStepFrame() const override { return stepPossible; }
 
     QStringList names() const
     {
@@ -75,6 +83,7 @@ public:
     std::function<void()> onStop;
     bool holdWaitingCommands = false;
     int underWay = 0;
+    bool stepPossible = true;
 
 Q_SIGNALS:
     void released();
@@ -234,6 +243,12 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+Shift+Left")
             << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
             << "seekBack";
+        QTest::newRow("S") << int(Qt::Key_S) << none << "cycleSpeed";
+        QTest::newRow("Shift+S (caps)")
+            << int(Qt::Key_S) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "cycleSpeed";
+        QTest::newRow(",") << int(Qt::Key_Comma) << none << "stepBack";
+        QTest::newRow(". while a step can be made") << int(Qt::Key_Period) << none << "stepForward";
+        QTest::newRow("B") << int(Qt::Key_B) << none << "toggleBlank";
     }
 
     void keysActAtOnce()
@@ -257,6 +272,43 @@ private Q_SLOTS:
         QTest::newRow("A") << int(Qt::Key_A) << Qt::KeyboardModifiers();
         QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
         QTest::newRow("Home") << int(Qt::Key_Home) << Qt::KeyboardModifiers();
+        // The menus' shortcuts, not the debrief's letters.
+        QTest::newRow("Ctrl+S") << int(Qt::Key_S) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Ctrl+B") << int(Qt::Key_B) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Alt+.") << int(Qt::Key_Period) << Qt::KeyboardModifiers(Qt::AltModifier);
+    }
+
+    // `.` is a frame step from the keyboard and the blank-screen button of presentation
+    // remotes; the two send the same key, so where a step can be made it steps, and elsewhere
+    // it blanks (and brings the stage back) as B does. B and `,` do not depend on it.
+    void periodStepsWhereItCanElseBlanks_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("canStep");
+        QTest::addColumn<QString>("command");
+
+        // canStep: a clip paused on stage, not blanked.
+        QTest::newRow(". on a paused clip") << int(Qt::Key_Period) << true << "stepForward";
+        QTest::newRow(". while playing, on a card, the end card or blank")
+            << int(Qt::Key_Period) << false << "toggleBlank";
+        QTest::newRow("B on a paused clip") << int(Qt::Key_B) << true << "toggleBlank";
+        QTest::newRow("B elsewhere") << int(Qt::Key_B) << false << "toggleBlank";
+        QTest::newRow(", on a paused clip") << int(Qt::Key_Comma) << true << "stepBack";
+        QTest::newRow(", elsewhere: the controller ignores it")
+            << int(Qt::Key_Comma) << false << "stepBack";
+    }
+    void periodStepsWhereItCanElseBlanks()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, canStep);
+        QFETCH(QString, command);
+
+        QCOMPARE(periodActionFor(canStep),
+                 canStep ? PeriodAction::StepForward : PeriodAction::ToggleBlank);
+        commands->stepPossible = canStep;
+        input->install(window.get());
+        QTest::keyClick(window.get(), Qt::Key(key));
+        QCOMPARE(commands->names(), QStringList{command});
     }
 
     void unhandledKeysReachTheWindow()

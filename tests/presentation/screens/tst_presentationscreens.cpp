@@ -295,9 +295,27 @@ private Q_SLOTS:
                                       .arg(screen->size().width())
                                       .arg(screen->size().height());
         QVERIFY2(shown.contains(screenRow), qPrintable(shown.join(" | ")));
-        // The current sound output and screen carry the check mark.
-        QCOMPARE(shown.count(QStringLiteral("✓")), 2);
+        // The current sound output and screen carry the check mark, and so does the presenter
+        // view, on until turned off.
+        QVERIFY2(shown.contains(QStringLiteral("Presenter View")) &&
+                     shown.contains(QStringLiteral("Show on the other screen")),
+                 qPrintable(shown.join(" | ")));
+        QCOMPARE(shown.count(QStringLiteral("✓")), 3);
         saveScreenshot(m_window, QStringLiteral("presentation-outputs.png"));
+
+        // The option is a setting kept for the next debriefs; with one screen it shows nothing.
+        QQuickItem *option = findButton(root(), QStringLiteral("Show on the other screen"));
+        QVERIFY(option);
+        QVERIFY(session->presenterViewEnabled());
+        QVERIFY(!session->isPresenterViewShown());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreInWindow(option));
+        QVERIFY(!session->presenterViewEnabled());
+        QCOMPARE(QSettings().value(QStringLiteral("presenterViewEnabled")).toBool(), false);
+        QTRY_COMPARE(texts().count(QStringLiteral("✓")), 2);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreInWindow(option));
+        QVERIFY(session->presenterViewEnabled());
+        QCOMPARE(QSettings().value(QStringLiteral("presenterViewEnabled")).toBool(), true);
+        QVERIFY(!session->isPresenterViewShown());
 
         // Choosing the screen the window is on keeps it there, in full screen.
         QQuickItem *row = findButton(root(), screenRow);
@@ -372,6 +390,60 @@ private Q_SLOTS:
         m_clock.advance(1ms);
         QCOMPARE(m_controller->currentNoteText(), QString());
         QTRY_COMPARE(effectiveOpacity(note), 0.0);
+    }
+
+    // S shows each new speed in the controls and, for a while, on the stage; B blanks the
+    // whole stage black, paused, and B again shows the same frame.
+    void speedAndBlankOnTheStage()
+    {
+        showPointer();
+        QCOMPARE(m_controller->stateKind(), PresentationStateKind::Playing);
+        QQuickItem *badge = findNamed(root(), "speedBadge");
+        QQuickItem *speedButton = findNamed(root(), "speedButton");
+        QVERIFY(badge && speedButton);
+        QVERIFY(!badge->isVisible());
+        QCOMPARE(speedButton->property("text").toString(), QStringLiteral("1×"));
+        QTest::keyClick(m_window, Qt::Key_S);
+        QCOMPARE(m_controller->speed(), 0.5);
+        QTRY_VERIFY(badge->isVisible());
+        QVERIFY(texts().contains(QStringLiteral("0.5×")));
+        QCOMPARE(speedButton->property("text").toString(), QStringLiteral("0.5×"));
+        saveScreenshot(m_window, QStringLiteral("presentation-speed.png"));
+        m_clock.advance(1500ms);
+        QTRY_VERIFY(!badge->isVisible());
+        // A click on the button goes on too: 0.25×, then 1× with the key.
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreInWindow(speedButton));
+        QCOMPARE(m_controller->speed(), 0.25);
+        QTest::keyClick(m_window, Qt::Key_S);
+        QCOMPARE(m_controller->speed(), 1.0);
+        m_clock.advance(1500ms);
+
+        hidePointer();
+        media::Player *player = m_controller->player();
+        QVERIFY(player);
+        QCOMPARE(player->rate(), 0.0);
+        QVERIFY(brightness(m_window->grabWindow(), QRectF(0.3, 0.35, 0.4, 0.2)) > 40);
+        const MediaTime at = player->currentTime();
+        QTest::keyClick(m_window, Qt::Key_B);
+        QVERIFY(m_controller->isBlank());
+        QTRY_VERIFY(findNamed(root(), "blankStage")->isVisible());
+        QImage blank = m_window->grabWindow();
+        QCOMPARE(brightness(blank, QRectF(0, 0, 1, 1)), 0.0);
+        // Nothing plays or moves while blank, not even with the pointer shown.
+        QTest::keyClick(m_window, Qt::Key_Space);
+        showPointer();
+        blank = m_window->grabWindow();
+        QCOMPARE(brightness(blank, QRectF(0, 0, 1, 1)), 0.0);
+        QCOMPARE(player->rate(), 0.0);
+        QCOMPARE(player->currentTime(), at);
+        saveScreenshot(m_window, QStringLiteral("presentation-blank.png"));
+        QTest::keyClick(m_window, Qt::Key_B);
+        QVERIFY(!m_controller->isBlank());
+        QTRY_VERIFY(!findNamed(root(), "blankStage")->isVisible());
+        QCOMPARE(player->currentTime(), at);
+        QCOMPARE(player->rate(), 0.0);
+        hidePointer();
+        QTRY_VERIFY(brightness(m_window->grabWindow(), QRectF(0.3, 0.35, 0.4, 0.2)) > 40);
     }
 
     void fadedOutControlsTakeNoClicks()
