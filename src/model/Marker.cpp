@@ -46,6 +46,12 @@ void Marker::setNoteText(const QString &text)
         Q_EMIT noteTextChanged();
 }
 
+void Marker::setDrawing(const QString &text)
+{
+    if (assign(m_drawing, text))
+        Q_EMIT drawingChanged();
+}
+
 void Marker::setClip(Clip *clip)
 {
     if (!Clip::move(this, m_clip, clip))

@@ -19,6 +19,10 @@ class Marker : public tarnwick::Entity {
     Q_PROPERTY(qint32 timecodeTimescale READ timecodeTimescale WRITE setTimecodeTimescale NOTIFY
                    timecodeTimescaleChanged FINAL)
     Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteTextChanged FINAL)
+    // The drawing kept on the marker's frame as drawingToText writes it; empty for none. The
+    // debrief stops there to show it with the note.
+    Q_PROPERTY(QString drawing READ drawing WRITE setDrawing NOTIFY drawingChanged FINAL)
+    Q_PROPERTY(bool hasDrawing READ hasDrawing NOTIFY drawingChanged FINAL)
     Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged FINAL)
     Q_PROPERTY(tarnwick::MediaTime timecode READ timecode NOTIFY timecodeChanged FINAL)
 
@@ -35,6 +39,9 @@ public:
     void setTimecodeTimescale(qint32 timescale);
     QString noteText() const { return m_noteText; }
     void setNoteText(const QString &text);
+    QString drawing() const { return m_drawing; }
+    void setDrawing(const QString &text);
+    bool hasDrawing() const { return !m_drawing.isEmpty(); }
 
     Clip *clip() const { return m_clip; }
     void setClip(Clip *clip);
@@ -45,6 +52,7 @@ Q_SIGNALS:
     void timecodeSecondsChanged();
     void timecodeTimescaleChanged();
     void noteTextChanged();
+    void drawingChanged();
     void clipChanged();
     void timecodeChanged();
 
@@ -56,6 +64,7 @@ private:
     qint64 m_timecodeSeconds = 0;
     qint32 m_timecodeTimescale = MediaTime::kPreferredTimescale;
     QString m_noteText;
+    QString m_drawing;
     Clip *m_clip = nullptr;
 };
 
