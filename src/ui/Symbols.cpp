@@ -49,6 +49,12 @@ QString themeIconName(const QString &symbol)
         {QStringLiteral("circle"), QStringLiteral("draw-circle")},
         {QStringLiteral("xmark.circle"), QStringLiteral("dialog-cancel")},
         {QStringLiteral("arrow.counterclockwise"), QStringLiteral("edit-undo")},
+        {QStringLiteral("scribble"), QStringLiteral("draw-freehand")},
+        {QStringLiteral("arrow.up.right"), QStringLiteral("draw-arrow")},
+        {QStringLiteral("line.diagonal"), QStringLiteral("draw-line")},
+        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo")},
+        {QStringLiteral("eraser"), QStringLiteral("draw-eraser")},
+        {QStringLiteral("pencil.tip"), QStringLiteral("draw-brush")},
     };
     return table.value(symbol, symbol);
 }
