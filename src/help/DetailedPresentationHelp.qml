@@ -31,6 +31,24 @@ ColumnLayout {
             text: "The instructor can control the same actions with a Bluetooth clicker, commonly using arrow-key mappings for play, markers, and clip navigation."
         }
     }
+    HelpSubsection {
+        title: "Drawing on the frame"
+
+        HelpBullet {
+            text: "Pause the video and draw on the picture with the mouse, a pen or a finger. The Draw controls choose freehand, arrow, circle or line and the colour; drawings stay on the subject at any screen size."
+        }
+        HelpShortcut {
+            keys: "C"
+            action: "Clear the drawing"
+        }
+        HelpShortcut {
+            keys: "Ctrl + Z"
+            action: "Take back the last stroke"
+        }
+        HelpBullet {
+            text: "Playing on clears the drawing. In review, Keep Drawing on Marker stores it with the marker at that frame: the debrief then stops there, shows the note and the drawing, and plays on with the next Space or →."
+        }
+    }
     HelpImage {
         name: "PresentationHelp"
         caption: "Presentation screen: title card, current clip header, keyboard hints, timeline, and output selector."

@@ -141,6 +141,9 @@ public:
     // none to go to, and always in the queue shape.
     bool seekToNextNote();
     bool seekToPreviousNote();
+    // Pauses exactly on the frame of note `index` (into noteEntries), which playback has just
+    // reached; it does not show again as playback goes on from there. False without it.
+    bool holdAtNote(int index, media::Player::SeekCompletion completion = {});
 
 Q_SIGNALS:
     void playerChanged();

@@ -165,6 +165,12 @@ bool InputController::handleKey(const QKeyEvent &event)
     case KeyCommand::GoToPreviousClip:
         start(&PresentationCommands::goToPreviousClip);
         break;
+    case KeyCommand::ClearDrawing:
+        controller->clearDrawing();
+        break;
+    case KeyCommand::UndoStroke:
+        controller->undoStroke();
+        break;
     }
     return true;
 }

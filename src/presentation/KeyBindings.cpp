@@ -5,6 +5,7 @@ namespace tarnwick {
 KeyCommand keyCommandFor(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
     switch (key) {
     case Qt::Key_Space:
         return KeyCommand::PlayOrPause;
@@ -20,6 +21,10 @@ KeyCommand keyCommandFor(int key, Qt::KeyboardModifiers modifiers)
         return KeyCommand::NextClip;
     case Qt::Key_Up:
         return KeyCommand::GoToPreviousClip;
+    case Qt::Key_C:
+        return control ? KeyCommand::None : KeyCommand::ClearDrawing;
+    case Qt::Key_Z:
+        return control && !shift ? KeyCommand::UndoStroke : KeyCommand::None;
     default:
         return KeyCommand::None;
     }

@@ -15,10 +15,13 @@ enum class KeyCommand {
     SeekBack,
     NextClip,
     GoToPreviousClip,
+    ClearDrawing,
+    UndoStroke,
 };
 
 // Keyboards and clickers (which send arrow or page keys) share one table. Shift is the only
-// modifier that changes a meaning; the others are ignored.
+// modifier that changes the meaning of a navigation key; the others are ignored there. Ctrl
+// makes Z take back the last stroke, and leaves C to the window (copy).
 KeyCommand keyCommandFor(int key, Qt::KeyboardModifiers modifiers);
 
 } // namespace tarnwick

@@ -107,6 +107,17 @@ Item {
                             onActivated: root.controller.requestNextClip()
                         }
                     }
+                    GroupDivider {}
+                    // Drawing on the paused frame; C clears it, Ctrl+Z takes a stroke back.
+                    ControlGroup {
+                        label: "Draw"
+                        DrawingTools {
+                            objectName: "presentationDrawingTools"
+                            board: root.controller.drawing
+                            enabled: root.controller.drawing.canDraw
+                            opacity: enabled ? 1 : Theme.disabledOpacity
+                        }
+                    }
                 }
 
                 OutputPickerButton {

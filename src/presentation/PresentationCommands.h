@@ -29,6 +29,9 @@ public:
     virtual void seekForward() = 0;
     virtual void seekBack() = 0;
     virtual void stop() = 0;
+    // The strokes drawn on the paused frame: all of them, or the last one.
+    virtual void clearDrawing() = 0;
+    virtual void undoStroke() = 0;
 
     bool isCursorVisible() const { return m_isCursorVisible; }
     void setIsCursorVisible(bool visible);

@@ -53,6 +53,7 @@ PresentationController::PresentationController(const QList<Clip *> &clips, const
     stage.playback.videoOutput = m_options.videoOutput;
     stage.playback.fadeAudio = true;
     m_stage = new PlaybackStage(stage, this);
+    m_drawing = new DrawingBoard(this);
     connect(m_stage, &PlaybackStage::playersChanged, this,
             &PresentationController::stagePlayersChanged);
     connect(m_stage, &PlaybackStage::firstFrameShown, this,
@@ -134,6 +135,7 @@ bool PresentationController::isBuilding() const
 void PresentationController::setState(PresentationState state)
 {
     m_state = std::move(state);
+    updateCanDraw();
     // Every card entered waits its own time, also one shown again for the same clip.
     m_skipAdvanceTimer.stop();
     // Both are right before either is told.
@@ -190,9 +192,15 @@ void PresentationController::setCurrentNoteText(const QString &text)
 
 void PresentationController::setIsPlaying(bool playing)
 {
+    // Playing on takes what was drawn and a held note away.
+    if (playing) {
+        releaseHold();
+        m_drawing->clear();
+    }
     if (m_isPlaying == playing)
         return;
     m_isPlaying = playing;
+    updateCanDraw();
     Q_EMIT isPlayingChanged();
 }
 
@@ -588,7 +596,7 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
         << connect(playback, &ClipPlayback::isPlayingChanged, this,
                    [this, playback] { setIsPlaying(playback->isPlaying()); })
         << connect(playback, &ClipPlayback::noteCrossed, this,
-                   [this](int, const QString &text) { showNote(text); })
+                   [this](int index, const QString &text) { handleNoteCrossed(index, text); })
         // Teardown disconnects: a playback left behind by a newer command advances nothing.
         << connect(playback, &ClipPlayback::playedToEnd, this, [this] { advance(); })
         << connect(playback, &ClipPlayback::failed, this, [this] { handlePlaybackFailed(); })
@@ -608,6 +616,8 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
 
 void PresentationController::teardownPlayback()
 {
+    releaseHold();
+    m_drawing->clear();
     m_noteDismissTimer.stop();
     setCurrentNoteText({});
     setMarkerFractions({});
@@ -705,6 +715,50 @@ void PresentationController::handlePlaybackFailed()
 }
 
 // ---- notes
+
+void PresentationController::handleNoteCrossed(int index, const QString &text)
+{
+    const QList<NoteEntry> notes = m_playback ? m_playback->noteEntries() : QList<NoteEntry>{};
+    const bool forwards = m_playback && m_playback->player() && m_playback->player()->rate() > 0;
+    if (!forwards || index < 0 || index >= notes.size() || !notes[index].holdsPlayback() ||
+        !m_playback->holdAtNote(index)) {
+        showNote(text);
+        return;
+    }
+    // Held until the presenter plays on: no wait takes the note away.
+    m_noteDismissTimer.stop();
+    setCurrentNoteText(text);
+    m_drawing->setDrawing(notes[index].drawing);
+    const bool changed = m_heldNote < 0;
+    m_heldNote = index;
+    if (changed)
+        Q_EMIT isHeldAtMarkerChanged();
+    Q_EMIT noteShown(text);
+}
+
+void PresentationController::releaseHold()
+{
+    if (m_heldNote < 0)
+        return;
+    m_heldNote = -1;
+    setCurrentNoteText({});
+    Q_EMIT isHeldAtMarkerChanged();
+}
+
+void PresentationController::updateCanDraw()
+{
+    m_drawing->setCanDraw(m_state.kind == PresentationStateKind::Playing && !m_isPlaying);
+}
+
+void PresentationController::clearDrawing()
+{
+    m_drawing->clear();
+}
+
+void PresentationController::undoStroke()
+{
+    m_drawing->undoStroke();
+}
 
 void PresentationController::showNote(const QString &text)
 {

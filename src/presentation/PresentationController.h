@@ -9,6 +9,7 @@
 #include "playback/NoteEntries.h"
 #include "presentation/PresentationCommands.h"
 #include "presentation/PresentationNavigation.h"
+#include "ui/DrawingBoard.h"
 
 #include <QList>
 #include <QPointer>
@@ -74,6 +75,12 @@ class PresentationController : public tarnwick::PresentationCommands {
     Q_PROPERTY(bool isVideoReady READ isVideoReady NOTIFY isVideoReadyChanged FINAL)
     // The clip that plays shows its proxies: its footage dropped frames as it began.
     Q_PROPERTY(bool isShowingProxy READ isShowingProxy NOTIFY isShowingProxyChanged FINAL)
+    // What is drawn on the paused frame; every window of the presentation shows and draws on
+    // this one board. Drawing is possible while a clip is paused; playing clears it.
+    Q_PROPERTY(tarnwick::DrawingBoard *drawing READ drawing CONSTANT FINAL)
+    // Playback stopped at a marker kept with a drawing, which shows with its note until the
+    // presenter plays on.
+    Q_PROPERTY(bool isHeldAtMarker READ isHeldAtMarker NOTIFY isHeldAtMarkerChanged FINAL)
 
 public:
     // A build of one clip's item; null when the clip cannot be played.
@@ -142,6 +149,8 @@ public:
     // than whatever the player showed before.
     bool isVideoReady() const { return m_videoReady; }
     bool isShowingProxy() const;
+    DrawingBoard *drawing() const { return m_drawing; }
+    bool isHeldAtMarker() const { return m_heldNote >= 0; }
     // True while a title card (or the clip of the end card) is being built for the latest
     // request; the state still shows what came before.
     bool isBuilding() const;
@@ -163,6 +172,8 @@ public:
     void seekForward() override;
     void seekBack() override;
     void stop() override;
+    void clearDrawing() override;
+    void undoStroke() override;
     void togglePause();
     // A position within the trimmed range, 0 to 1 (values outside are limited to it).
     Q_INVOKABLE void seek(double fraction);
@@ -199,6 +210,7 @@ Q_SIGNALS:
     void prerolledPlayerChanged();
     void isVideoReadyChanged();
     void isShowingProxyChanged();
+    void isHeldAtMarkerChanged();
     // Each time a note is shown, also when it is the text already on screen.
     void noteShown(const QString &text);
     // The presentation was stopped; the screen takes itself down.
@@ -222,6 +234,9 @@ private:
     QCoro::Task<> seekFromEnded(double fraction);
     void handlePlaybackFailed();
     void showNote(const QString &text);
+    void handleNoteCrossed(int index, const QString &text);
+    void releaseHold();
+    void updateCanDraw();
     bool hasPlayingItem() const;
 
     void setState(PresentationState state);
@@ -270,6 +285,9 @@ private:
     bool m_videoReady = false;
     Delay m_noteDismissTimer;
     ClipPlaybackItemPtr m_currentPlaybackItem;
+    DrawingBoard *m_drawing = nullptr;
+    // The note playback is held at (into the playback's notes); -1 for none.
+    int m_heldNote = -1;
 
     // Each command that moves to another card or clip is a new call; a build whose request is
     // no longer the latest is dropped. `m_building` is the request whose build is under way.

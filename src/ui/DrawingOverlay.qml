@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
+import Tarnwick.Ui
 
 // The board's strokes over the picture, each over a dark shadow so that it reads on bright
 // water too. While the board lets it, the mouse, a pen or a finger draws with its tool.

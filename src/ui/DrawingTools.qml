@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Tarnwick.Ui
 
 // The tool and colour the next stroke is drawn with, and the buttons that take strokes back.
 // Sized like the control buttons beside it; draws on the dark controls of the stage.

@@ -72,6 +72,17 @@ inline QStringList detailedHelpTexts()
         "keyboard.",
         "The instructor can control the same actions with a Bluetooth clicker, commonly using "
         "arrow-key mappings for play, markers, and clip navigation.",
+        "Drawing on the frame",
+        "Pause the video and draw on the picture with the mouse, a pen or a finger. The Draw "
+        "controls choose freehand, arrow, circle or line and the colour; drawings stay on the "
+        "subject at any screen size.",
+        "C",
+        "Clear the drawing",
+        "Ctrl + Z",
+        "Take back the last stroke",
+        "Playing on clears the drawing. In review, Keep Drawing on Marker stores it with the "
+        "marker at that frame: the debrief then stops there, shows the note and the drawing, and "
+        "plays on with the next Space or →.",
         "Presentation screen: title card, current clip header, keyboard hints, timeline, and "
         "output selector.",
     };
@@ -93,6 +104,11 @@ inline QStringList studentsHelpTexts()
         "and title can be checked quickly during playback.",
         "When a marker is reached, its note appears as an overlay on the video and then fades "
         "away.",
+        "While the video is paused, draw on the picture with the mouse, a pen or a finger: "
+        "freehand, arrows, circles and lines in the colours of the Draw controls. Playing on "
+        "clears the drawing.",
+        "A marker kept with a drawing in review stops the video at its frame and shows the note "
+        "with the drawing until Space or → plays on.",
         "Controls",
         "Space",
         "Play or pause",
@@ -104,6 +120,10 @@ inline QStringList studentsHelpTexts()
         "Previous/start clip or next clip",
         "↑ / ↓",
         "Previous or next clip",
+        "C",
+        "Clear the drawing",
+        "Ctrl + Z",
+        "Take back the last stroke",
         "Escape",
         "End presentation",
         "The same controls are visible on screen, so students sitting in front of the display "

@@ -38,6 +38,8 @@ public:
     void seekForward() override { names << QStringLiteral("seekForward"); }
     void seekBack() override { names << QStringLiteral("seekBack"); }
     void stop() override { names << QStringLiteral("stop"); }
+    void clearDrawing() override { names << QStringLiteral("clearDrawing"); }
+    void undoStroke() override { names << QStringLiteral("undoStroke"); }
 
 private:
     QCoro::Task<> record(const char *name)
@@ -58,6 +60,8 @@ QList<QStringList> commandsMeant(const QString &action)
         {"Previous/start clip or next clip", {{"seekToStartOrPreviousClip"}, {"nextClip"}}},
         {"Previous or next clip", {{"goToPreviousClip"}, {"nextClip"}}},
         {"End presentation", {{"stop"}}},
+        {"Clear the drawing", {{"clearDrawing"}}},
+        {"Take back the last stroke", {{"undoStroke"}}},
     };
     return meanings.value(action);
 }
@@ -73,6 +77,7 @@ Qt::Key keyNamed(const QString &name)
     static const QHash<QString, Qt::Key> keys{
         {"Space", Qt::Key_Space}, {"Escape", Qt::Key_Escape}, {"←", Qt::Key_Left},
         {"→", Qt::Key_Right},     {"↑", Qt::Key_Up},          {"↓", Qt::Key_Down},
+        {"C", Qt::Key_C},         {"Z", Qt::Key_Z},
     };
     return keys.value(name, Qt::Key_unknown);
 }
@@ -84,6 +89,10 @@ QList<KeyPresses> pressesOf(QString keys)
     if (keys.startsWith(QStringLiteral("Shift + "))) {
         shared.modifiers = Qt::ShiftModifier;
         keys.remove(0, 8);
+    }
+    if (keys.startsWith(QStringLiteral("Ctrl + "))) {
+        shared.modifiers = Qt::ControlModifier;
+        keys.remove(0, 7);
     }
     static const QRegularExpression repeated(QStringLiteral("^(\\d)× "));
     if (const QRegularExpressionMatch m = repeated.match(keys); m.hasMatch()) {
@@ -160,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(window);
         const QList<QQuickItem *> rows =
             findAllNamed(window->contentItem(), QStringLiteral("helpShortcut"));
-        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows.size(), 8);
         window->close();
         m_stage.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&m_stage));

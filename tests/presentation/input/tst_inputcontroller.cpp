@@ -56,6 +56,8 @@ public:
     }
     void seekForward() override { record(QStringLiteral("seekForward")); }
     void seekBack() override { record(QStringLiteral("seekBack")); }
+    void clearDrawing() override { record(QStringLiteral("clearDrawing")); }
+    void undoStroke() override { record(QStringLiteral("undoStroke")); }
     void stop() override
     {
         record(QStringLiteral("stop"));
