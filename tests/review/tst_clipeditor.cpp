@@ -1,6 +1,7 @@
 #include "PresentationLibrary.h"
 #include "TestTime.h"
 #include "model/Clip.h"
+#include "model/Drawing.h"
 #include "model/Marker.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
@@ -29,7 +30,8 @@ QString snapshot(const Clip &clip)
     QStringList parts{clip.title(), clip.studentName(), timeText(clip.trimIn()),
                       timeText(clip.trimOut())};
     for (const Marker *marker : sortedByTime(clip.markers()))
-        parts << timeText(marker->timecode()) + QLatin1Char(' ') + marker->noteText();
+        parts << timeText(marker->timecode()) + QLatin1Char(' ') + marker->noteText() +
+                     QLatin1Char(' ') + marker->drawing();
     return parts.join(QStringLiteral(" | "));
 }
 
@@ -44,7 +46,26 @@ QString storedSnapshot(const QString &storePath, qint64 clipId)
     return clip ? snapshot(*clip) : QStringLiteral("no clip");
 }
 
-enum class Edit { Title, Student, SetTrim, ResetTrim, AddMarker, MoveMarker, Note, DeleteMarker };
+enum class Edit {
+    Title,
+    Student,
+    SetTrim,
+    ResetTrim,
+    AddMarker,
+    MoveMarker,
+    Note,
+    DeleteMarker,
+    KeepDrawing,
+    RemoveDrawing,
+    AddMarkerWithDrawing,
+    DeleteMarkerWithDrawing,
+};
+
+QString arrowText()
+{
+    return drawingToText(
+        {{{DrawingTool::Arrow, DrawingColour::Red, {QPointF(0.2, 0.8), QPointF(0.5, 0.4)}}}});
+}
 
 } // namespace
 
@@ -124,6 +145,10 @@ private Q_SLOTS:
         QTest::newRow("marker moved") << Edit::MoveMarker;
         QTest::newRow("note") << Edit::Note;
         QTest::newRow("marker deleted") << Edit::DeleteMarker;
+        QTest::newRow("drawing kept") << Edit::KeepDrawing;
+        QTest::newRow("drawing removed") << Edit::RemoveDrawing;
+        QTest::newRow("marker added with a drawing") << Edit::AddMarkerWithDrawing;
+        QTest::newRow("marker with a drawing deleted") << Edit::DeleteMarkerWithDrawing;
     }
     void everyEditUndoesAndRedoes()
     {
@@ -131,6 +156,9 @@ private Q_SLOTS:
         Clip *clip = newClip();
         ClipEditor editor(clip);
         Marker *marker = clip->markers().first();
+        // Kept without an edit of its own: the state the removals start from.
+        if (edit == Edit::RemoveDrawing || edit == Edit::DeleteMarkerWithDrawing)
+            marker->setDrawing(arrowText());
         const QString before = snapshot(*clip);
         switch (edit) {
         case Edit::Title:
@@ -160,7 +188,20 @@ private Q_SLOTS:
             editor.setNoteText(marker, QStringLiteral("Eyes up, exhale"));
             break;
         case Edit::DeleteMarker:
+        case Edit::DeleteMarkerWithDrawing:
             editor.deleteMarker(marker);
+            break;
+        case Edit::KeepDrawing:
+            editor.setMarkerDrawing(marker, arrowText());
+            QCOMPARE(editor.undoText(), QStringLiteral("Keep Drawing"));
+            break;
+        case Edit::RemoveDrawing:
+            editor.setMarkerDrawing(marker, QString());
+            QCOMPARE(editor.undoText(), QStringLiteral("Remove Drawing"));
+            break;
+        case Edit::AddMarkerWithDrawing:
+            QCOMPARE(editor.addMarker(sec(14.5), arrowText())->drawing(), arrowText());
+            QCOMPARE(editor.undoText(), QStringLiteral("Keep Drawing"));
             break;
         }
         const QString after = snapshot(*clip);
