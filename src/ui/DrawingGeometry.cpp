@@ -54,9 +54,10 @@ QList<QPolygonF> strokeLines(const DrawingStroke &stroke, const QRectF &picture)
         points << toView(p, picture);
     switch (stroke.tool) {
     case DrawingTool::Freehand:
-        // A dot still shows: a line of no length draws as its round cap.
+        // A dot still shows: the shortest of lines draws as its round caps (one of no length
+        // draws nothing).
         if (points.size() == 1)
-            points << points.first();
+            points << points.first() + QPointF(0.5, 0);
         return {points};
     case DrawingTool::Line:
         return {points};

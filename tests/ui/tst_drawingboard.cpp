@@ -60,9 +60,9 @@ private Q_SLOTS:
         };
         QCOMPARE(lines(DrawingTool::Line, {{0, 0}, {1, 1}}),
                  QList<QPolygonF>{QPolygonF({QPointF(100, 0), QPointF(500, 200)})});
-        // A dot is a line of no length, drawn as its round cap.
+        // A dot is the shortest of lines, drawn as its round caps.
         QCOMPARE(lines(DrawingTool::Freehand, {{0.5, 0.5}}),
-                 QList<QPolygonF>{QPolygonF({QPointF(300, 100), QPointF(300, 100)})});
+                 QList<QPolygonF>{QPolygonF({QPointF(300, 100), QPointF(300.5, 100)})});
 
         const QList<QPolygonF> arrow = lines(DrawingTool::Arrow, {{0, 0.5}, {1, 0.5}});
         QCOMPARE(arrow.size(), 2);
