@@ -17,7 +17,7 @@ class Marker;
 struct NoteEntry {
     MediaTime time;
     QString text;
-    Drawing drawing;
+    Drawing drawing = {};
     bool holdsPlayback() const { return !drawing.isEmpty(); }
     friend bool operator==(const NoteEntry &, const NoteEntry &) = default;
 };

@@ -20,10 +20,13 @@ public:
     qint64 colour = 0;
 };
 
-// The marker table as the next version would describe it: one entry more.
+// The marker table of the first version as its next version would describe it: one entry more.
+// (The columns later versions added are left out, so that the statements stay those of one
+// known table.)
 StoreTable withColour()
 {
     StoreTable table = EntityTables::of(Entity::Kind::Marker);
+    std::erase_if(table.columns, [](const StoreColumn &c) { return c.addedIn > 0; });
     table.columns.push_back({.name = "colour",
                              .type = StoredType::Integer,
                              .notNull = true,
@@ -209,7 +212,8 @@ private Q_SLOTS:
         {
             Database file(path);
             QVERIFY2(file.exec(storeCreateSql(EntityTables::all()) +
-                               "INSERT INTO Marker VALUES (3, 1, 30, 'note 3', NULL);"),
+                               "INSERT INTO Marker(id, timecodeSeconds, timecodeTimescale, noteText, clip) "
+                               "VALUES (3, 1, 30, 'note 3', NULL);"),
                      qPrintable(file.error()));
         }
         const QByteArray unchanged = digest(path);
