@@ -211,10 +211,12 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("older.sqlite"));
         {
             Database file(path);
-            QVERIFY2(file.exec(storeCreateSql(EntityTables::all()) +
-                               "INSERT INTO Marker(id, timecodeSeconds, timecodeTimescale, noteText, clip) "
-                               "VALUES (3, 1, 30, 'note 3', NULL);"),
-                     qPrintable(file.error()));
+            QVERIFY2(
+                file.exec(
+                    storeCreateSql(EntityTables::all()) +
+                    "INSERT INTO Marker(id, timecodeSeconds, timecodeTimescale, noteText, clip) "
+                    "VALUES (3, 1, 30, 'note 3', NULL);"),
+                qPrintable(file.error()));
         }
         const QByteArray unchanged = digest(path);
         const StoreTable tables[] = {EntityTables::of(Entity::Kind::Project), withColour()};

@@ -82,7 +82,8 @@ private Q_SLOTS:
     {
         MarkedClip c;
         c.clip->setTrimOut(units(6000));
-        const Drawing ring{{{DrawingTool::Ellipse, DrawingColour::Red,
+        const Drawing ring{{{DrawingTool::Ellipse,
+                             DrawingColour::Red,
                              {QPointF(0.25, 0.25), QPointF(0.75, 0.75)}}}};
         c.add(600, "kept")->setDrawing(drawingToText(ring));
         c.add(1200, "damaged")->setDrawing(QStringLiteral(R"({"v":1,"strokes":[{"tool":"x"}]})"));
