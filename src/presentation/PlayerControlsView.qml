@@ -36,6 +36,12 @@ Item {
         radius: Theme.panelRadius
         color: Theme.stageScrim
 
+        // A press on the panel between its buttons is the panel's, not a stroke on the frame
+        // beneath it.
+        MouseArea {
+            anchors.fill: parent
+        }
+
         ColumnLayout {
             id: content
             anchors.fill: parent

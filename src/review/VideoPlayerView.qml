@@ -63,6 +63,11 @@ Rectangle {
         radius: 6
         color: ReviewTheme.controlsScrim
 
+        // Presses between its buttons draw nothing on the frame beneath.
+        MouseArea {
+            anchors.fill: parent
+        }
+
         Row {
             id: drawingRow
             anchors.centerIn: parent

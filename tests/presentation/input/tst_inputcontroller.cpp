@@ -236,6 +236,11 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+Shift+Left")
             << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
             << "seekBack";
+        QTest::newRow("C") << int(Qt::Key_C) << none << "clearDrawing";
+        QTest::newRow("Shift+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                 << "clearDrawing";
+        QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                << "undoStroke";
     }
 
     void keysActAtOnce()
@@ -259,6 +264,11 @@ private Q_SLOTS:
         QTest::newRow("A") << int(Qt::Key_A) << Qt::KeyboardModifiers();
         QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
         QTest::newRow("Home") << int(Qt::Key_Home) << Qt::KeyboardModifiers();
+        // Copy, redo and a plain Z are the window's.
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Shift+Z")
+            << int(Qt::Key_Z) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Z") << int(Qt::Key_Z) << Qt::KeyboardModifiers();
     }
 
     void unhandledKeysReachTheWindow()

@@ -213,16 +213,17 @@ private Q_SLOTS:
         clickButton(QStringLiteral("Red"));
         QCOMPARE(board()->tool(), QStringLiteral("arrow"));
         QCOMPARE(board()->colour(), QStringLiteral("red"));
-        drag({{0.5, 0.8}, {0.6, 0.7}, {0.7, 0.6}});
+        // Clear of the control panel, which takes presses itself.
+        drag({{0.5, 0.6}, {0.6, 0.5}, {0.7, 0.4}});
         QCOMPARE(board()->strokeCount(), 2);
         QCOMPARE(board()->drawing().strokes[1].points,
-                 (QList<QPointF>{QPointF(0.5, 0.8), QPointF(0.7, 0.6)}));
-        QTRY_VERIFY(colourAround({0.6, 0.7}, kRed) > 20);
+                 (QList<QPointF>{QPointF(0.5, 0.6), QPointF(0.7, 0.4)}));
+        QTRY_VERIFY(colourAround({0.6, 0.5}, kRed) > 20);
         saveScreenshot(m_window, QStringLiteral("presentation-drawing.png"));
 
         QTest::keyClick(m_window, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(board()->strokeCount(), 1);
-        QTRY_COMPARE(colourAround({0.6, 0.7}, kRed), 0);
+        QTRY_COMPARE(colourAround({0.6, 0.5}, kRed), 0);
         QVERIFY(colourAround({0.2, 0.25}, kYellow) > 20);
 
         QTest::keyClick(m_window, Qt::Key_C);
