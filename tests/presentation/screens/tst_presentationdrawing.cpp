@@ -13,6 +13,7 @@
 #include "ui/DrawingGeometry.h"
 
 #include <QGuiApplication>
+#include <QPointingDevice>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
@@ -313,6 +314,23 @@ private Q_SLOTS:
                                     .arg(before.x())
                                     .arg(before.y())));
         saveScreenshot(m_window, QStringLiteral("presentation-drawing-resized.png"));
+    }
+
+    // A finger on a touch screen draws as the mouse does.
+    void aFingerDraws()
+    {
+        QVERIFY(board()->canDraw());
+        board()->clear();
+        static QPointingDevice *touch = QTest::createTouchDevice();
+        QTest::touchEvent(m_window, touch).press(0, onScreen({0.3, 0.3}));
+        QTest::touchEvent(m_window, touch).move(0, onScreen({0.4, 0.35}));
+        QTest::touchEvent(m_window, touch).move(0, onScreen({0.5, 0.4}));
+        QTest::touchEvent(m_window, touch).release(0, onScreen({0.5, 0.4}));
+        QTRY_COMPARE(board()->strokeCount(), 1);
+        // Within the pixel the touch landed on.
+        const QList<QPointF> points = board()->drawing().strokes[0].points;
+        QVERIFY((points.first() - QPointF(0.3, 0.3)).manhattanLength() < 0.004);
+        QVERIFY((points.last() - QPointF(0.5, 0.4)).manhattanLength() < 0.004);
     }
 };
 
