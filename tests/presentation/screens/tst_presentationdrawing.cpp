@@ -256,7 +256,7 @@ private Q_SLOTS:
         // On the marker's frame exactly.
         QTRY_COMPARE(m_controller->player()->currentTime(), MediaTime::fromSeconds(3.0));
         QTRY_VERIFY(colourAround({0.55, 0.7}, kRed, 12) > 10);
-        QVERIFY(shownTexts(root()).contains(kHeldNote));
+        QTRY_VERIFY(shownTexts(root()).contains(kHeldNote));
         saveScreenshot(m_window, QStringLiteral("presentation-held-drawing.png"));
         // No wait takes it away: the note's own delay has long passed.
         m_clock.advance(std::chrono::seconds(30));

@@ -218,7 +218,7 @@ private Q_SLOTS:
         QTRY_VERIFY(
             drawnPixels(m_window->grabWindow(), kRed, QRect(left - QPoint(12, 12), QSize(24, 24)))
                 .count > 10);
-        QVERIFY(shownTexts(root()).contains(kNote));
+        QTRY_VERIFY(shownTexts(root()).contains(kNote));
         saveScreenshot(m_window, QStringLiteral("review-drawing-presented.png"));
 
         pressKey(m_window, Qt::Key_Space);
