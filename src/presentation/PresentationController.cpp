@@ -325,27 +325,31 @@ bool PresentationController::hasPlayingItem() const
 
 void PresentationController::seekForward()
 {
-    if (hasPlayingItem())
-        m_playback->skip(kTimeStep);
+    if (!hasPlayingItem())
+        return;
+    leaveHeldFrame();
+    m_playback->skip(kTimeStep);
 }
 
 void PresentationController::seekBack()
 {
-    if (hasPlayingItem())
-        m_playback->skip(-kTimeStep);
+    if (!hasPlayingItem())
+        return;
+    leaveHeldFrame();
+    m_playback->skip(-kTimeStep);
 }
 
 QCoro::Task<> PresentationController::nextMarker()
 {
-    if (hasPlayingItem())
-        m_playback->seekToNextNote();
+    if (hasPlayingItem() && m_playback->seekToNextNote())
+        leaveHeldFrame();
     co_return;
 }
 
 QCoro::Task<> PresentationController::previousMarker()
 {
-    if (hasPlayingItem())
-        m_playback->seekToPreviousNote();
+    if (hasPlayingItem() && m_playback->seekToPreviousNote())
+        leaveHeldFrame();
     co_return;
 }
 
@@ -393,8 +397,10 @@ void PresentationController::seek(double fraction)
 
 void PresentationController::seekInCurrentPlayer(double fraction)
 {
-    if (m_playback)
-        m_playback->seekToFraction(fraction);
+    if (!m_playback)
+        return;
+    leaveHeldFrame();
+    m_playback->seekToFraction(fraction);
 }
 
 QCoro::Task<> PresentationController::seekFromEnded(double fraction)
@@ -743,6 +749,15 @@ void PresentationController::releaseHold()
     m_heldNote = -1;
     setCurrentNoteText({});
     Q_EMIT isHeldAtMarkerChanged();
+}
+
+void PresentationController::leaveHeldFrame()
+{
+    // The held note and its drawing belong to the marker's frame, not to where a seek goes.
+    if (m_heldNote < 0)
+        return;
+    releaseHold();
+    m_drawing->clear();
 }
 
 void PresentationController::updateCanDraw()

@@ -79,7 +79,7 @@ class PresentationController : public tarnwick::PresentationCommands {
     // this one board. Drawing is possible while a clip is paused; playing clears it.
     Q_PROPERTY(tarnwick::DrawingBoard *drawing READ drawing CONSTANT FINAL)
     // Playback stopped at a marker kept with a drawing, which shows with its note until the
-    // presenter plays on.
+    // presenter plays on or moves elsewhere in the clip.
     Q_PROPERTY(bool isHeldAtMarker READ isHeldAtMarker NOTIFY isHeldAtMarkerChanged FINAL)
 
 public:
@@ -236,6 +236,7 @@ private:
     void showNote(const QString &text);
     void handleNoteCrossed(int index, const QString &text);
     void releaseHold();
+    void leaveHeldFrame();
     void updateCanDraw();
     bool hasPlayingItem() const;
 

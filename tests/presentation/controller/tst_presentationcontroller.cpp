@@ -558,8 +558,8 @@ private Q_SLOTS:
     }
 
     // A note whose marker keeps a drawing stops playback exactly on its frame, shows with the
-    // drawing however long the wait, and goes with it when playing on; it holds once. One whose
-    // drawing cannot be read shows as a plain note.
+    // drawing however long the wait, and goes with it when playing on or moving off the frame;
+    // played on, it holds no more. One whose drawing cannot be read shows as a plain note.
     void aKeptDrawingHoldsPlayback_data()
     {
         QTest::addColumn<bool>("queue");
@@ -605,13 +605,25 @@ private Q_SLOTS:
         testClock()->advance(60s);
         QCOMPARE(rig->currentNoteText(), QStringLiteral("fins together"));
 
+        // Moved off the marker's frame, the note and its drawing go; reached again, it holds
+        // again.
+        rig->seekBack();
+        QVERIFY(!rig->isHeldAtMarker());
+        QVERIFY(rig->currentNoteText().isEmpty());
+        QVERIFY(rig->drawing()->isEmpty());
+        QVERIFY(!rig->isPlaying());
+        QVERIFY(finish(rig->playOrPause()));
+        QTRY_VERIFY_WITH_TIMEOUT(rig->isHeldAtMarker(), 10000);
+        QTRY_COMPARE(rig->player()->currentTime(), sec(heldAt));
+        QCOMPARE(rig->drawing()->drawing(), ring);
+
         QVERIFY(finish(rig->playOrPause()));
         QVERIFY(rig->isPlaying());
         QVERIFY(!rig->isHeldAtMarker());
         QVERIFY(rig->currentNoteText().isEmpty());
         QVERIFY(rig->drawing()->isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(rig->stateKind(), Kind::Ended, 10000);
-        QCOMPARE(held.count(), 2);
+        QCOMPARE(held.count(), 4);
     }
 
     // The card of a clip that cannot be played moves on 2 s after it turned, unless a command
