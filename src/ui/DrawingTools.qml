@@ -39,14 +39,14 @@ Row {
             objectName: "drawingTool"
             text: root.toolLabel(modelData)
             symbol: root.toolSymbol(modelData)
-            checkable: true
-            checked: root.board.tool === modelData
+            // Not checkable: a click would toggle it away from the board's choice.
+            readonly property bool isChosen: root.board.tool === modelData
             focusPolicy: Qt.NoFocus
             onClicked: root.board.tool = modelData
             background: Rectangle {
                 radius: 4
-                color: toolButton.checked ? Theme.stageHover : "transparent"
-                border.color: toolButton.checked ? Theme.stageText : "transparent"
+                color: toolButton.isChosen ? Theme.stageHover : "transparent"
+                border.color: toolButton.isChosen ? Theme.stageText : "transparent"
             }
         }
     }

@@ -233,6 +233,9 @@ private Q_SLOTS:
 
         clickButton(QStringLiteral("Freehand"));
         clickButton(QStringLiteral("Yellow"));
+        // The controls mark the board's choice, also for a tool chosen before.
+        QVERIFY(findButton(root(), QStringLiteral("Freehand"))->property("isChosen").toBool());
+        QVERIFY(!findButton(root(), QStringLiteral("Arrow"))->property("isChosen").toBool());
         drag({{0.3, 0.3}, {0.35, 0.35}});
         QCOMPARE(board()->strokeCount(), 1);
         hideControls();
