@@ -184,6 +184,12 @@ private Q_SLOTS:
         QCOMPARE(marker->drawing(), drawingToText(ring));
         QTRY_VERIFY(mark->isVisible());
 
+        // A press on the player's controls between their buttons draws nothing.
+        QQuickItem *controls = named(QStringLiteral("playButton"))->parentItem()->parentItem();
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+                          controls->mapToScene(QPointF(3, controls->height() / 2)).toPoint());
+        QCOMPARE(board->strokeCount(), 1);
+
         // Playing clears the frame's drawing; the marker keeps its own.
         click(named(QStringLiteral("playButton")));
         QTRY_VERIFY(detail()->transport()->isPlaying());
