@@ -43,6 +43,24 @@ ColumnLayout {
             text: "With a second screen, the debrief fills the screen chosen under Outputs and the other screen shows the presenter view: the picture in small, the current and next clip, this clip’s notes with the next one highlighted, the elapsed time, the clock and the timeline. Every key works in either window. Turn it off under Outputs."
         }
     }
+    HelpSubsection {
+        title: "Drawing on the frame"
+
+        HelpBullet {
+            text: "Pause the video and draw on the picture with the mouse, a pen or a finger. The Draw controls choose freehand, arrow, circle or line and the colour; drawings stay on the subject at any screen size."
+        }
+        HelpShortcut {
+            keys: "C"
+            action: "Clear the drawing"
+        }
+        HelpShortcut {
+            keys: "Ctrl + Z"
+            action: "Take back the last stroke"
+        }
+        HelpBullet {
+            text: "Playing on clears the drawing. In review, Keep Drawing on Marker stores it with the marker at that frame: the debrief then stops there, shows the note and the drawing, and plays on with the next Space or →."
+        }
+    }
     HelpImage {
         name: "PresentationHelp"
         caption: "Presentation screen: title card, current clip header, keyboard hints, timeline, and output selector."

@@ -33,6 +33,12 @@ HelpScrollView {
         HelpBullet {
             text: "When a marker is reached, its note appears as an overlay on the video and then fades away."
         }
+        HelpBullet {
+            text: "While the video is paused, draw on the picture with the mouse, a pen or a finger: freehand, arrows, circles and lines in the colours of the Draw controls. Playing on clears the drawing."
+        }
+        HelpBullet {
+            text: "A marker kept with a drawing in review stops the video at its frame and shows the note with the drawing until Space or → plays on."
+        }
     }
     HelpSection {
         title: "Controls"
@@ -69,6 +75,14 @@ HelpScrollView {
         HelpShortcut {
             keys: "B"
             action: "Blank the screen, and bring it back"
+        }
+        HelpShortcut {
+            keys: "C"
+            action: "Clear the drawing"
+        }
+        HelpShortcut {
+            keys: "Ctrl + Z"
+            action: "Take back the last stroke"
         }
         HelpShortcut {
             keys: "Escape"

@@ -59,6 +59,9 @@ inline constexpr const char *kVideoFormat = "video-format";
 inline constexpr const char *kDecoderFrameDropCount = "decoder-frame-drop-count";
 inline constexpr const char *kFrameDropCount = "frame-drop-count";
 inline constexpr const char *kVoDelayedFrameCount = "vo-delayed-frame-count";
+// The picture's size as shown, its pixel shape and rotation applied.
+inline constexpr const char *kDisplayWidth = "dwidth";
+inline constexpr const char *kDisplayHeight = "dheight";
 } // namespace property
 
 namespace value {

@@ -34,6 +34,8 @@ enum ObservedProperty : quint64 {
     kDecoderDropsId,
     kOutputDropsId,
     kLateFramesId,
+    kDisplayWidthId,
+    kDisplayHeightId,
 };
 
 // How far past a completed seek's target mpv's first report of the position may be, beyond
@@ -156,6 +158,8 @@ void Player::start(PlaybackSettings *settings)
     m_client->observe(kDecoderDropsId, kDecoderFrameDropCount, MPV_FORMAT_INT64);
     m_client->observe(kOutputDropsId, kFrameDropCount, MPV_FORMAT_INT64);
     m_client->observe(kLateFramesId, kVoDelayedFrameCount, MPV_FORMAT_INT64);
+    m_client->observe(kDisplayWidthId, kDisplayWidth, MPV_FORMAT_INT64);
+    m_client->observe(kDisplayHeightId, kDisplayHeight, MPV_FORMAT_INT64);
 }
 
 void Player::setHardwareDecoding(bool enabled)
@@ -748,6 +752,24 @@ void Player::handleProperty(const mpv_event &event)
                 m_videoTrack = track;
         }
         return;
+    case kDisplayWidthId:
+    case kDisplayHeightId: {
+        // Between files the size is gone for a moment; the last one stands until the next.
+        const qint64 value = present ? *static_cast<int64_t *>(property->data) : 0;
+        if (value <= 0 || value > 65536)
+            return;
+        QSize size = m_videoSize;
+        if (event.reply_userdata == kDisplayWidthId)
+            size.setWidth(int(value));
+        else
+            size.setHeight(int(value));
+        if (size != m_videoSize) {
+            m_videoSize = size;
+            if (size.width() > 0 && size.height() > 0)
+                Q_EMIT videoSizeChanged();
+        }
+        return;
+    }
     case kEofReachedId:
         if (currentEntryIsPlaying())
             handleEofReached(present && *static_cast<int *>(property->data) != 0);

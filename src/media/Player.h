@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,6 +52,9 @@ class Player : public QObject {
     Q_PROPERTY(tarnwick::media::PlaybackHealth playbackHealth READ playbackHealth NOTIFY
                    playbackHealthChanged FINAL)
     Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged FINAL)
+    // The picture's size as shown (its shape tells where a view letterboxes it); empty until
+    // known, then kept until another picture's is.
+    Q_PROPERTY(QSize videoSize READ videoSize NOTIFY videoSizeChanged FINAL)
 
 public:
     using SeekCompletion = std::function<void(bool finished)>;
@@ -113,6 +117,7 @@ public:
     // Whether a frame of the current item is on screen (without video output: decoded);
     // false from a change of item, or the move to the next one, until its first frame.
     bool hasFrame() const { return m_hasFrame; }
+    QSize videoSize() const { return m_videoSize; }
 
     // For renderers: the handle to create a render context on, and the call that tells the
     // player one now exists, so that loads waiting for it can go.
@@ -140,6 +145,7 @@ Q_SIGNALS:
     void errorStringChanged();
     void playbackHealthChanged();
     void hasFrameChanged();
+    void videoSizeChanged();
     // The item reached its end or its forward end time.
     void playedToEnd(const tarnwick::media::PlayerItemPtr &item);
     // The item could not be played.
@@ -247,6 +253,7 @@ private:
     bool observerGone(const QPointer<QObject> &context, bool hasContext) const;
 
     VideoOutput m_output;
+    QSize m_videoSize;
     QPointer<PlaybackSettings> m_settings;
     bool m_madeWithSettings = false;
     std::unique_ptr<MpvClient> m_client;

@@ -52,6 +52,12 @@ void Marker::setIsFromCamera(bool fromCamera)
         Q_EMIT isFromCameraChanged();
 }
 
+void Marker::setDrawing(const QString &text)
+{
+    if (assign(m_drawing, text))
+        Q_EMIT drawingChanged();
+}
+
 void Marker::setClip(Clip *clip)
 {
     if (!Clip::move(this, m_clip, clip))

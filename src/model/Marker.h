@@ -22,6 +22,10 @@ class Marker : public tarnwick::Entity {
     // Made from a press of the camera's HiLight button at import.
     Q_PROPERTY(
         bool isFromCamera READ isFromCamera WRITE setIsFromCamera NOTIFY isFromCameraChanged FINAL)
+    // The drawing kept on the marker's frame as drawingToText writes it; empty for none. The
+    // debrief stops there to show it with the note.
+    Q_PROPERTY(QString drawing READ drawing WRITE setDrawing NOTIFY drawingChanged FINAL)
+    Q_PROPERTY(bool hasDrawing READ hasDrawing NOTIFY drawingChanged FINAL)
     Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged FINAL)
     Q_PROPERTY(tarnwick::MediaTime timecode READ timecode NOTIFY timecodeChanged FINAL)
 
@@ -40,6 +44,9 @@ public:
     void setNoteText(const QString &text);
     bool isFromCamera() const { return m_isFromCamera; }
     void setIsFromCamera(bool fromCamera);
+    QString drawing() const { return m_drawing; }
+    void setDrawing(const QString &text);
+    bool hasDrawing() const { return !m_drawing.isEmpty(); }
 
     Clip *clip() const { return m_clip; }
     void setClip(Clip *clip);
@@ -51,6 +58,7 @@ Q_SIGNALS:
     void timecodeTimescaleChanged();
     void noteTextChanged();
     void isFromCameraChanged();
+    void drawingChanged();
     void clipChanged();
     void timecodeChanged();
 
@@ -63,6 +71,7 @@ private:
     qint32 m_timecodeTimescale = MediaTime::kPreferredTimescale;
     QString m_noteText;
     bool m_isFromCamera = false;
+    QString m_drawing;
     Clip *m_clip = nullptr;
 };
 

@@ -643,4 +643,22 @@ bool ClipPlayback::stepFrame(int direction, const MediaTime &frame)
     return true;
 }
 
+bool ClipPlayback::holdAtNote(int index, media::Player::SeekCompletion completion)
+{
+    if (!canPlay() || index < 0 || index >= m_notes.size()) {
+        fail(completion);
+        return false;
+    }
+    pause();
+    const MediaTime at = m_notes[index].time;
+    // A queue's notes are in the frame of the whole clip, its player's times in the chapter's.
+    const MediaTime target =
+        m_item->isQueue() ? at - m_item->chapterOffset(m_player->currentItem()) : at;
+    if (m_item->isQueue())
+        m_lastTriggered = at;
+    m_player->seek(target, std::move(completion));
+    lookFromHere();
+    return true;
+}
+
 } // namespace tarnwick

@@ -151,6 +151,9 @@ public:
     // once; a step back lets it show again when playback reaches it. False when there is no
     // frame to go to (in the queue shape, one in another chapter).
     bool stepFrame(int direction, const MediaTime &frame);
+    // Pauses exactly on the frame of note `index` (into noteEntries), which playback has just
+    // reached; it does not show again as playback goes on from there. False without it.
+    bool holdAtNote(int index, media::Player::SeekCompletion completion = {});
 
 Q_SIGNALS:
     void playerChanged();

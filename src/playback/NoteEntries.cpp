@@ -2,6 +2,7 @@
 
 #include "model/Clip.h"
 #include "model/Marker.h"
+#include "playback/ClipCompositionBuilder.h"
 
 #include <algorithm>
 
@@ -36,8 +37,15 @@ QList<NoteEntry> pairNoteEntries(const QList<Marker *> &sortedMarkers,
     const qsizetype count = std::min(sortedMarkers.size(), markerPlayerTimes.size());
     QList<NoteEntry> entries;
     entries.reserve(count);
-    for (qsizetype k = 0; k < count; ++k)
-        entries.append({markerPlayerTimes[k], sortedMarkers[k]->noteText()});
+    for (qsizetype k = 0; k < count; ++k) {
+        const Marker *marker = sortedMarkers[k];
+        Result<Drawing> drawing = drawingFromText(marker->drawing());
+        if (!drawing.ok())
+            qCWarning(lcClipCompositionBuilder).noquote()
+                << "marker" << marker->persistentId()
+                << "shows its note without its drawing:" << drawing.error();
+        entries.append({markerPlayerTimes[k], marker->noteText(), drawing.valueOr(Drawing{})});
+    }
     return entries;
 }
 

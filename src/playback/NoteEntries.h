@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Drawing.h"
 #include "model/MediaTime.h"
 
 #include <QList>
@@ -11,10 +12,13 @@ namespace tarnwick {
 class Clip;
 class Marker;
 
-// One note of the clip that plays, at a time in the frame of the item's marker times.
+// One note of the clip that plays, at a time in the frame of the item's marker times. A note
+// with a drawing holds playback at its frame until the presenter goes on.
 struct NoteEntry {
     MediaTime time;
     QString text;
+    Drawing drawing = {};
+    bool holdsPlayback() const { return !drawing.isEmpty(); }
     friend bool operator==(const NoteEntry &, const NoteEntry &) = default;
 };
 
@@ -23,7 +27,8 @@ struct NoteEntry {
 // which is what makes pairing by position right.
 QList<Marker *> markersInTrimRange(const Clip &clip);
 
-// Pairs the k-th marker with the k-th player time; surplus markers or times are dropped.
+// Pairs the k-th marker with the k-th player time; surplus markers or times are dropped. A
+// drawing that cannot be read is left out (and logged): its note shows as a plain one.
 QList<NoteEntry> pairNoteEntries(const QList<Marker *> &sortedMarkers,
                                  const QList<MediaTime> &markerPlayerTimes);
 

@@ -202,6 +202,12 @@ bool InputController::handleKey(const QKeyEvent &event)
     case KeyCommand::Blank:
         controller->toggleBlank();
         break;
+    case KeyCommand::ClearDrawing:
+        controller->clearDrawing();
+        break;
+    case KeyCommand::UndoStroke:
+        controller->undoStroke();
+        break;
     }
     return true;
 }

@@ -7,6 +7,7 @@ KeyCommand keyCommandFor(int key, Qt::KeyboardModifiers modifiers)
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     // Letters and punctuation with Control, Alt or Meta are the menus' shortcuts.
     const bool commandHeld = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
     switch (key) {
     case Qt::Key_Space:
         return KeyCommand::PlayOrPause;
@@ -30,6 +31,10 @@ KeyCommand keyCommandFor(int key, Qt::KeyboardModifiers modifiers)
         return commandHeld ? KeyCommand::None : KeyCommand::Period;
     case Qt::Key_B:
         return commandHeld ? KeyCommand::None : KeyCommand::Blank;
+    case Qt::Key_C:
+        return commandHeld ? KeyCommand::None : KeyCommand::ClearDrawing;
+    case Qt::Key_Z:
+        return control && !shift ? KeyCommand::UndoStroke : KeyCommand::None;
     default:
         return KeyCommand::None;
     }

@@ -20,6 +20,8 @@ enum class KeyCommand {
     // `.`: a frame forward from the keyboard, or a clicker's blank-screen button (see below).
     Period,
     Blank,
+    ClearDrawing,
+    UndoStroke,
 };
 
 // What `.` does. Presentation remotes send it for their blank-screen button, and a clicker
@@ -32,8 +34,9 @@ enum class PeriodAction { StepForward, ToggleBlank };
 PeriodAction periodActionFor(bool canStepFrame);
 
 // Keyboards and clickers (which send arrow or page keys) share one table. Shift is the only
-// modifier that changes a meaning; the others are ignored, except that the letter and
-// punctuation keys held with Control, Alt or Meta are not ours.
+// modifier that changes the meaning of a navigation key; the others are ignored there. The
+// letter and punctuation keys held with Control, Alt or Meta are the menus' shortcuts, except
+// Ctrl+Z, which takes back the last stroke.
 KeyCommand keyCommandFor(int key, Qt::KeyboardModifiers modifiers);
 
 } // namespace tarnwick

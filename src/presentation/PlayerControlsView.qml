@@ -38,6 +38,12 @@ Item {
         radius: Theme.panelRadius
         color: Theme.stageScrim
 
+        // A press on the panel between its buttons is the panel's, not a stroke on the frame
+        // beneath it.
+        MouseArea {
+            anchors.fill: parent
+        }
+
         ColumnLayout {
             id: content
             anchors.fill: parent
@@ -111,6 +117,17 @@ Item {
                             hint: "↓"
                             name: "Next Clip"
                             onActivated: root.controller.requestNextClip()
+                        }
+                    }
+                    GroupDivider {}
+                    // Drawing on the paused frame; C clears it, Ctrl+Z takes a stroke back.
+                    ControlGroup {
+                        label: "Draw"
+                        DrawingTools {
+                            objectName: "presentationDrawingTools"
+                            board: root.controller.drawing
+                            enabled: root.controller.drawing.canDraw
+                            opacity: enabled ? 1 : Theme.disabledOpacity
                         }
                     }
                 }

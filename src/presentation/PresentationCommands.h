@@ -37,6 +37,9 @@ public:
     virtual void toggleBlank() = 0;
     // Whether a frame step can be made now: a clip on stage, paused, not blanked.
     virtual bool canStepFrame() const = 0;
+    // The strokes drawn on the paused frame: all of them, or the last one.
+    virtual void clearDrawing() = 0;
+    virtual void undoStroke() = 0;
 
     bool isCursorVisible() const { return m_isCursorVisible; }
     void setIsCursorVisible(bool visible);

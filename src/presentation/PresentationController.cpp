@@ -66,6 +66,7 @@ PresentationController::PresentationController(const QList<Clip *> &clips, const
     stage.playback.videoOutput = m_options.videoOutput;
     stage.playback.fadeAudio = true;
     m_stage = new PlaybackStage(stage, this);
+    m_drawing = new DrawingBoard(this);
     connect(m_stage, &PlaybackStage::playersChanged, this,
             &PresentationController::stagePlayersChanged);
     connect(m_stage, &PlaybackStage::firstFrameShown, this,
@@ -148,6 +149,7 @@ bool PresentationController::isBuilding() const
 void PresentationController::setState(PresentationState state)
 {
     m_state = std::move(state);
+    updateCanDraw();
     // Every card entered waits its own time, also one shown again for the same clip.
     m_skipAdvanceTimer.stop();
     // Both are right before either is told.
@@ -204,9 +206,15 @@ void PresentationController::setCurrentNoteText(const QString &text)
 
 void PresentationController::setIsPlaying(bool playing)
 {
+    // Playing on takes what was drawn and a held note away.
+    if (playing) {
+        releaseHold();
+        m_drawing->clear();
+    }
     if (m_isPlaying == playing)
         return;
     m_isPlaying = playing;
+    updateCanDraw();
     Q_EMIT isPlayingChanged();
 }
 
@@ -339,27 +347,31 @@ bool PresentationController::hasPlayingItem() const
 
 void PresentationController::seekForward()
 {
-    if (!m_isBlank && hasPlayingItem())
-        m_playback->skip(kTimeStep);
+    if (m_isBlank || !hasPlayingItem())
+        return;
+    leaveHeldFrame();
+    m_playback->skip(kTimeStep);
 }
 
 void PresentationController::seekBack()
 {
-    if (!m_isBlank && hasPlayingItem())
-        m_playback->skip(-kTimeStep);
+    if (m_isBlank || !hasPlayingItem())
+        return;
+    leaveHeldFrame();
+    m_playback->skip(-kTimeStep);
 }
 
 QCoro::Task<> PresentationController::nextMarker()
 {
-    if (!m_isBlank && hasPlayingItem())
-        m_playback->seekToNextNote();
+    if (!m_isBlank && hasPlayingItem() && m_playback->seekToNextNote())
+        leaveHeldFrame();
     co_return;
 }
 
 QCoro::Task<> PresentationController::previousMarker()
 {
-    if (!m_isBlank && hasPlayingItem())
-        m_playback->seekToPreviousNote();
+    if (!m_isBlank && hasPlayingItem() && m_playback->seekToPreviousNote())
+        leaveHeldFrame();
     co_return;
 }
 
@@ -407,8 +419,10 @@ void PresentationController::seek(double fraction)
 
 void PresentationController::seekInCurrentPlayer(double fraction)
 {
-    if (m_playback)
-        m_playback->seekToFraction(fraction);
+    if (!m_playback)
+        return;
+    leaveHeldFrame();
+    m_playback->seekToFraction(fraction);
 }
 
 QCoro::Task<> PresentationController::seekFromEnded(double fraction)
@@ -691,7 +705,7 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
         << connect(playback, &ClipPlayback::isPlayingChanged, this,
                    [this, playback] { setIsPlaying(playback->isPlaying()); })
         << connect(playback, &ClipPlayback::noteCrossed, this,
-                   [this](int, const QString &text) { showNote(text); })
+                   [this](int index, const QString &text) { handleNoteCrossed(index, text); })
         // Teardown disconnects: a playback left behind by a newer command advances nothing.
         << connect(playback, &ClipPlayback::playedToEnd, this, [this] { advance(); })
         << connect(playback, &ClipPlayback::failed, this, [this] { handlePlaybackFailed(); })
@@ -711,6 +725,8 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
 
 void PresentationController::teardownPlayback()
 {
+    releaseHold();
+    m_drawing->clear();
     m_noteDismissTimer.stop();
     setCurrentNoteText({});
     setMarkerFractions({});
@@ -810,6 +826,59 @@ void PresentationController::handlePlaybackFailed()
 }
 
 // ---- notes
+
+void PresentationController::handleNoteCrossed(int index, const QString &text)
+{
+    const QList<NoteEntry> notes = m_playback ? m_playback->noteEntries() : QList<NoteEntry>{};
+    const bool forwards = m_playback && m_playback->player() && m_playback->player()->rate() > 0;
+    if (!forwards || index < 0 || index >= notes.size() || !notes[index].holdsPlayback() ||
+        !m_playback->holdAtNote(index)) {
+        showNote(text);
+        return;
+    }
+    // Held until the presenter plays on: no wait takes the note away.
+    m_noteDismissTimer.stop();
+    setCurrentNoteText(text);
+    m_drawing->setDrawing(notes[index].drawing);
+    const bool changed = m_heldNote < 0;
+    m_heldNote = index;
+    if (changed)
+        Q_EMIT isHeldAtMarkerChanged();
+    Q_EMIT noteShown(text);
+}
+
+void PresentationController::releaseHold()
+{
+    if (m_heldNote < 0)
+        return;
+    m_heldNote = -1;
+    setCurrentNoteText({});
+    Q_EMIT isHeldAtMarkerChanged();
+}
+
+void PresentationController::leaveHeldFrame()
+{
+    // The held note and its drawing belong to the marker's frame, not to where a seek goes.
+    if (m_heldNote < 0)
+        return;
+    releaseHold();
+    m_drawing->clear();
+}
+
+void PresentationController::updateCanDraw()
+{
+    m_drawing->setCanDraw(m_state.kind == PresentationStateKind::Playing && !m_isPlaying);
+}
+
+void PresentationController::clearDrawing()
+{
+    m_drawing->clear();
+}
+
+void PresentationController::undoStroke()
+{
+    m_drawing->undoStroke();
+}
 
 void PresentationController::showNote(const QString &text)
 {

@@ -9,6 +9,7 @@
 #include "playback/NoteEntries.h"
 #include "presentation/PresentationCommands.h"
 #include "presentation/PresentationNavigation.h"
+#include "ui/DrawingBoard.h"
 
 #include <QList>
 #include <QPointer>
@@ -80,6 +81,12 @@ class PresentationController : public tarnwick::PresentationCommands {
     Q_PROPERTY(bool isSpeedShown READ isSpeedShown NOTIFY isSpeedShownChanged FINAL)
     // The stage is black and silent, playback paused.
     Q_PROPERTY(bool isBlank READ isBlank NOTIFY isBlankChanged FINAL)
+    // What is drawn on the paused frame; every window of the presentation shows and draws on
+    // this one board. Drawing is possible while a clip is paused; playing clears it.
+    Q_PROPERTY(tarnwick::DrawingBoard *drawing READ drawing CONSTANT FINAL)
+    // Playback stopped at a marker kept with a drawing, which shows with its note until the
+    // presenter plays on or moves elsewhere in the clip.
+    Q_PROPERTY(bool isHeldAtMarker READ isHeldAtMarker NOTIFY isHeldAtMarkerChanged FINAL)
 
 public:
     // A build of one clip's item; null when the clip cannot be played.
@@ -155,6 +162,8 @@ public:
     bool isBlank() const { return m_isBlank; }
     // One frame of the footage that plays; 1/30 s until its header tells.
     MediaTime frameDuration() const { return m_frameDuration; }
+    DrawingBoard *drawing() const { return m_drawing; }
+    bool isHeldAtMarker() const { return m_heldNote >= 0; }
     // True while a title card (or the clip of the end card) is being built for the latest
     // request; the state still shows what came before.
     bool isBuilding() const;
@@ -176,6 +185,8 @@ public:
     void seekForward() override;
     void seekBack() override;
     void stop() override;
+    void clearDrawing() override;
+    void undoStroke() override;
     void togglePause();
     void cycleSpeed() override;
     void stepFrame(int direction) override;
@@ -223,6 +234,7 @@ Q_SIGNALS:
     void isSpeedShownChanged();
     void isBlankChanged();
     void frameDurationChanged();
+    void isHeldAtMarkerChanged();
     // Each time a note is shown, also when it is the text already on screen.
     void noteShown(const QString &text);
     // The presentation was stopped; the screen takes itself down.
@@ -246,6 +258,10 @@ private:
     QCoro::Task<> seekFromEnded(double fraction);
     void handlePlaybackFailed();
     void showNote(const QString &text);
+    void handleNoteCrossed(int index, const QString &text);
+    void releaseHold();
+    void leaveHeldFrame();
+    void updateCanDraw();
     bool hasPlayingItem() const;
     void setSpeed(double speed);
     void setSpeedShown(bool shown);
@@ -305,6 +321,9 @@ private:
     MediaTime m_frameDuration;
     // The item whose frame length m_frameDuration is, or is being read for.
     ClipPlaybackItemPtr m_frameDurationItem;
+    DrawingBoard *m_drawing = nullptr;
+    // The note playback is held at (into the playback's notes); -1 for none.
+    int m_heldNote = -1;
 
     // Each command that moves to another card or clip is a new call; a build whose request is
     // no longer the latest is dropped. `m_building` is the request whose build is under way.

@@ -70,6 +70,16 @@ Rectangle {
             color: Theme.stage
             visible: !root.controller.isVideoReady
         }
+        // Over the paused picture; the board is the controller's, shared by every window.
+        DrawingOverlay {
+            objectName: "drawingOverlay"
+            anchors.fill: parent
+            z: 3
+            visible: root.controller.state === PresentationState.Playing
+            board: root.controller.drawing
+            pictureSize: root.controller.player ? root.controller.player.videoSize
+                                                : Qt.size(0, 0)
+        }
         ProxyIndicator {
             objectName: "proxyIndicator"
             // Clear of the header's buttons and of the controls while they show.

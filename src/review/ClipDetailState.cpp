@@ -63,7 +63,7 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
       m_ownEditor(new ClipEditor(nullptr, this)), m_editor(m_ownEditor),
       m_markers(new ClipMarkers(nullptr, this)), m_preview(new ScrubPreview(this)),
       m_transport(new ReviewTransport(this)), m_timeline(new ClipTimelineState(this)),
-      m_debug(new PlaybackDebugState(this))
+      m_debug(new PlaybackDebugState(this)), m_drawing(new DrawingBoard(this))
 {
     PlaybackStage::Options stage;
     stage.playback.playbackSettings = m_playbackSettings;
@@ -84,6 +84,17 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
     connect(this, &ClipDetailState::playerChanged, m_debug,
             [this] { m_debug->setPlayer(player()); });
     connect(this, &ClipDetailState::playbackChanged, this, &ClipDetailState::isShowingProxyChanged);
+    connect(this, &ClipDetailState::playbackChanged, this, &ClipDetailState::updateCanDraw);
+    connect(this, &ClipDetailState::isLoadingChanged, this, &ClipDetailState::updateCanDraw);
+    connect(m_transport, &ReviewTransport::isPlayingChanged, this, [this] {
+        if (m_transport->isPlaying()) {
+            m_drawing->clear();
+            m_settledStrokes = 0;
+        }
+        updateCanDraw();
+    });
+    connect(m_drawing, &DrawingBoard::strokesChanged, this,
+            [this] { m_settledStrokes = std::min(m_settledStrokes, m_drawing->strokeCount()); });
     setReloadClock(m_options.clock);
     setClip(clip);
 }
@@ -531,8 +542,61 @@ void ClipDetailState::addMarker()
 void ClipDetailState::seekToMarker(Marker *marker)
 {
     ClipPlayback *front = m_stage->front();
-    if (marker && front && front->player() && front->item())
-        front->seekToClipTime(marker->timecode());
+    if (!marker || !front || !front->player() || !front->item())
+        return;
+    front->seekToClipTime(marker->timecode());
+    if (!marker->hasDrawing() || m_transport->isPlaying())
+        return;
+    const Result<Drawing> drawing = drawingFromText(marker->drawing());
+    if (!drawing.ok()) {
+        qCWarning(lcReview).noquote() << "marker" << marker->persistentId() << drawing.error();
+        return;
+    }
+    m_drawing->setDrawing(*drawing);
+    m_settledStrokes = m_drawing->strokeCount();
+}
+
+Marker *ClipDetailState::markerAt(const MediaTime &time) const
+{
+    if (!m_clip || !time.isNumeric())
+        return nullptr;
+    const double halfFrame = m_transport->frameDuration().seconds() / 2;
+    Marker *nearest = nullptr;
+    double distance = 0;
+    for (Marker *marker : m_markers->sorted()) {
+        const double d = std::abs((marker->timecode() - time).seconds());
+        if (d <= halfFrame && (!nearest || d < distance)) {
+            nearest = marker;
+            distance = d;
+        }
+    }
+    return nearest;
+}
+
+void ClipDetailState::keepDrawing()
+{
+    const MediaTime now = currentClipTime();
+    if (!m_clip || !now.isNumeric() || m_transport->isPlaying())
+        return;
+    const QString text = drawingToText(m_drawing->drawing());
+    if (Marker *marker = markerAt(now))
+        editor()->setMarkerDrawing(marker, text);
+    else if (!text.isEmpty())
+        editor()->addMarker(now, text);
+    m_settledStrokes = m_drawing->strokeCount();
+}
+
+void ClipDetailState::undo()
+{
+    if (m_drawing->strokeCount() > m_settledStrokes)
+        m_drawing->undoStroke();
+    else
+        editor()->undo();
+}
+
+void ClipDetailState::updateCanDraw()
+{
+    m_drawing->setCanDraw(!m_isLoading && canPlay() && !m_transport->isPlaying());
 }
 
 } // namespace tarnwick

@@ -15,6 +15,7 @@
 #include "review/PlayerHeight.h"
 #include "review/ReviewTransport.h"
 #include "review/ScrubPreview.h"
+#include "ui/DrawingBoard.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -90,6 +91,9 @@ class ClipDetailState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(tarnwick::PlaybackDebugState *debug READ debug CONSTANT FINAL)
     // The clip's proxies play in place of its footage, which dropped frames as it began.
     Q_PROPERTY(bool isShowingProxy READ isShowingProxy NOTIFY isShowingProxyChanged FINAL)
+    // What is drawn on the paused frame; playing clears it. "Keep Drawing on Marker" keeps it
+    // with the marker at that frame.
+    Q_PROPERTY(tarnwick::DrawingBoard *drawing READ drawing CONSTANT FINAL)
     // Silent rebuilds whose item took over, since the screen was made.
     Q_PROPERTY(int reloadCount READ reloadCount NOTIFY reloadCountChanged FINAL)
 
@@ -158,6 +162,7 @@ public:
     ReviewTransport *transport() const { return m_transport; }
     ScrubPreview *preview() const { return m_preview; }
     PlaybackDebugState *debug() const { return m_debug; }
+    DrawingBoard *drawing() const { return m_drawing; }
 
     // The player's position on the clip's timeline; invalid without a player.
     MediaTime currentClipTime() const;
@@ -169,7 +174,15 @@ public:
     Q_INVOKABLE void setInPoint();
     Q_INVOKABLE void setOutPoint();
     Q_INVOKABLE void addMarker();
+    // Clicking a marker's time: there, showing the drawing kept on it.
     Q_INVOKABLE void seekToMarker(tarnwick::Marker *marker);
+    // The drawing on the board kept with the marker at the frame on screen (within half a
+    // frame), or with a new marker there; an emptied drawing taken off the marker it came from.
+    Q_INVOKABLE void keepDrawing();
+    // Ctrl+Z: the last stroke drawn since the board was kept or shown, else the last edit.
+    Q_INVOKABLE void undo();
+    // The marker at clip time `time`, within half a frame; null for none.
+    Marker *markerAt(const MediaTime &time) const;
 
     void classBegin() override {}
     void componentComplete() override { start(); }
@@ -207,6 +220,7 @@ private:
     void setIsFrameShown(bool shown);
     void storePlayerHeight(double height);
     void takeEditor();
+    void updateCanDraw();
 
     Options m_options;
     QPointer<Clip> m_clip;
@@ -240,6 +254,9 @@ private:
     ReviewTransport *m_transport;
     ClipTimelineState *m_timeline;
     PlaybackDebugState *m_debug;
+    DrawingBoard *m_drawing;
+    // Strokes on the board that are kept or were shown from a marker; Ctrl+Z leaves them.
+    int m_settledStrokes = 0;
 };
 
 } // namespace tarnwick

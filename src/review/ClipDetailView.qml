@@ -45,10 +45,17 @@ Item {
     }
 
     // Undo and redo from anywhere in the window; a text field sends its own keys the same way.
+    // Strokes just drawn on the paused frame go first.
     Shortcut {
         sequences: ["Ctrl+Z"]
         enabled: root.active
-        onActivated: detailState.editor.undo()
+        onActivated: detailState.undo()
+    }
+    // Clears the drawing on the paused frame while no text field takes the key.
+    Shortcut {
+        sequence: "C"
+        enabled: root.active
+        onActivated: detailState.drawing.clear()
     }
     Shortcut {
         sequences: ["Ctrl+Shift+Z"]

@@ -108,12 +108,26 @@ void MoveMarkerCommand::apply(const MediaTime &time)
         setMarkerTime(**m_marker, time);
 }
 
+MarkerDrawingCommand::MarkerDrawingCommand(MarkerHandle marker, QString before, QString after)
+    : QUndoCommand(after.isEmpty() ? QStringLiteral("Remove Drawing")
+                                   : QStringLiteral("Keep Drawing")),
+      m_marker(std::move(marker)), m_before(std::move(before)), m_after(std::move(after))
+{
+}
+
+void MarkerDrawingCommand::apply(const QString &drawing)
+{
+    if (m_marker && *m_marker)
+        (*m_marker)->setDrawing(drawing);
+}
+
 MarkerPresenceCommand::MarkerPresenceCommand(ClipEditor *editor, Kind kind, MarkerHandle marker,
-                                             MediaTime time, QString text)
-    : QUndoCommand(kind == Kind::Add ? QStringLiteral("Add Marker")
-                                     : QStringLiteral("Delete Marker")),
+                                             MediaTime time, QString text, QString drawing)
+    : QUndoCommand(kind == Kind::Delete ? QStringLiteral("Delete Marker")
+                   : !drawing.isEmpty() ? QStringLiteral("Keep Drawing")
+                                        : QStringLiteral("Add Marker")),
       m_editor(editor), m_kind(kind), m_marker(std::move(marker)), m_time(time),
-      m_text(std::move(text))
+      m_text(std::move(text)), m_drawing(std::move(drawing))
 {
 }
 
@@ -125,13 +139,14 @@ void MarkerPresenceCommand::remove()
     m_time = (*m_marker)->timecode();
     m_text = (*m_marker)->noteText();
     m_fromCamera = (*m_marker)->isFromCamera();
+    m_drawing = (*m_marker)->drawing();
     m_editor->removeMarker(m_marker);
 }
 
 void MarkerPresenceCommand::restore()
 {
     if (m_editor && !*m_marker)
-        m_editor->createMarker(m_time, m_text, m_fromCamera, m_marker);
+        m_editor->createMarker(m_time, m_text, m_fromCamera, m_marker, m_drawing);
 }
 
 } // namespace tarnwick

@@ -68,13 +68,28 @@ private:
     bool m_skipRedo = true;
 };
 
-// A marker made, or removed and made again with its time, note and camera mark.
+// The drawing kept on a marker (empty: none).
+class MarkerDrawingCommand : public QUndoCommand {
+public:
+    MarkerDrawingCommand(MarkerHandle marker, QString before, QString after);
+
+    void undo() override { apply(m_before); }
+    void redo() override { apply(m_after); }
+
+private:
+    void apply(const QString &drawing);
+
+    MarkerHandle m_marker;
+    QString m_before, m_after;
+};
+
+// A marker made, or removed and made again with its time, note, camera mark and drawing.
 class MarkerPresenceCommand : public QUndoCommand {
 public:
     enum class Kind { Add, Delete };
 
     MarkerPresenceCommand(ClipEditor *editor, Kind kind, MarkerHandle marker, MediaTime time,
-                          QString text);
+                          QString text, QString drawing = {});
 
     void undo() override { m_kind == Kind::Add ? remove() : restore(); }
     void redo() override { m_kind == Kind::Add ? restore() : remove(); }
@@ -89,6 +104,7 @@ private:
     MediaTime m_time;
     QString m_text;
     bool m_fromCamera = false;
+    QString m_drawing;
 };
 
 } // namespace tarnwick

@@ -93,15 +93,23 @@ void ClipEditor::resetTrim()
     setTrim(MediaTime::zero(), MediaTime::zero(), QStringLiteral("Reset Trim"));
 }
 
-Marker *ClipEditor::addMarker(const MediaTime &time)
+Marker *ClipEditor::addMarker(const MediaTime &time, const QString &drawing)
 {
     if (!m_clip || !time.isNumeric())
         return nullptr;
     endTyping();
     auto handle = std::make_shared<QPointer<Marker>>();
-    m_stack.push(
-        new MarkerPresenceCommand(this, MarkerPresenceCommand::Kind::Add, handle, time, QString()));
+    m_stack.push(new MarkerPresenceCommand(this, MarkerPresenceCommand::Kind::Add, handle, time,
+                                           QString(), drawing));
     return *handle;
+}
+
+void ClipEditor::setMarkerDrawing(Marker *marker, const QString &drawing)
+{
+    if (!marker || marker->clip() != m_clip || marker->drawing() == drawing)
+        return;
+    endTyping();
+    m_stack.push(new MarkerDrawingCommand(handleFor(marker), marker->drawing(), drawing));
 }
 
 void ClipEditor::deleteMarker(Marker *marker)
@@ -176,12 +184,13 @@ MarkerHandle ClipEditor::handleFor(Marker *marker)
 }
 
 Marker *ClipEditor::createMarker(const MediaTime &time, const QString &text, bool fromCamera,
-                                 const MarkerHandle &handle)
+                                 const MarkerHandle &handle, const QString &drawing)
 {
     if (!m_clip)
         return nullptr;
     auto *marker = new Marker(time.value, time.timescale, text);
     marker->setIsFromCamera(fromCamera);
+    marker->setDrawing(drawing);
     marker->setClip(m_clip);
     if (ModelContext *context = m_clip->context())
         context->insert(marker);

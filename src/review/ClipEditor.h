@@ -20,8 +20,8 @@ namespace tarnwick {
 using MarkerHandle = std::shared_ptr<QPointer<Marker>>;
 
 // Every edit the review screen makes to its clip, each one an undoable step: title, student,
-// trim points, and markers added, moved, retitled or deleted. The edits write the clip's
-// fields directly; automatic saving stores them.
+// trim points, and markers added, moved, retitled, given a drawing or deleted. The edits write the
+// clip's fields directly; automatic saving stores them.
 //
 // Keystrokes in one field merge into one step until the field is left (endTyping) or
 // another step comes between. A drag writes as it goes and becomes one step when it ends.
@@ -62,8 +62,11 @@ public:
     // Both points to the zero time (value 0, timescale 1).
     Q_INVOKABLE void resetTrim();
 
-    // A new marker with an empty note at `time`; null without a clip.
-    Marker *addMarker(const MediaTime &time);
+    // A new marker with an empty note at `time`, with `drawing` (drawingToText) kept on it;
+    // null without a clip.
+    Marker *addMarker(const MediaTime &time, const QString &drawing = {});
+    // The drawing kept on the marker; empty text removes it.
+    void setMarkerDrawing(Marker *marker, const QString &drawing);
     Q_INVOKABLE void deleteMarker(tarnwick::Marker *marker);
 
     // A drag of the trim handles (no marker) or of `marker`: changes between begin and end
@@ -79,7 +82,7 @@ public:
     MarkerHandle handleFor(Marker *marker);
     // A marker on the clip, inserted into the clip's store when it has one.
     Marker *createMarker(const MediaTime &time, const QString &text, bool fromCamera,
-                         const MarkerHandle &handle);
+                         const MarkerHandle &handle, const QString &drawing = {});
     void removeMarker(const MarkerHandle &handle);
     quint64 typingSession() const { return m_typingSession; }
 

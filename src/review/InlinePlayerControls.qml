@@ -22,6 +22,11 @@ Rectangle {
         NumberAnimation { duration: Theme.fadeDuration; easing.type: Easing.InOutQuad }
     }
 
+    // Presses between the controls are theirs, not strokes on the paused frame beneath.
+    MouseArea {
+        anchors.fill: parent
+    }
+
     RowLayout {
         id: row
         anchors.fill: parent

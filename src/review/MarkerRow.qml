@@ -90,6 +90,15 @@ Item {
             onRedoRequested: root.redoRequested()
         }
 
+        // The marker keeps a drawing: the debrief stops at it to show it.
+        SymbolIcon {
+            objectName: "drawingMark"
+            visible: root.marker.hasDrawing
+            symbol: "scribble"
+            size: 14
+            tint: root.isOutsideTrim ? ReviewTheme.tertiaryText : ReviewTheme.secondaryText
+            Accessible.name: "Kept drawing"
+        }
         SymbolIcon {
             objectName: "outOfRangeSymbol"
             visible: root.isOutsideTrim

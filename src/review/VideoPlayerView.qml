@@ -40,6 +40,52 @@ Rectangle {
         player: root.detail.preview.player
     }
 
+    // Drawn on while paused; playing clears it.
+    DrawingOverlay {
+        objectName: "drawingOverlay"
+        anchors.fill: parent
+        z: 2.5
+        visible: !root.detail.transport.isPlaying
+        board: root.detail.drawing
+        pictureSize: root.detail.player ? root.detail.player.videoSize : Qt.size(0, 0)
+    }
+
+    // The drawing tools along the top while paused, and keeping the drawing on the marker.
+    Rectangle {
+        objectName: "drawingBar"
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: Theme.spacingMedium
+        z: 4
+        visible: root.detail.drawing.canDraw
+        width: drawingRow.implicitWidth + 2 * Theme.spacing
+        height: drawingRow.implicitHeight + Theme.spacing
+        radius: 6
+        color: ReviewTheme.controlsScrim
+
+        // Presses between its buttons draw nothing on the frame beneath.
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        Row {
+            id: drawingRow
+            anchors.centerIn: parent
+            spacing: Theme.spacing
+
+            DrawingTools {
+                board: root.detail.drawing
+            }
+            Button {
+                objectName: "keepDrawing"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Keep Drawing on Marker"
+                focusPolicy: Qt.NoFocus
+                onClicked: root.detail.keepDrawing()
+            }
+        }
+    }
+
     PlaybackDebugOverlay {
         objectName: "debugOverlay"
         anchors.top: parent.top

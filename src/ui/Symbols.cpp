@@ -50,6 +50,12 @@ QString themeIconName(const QString &symbol)
         {QStringLiteral("xmark.circle"), QStringLiteral("dialog-cancel")},
         {QStringLiteral("arrow.counterclockwise"), QStringLiteral("edit-undo")},
         {QStringLiteral("flag.fill"), QStringLiteral("flag")},
+        {QStringLiteral("scribble"), QStringLiteral("draw-freehand")},
+        {QStringLiteral("arrow.up.right"), QStringLiteral("draw-arrow")},
+        {QStringLiteral("line.diagonal"), QStringLiteral("draw-line")},
+        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo")},
+        {QStringLiteral("eraser"), QStringLiteral("draw-eraser")},
+        {QStringLiteral("pencil.tip"), QStringLiteral("draw-brush")},
     };
     return table.value(symbol, symbol);
 }

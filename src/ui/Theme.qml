@@ -139,6 +139,8 @@ QtObject {
     readonly property color stageNoteScrim: Qt.rgba(0, 0, 0, 0.7)
     readonly property color stageMenu: "#1e1e1e"
     readonly property color stageShadow: "black"
+    // Under every stroke drawn on the frame.
+    readonly property color drawingShadow: Qt.rgba(0, 0, 0, 0.6)
     readonly property color stageMarker: Qt.rgba(1, 0.8, 0, 0.9)
     readonly property color stageWarning: "yellow"
 

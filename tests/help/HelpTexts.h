@@ -84,6 +84,17 @@ inline QStringList detailedHelpTexts()
         "screen shows the presenter view: the picture in small, the current and next clip, this "
         "clip’s notes with the next one highlighted, the elapsed time, the clock and the "
         "timeline. Every key works in either window. Turn it off under Outputs.",
+        "Drawing on the frame",
+        "Pause the video and draw on the picture with the mouse, a pen or a finger. The Draw "
+        "controls choose freehand, arrow, circle or line and the colour; drawings stay on the "
+        "subject at any screen size.",
+        "C",
+        "Clear the drawing",
+        "Ctrl + Z",
+        "Take back the last stroke",
+        "Playing on clears the drawing. In review, Keep Drawing on Marker stores it with the "
+        "marker at that frame: the debrief then stops there, shows the note and the drawing, and "
+        "plays on with the next Space or →.",
         "Presentation screen: title card, current clip header, keyboard hints, timeline, and "
         "output selector.",
     };
@@ -105,6 +116,11 @@ inline QStringList studentsHelpTexts()
         "and title can be checked quickly during playback.",
         "When a marker is reached, its note appears as an overlay on the video and then fades "
         "away.",
+        "While the video is paused, draw on the picture with the mouse, a pen or a finger: "
+        "freehand, arrows, circles and lines in the colours of the Draw controls. Playing on "
+        "clears the drawing.",
+        "A marker kept with a drawing in review stops the video at its frame and shows the note "
+        "with the drawing until Space or → plays on.",
         "Controls",
         "Space",
         "Play or pause",
@@ -122,6 +138,10 @@ inline QStringList studentsHelpTexts()
         "Previous or next frame while paused",
         "B",
         "Blank the screen, and bring it back",
+        "C",
+        "Clear the drawing",
+        "Ctrl + Z",
+        "Take back the last stroke",
         "Escape",
         "End presentation",
         "The same controls are visible on screen, so students sitting in front of the display "

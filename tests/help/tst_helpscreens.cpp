@@ -223,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QList<QQuickItem *> keys =
             findAllNamed(window->contentItem(), QStringLiteral("helpShortcutKeys"));
-        QCOMPARE(keys.size(), 9);
+        QCOMPARE(keys.size(), 11);
         const qreal left = keys.first()->mapToScene(QPointF()).x();
         for (QQuickItem *k : keys) {
             QCOMPARE(k->width(), 130.0);

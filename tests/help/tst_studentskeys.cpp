@@ -46,6 +46,8 @@ public:
     void toggleBlank() override { names << QStringLiteral("toggleBlank"); }
     // As on a paused clip, where `.` steps.
     bool canStepFrame() const override { return true; }
+    void clearDrawing() override { names << QStringLiteral("clearDrawing"); }
+    void undoStroke() override { names << QStringLiteral("undoStroke"); }
 
 private:
     QCoro::Task<> record(const char *name)
@@ -69,6 +71,8 @@ QList<QStringList> commandsMeant(const QString &action)
         {"Slow motion: 1×, 0.5×, 0.25×, then 1× again", {{"cycleSpeed"}}},
         {"Previous or next frame while paused", {{"stepBack"}, {"stepForward"}}},
         {"Blank the screen, and bring it back", {{"toggleBlank"}}},
+        {"Clear the drawing", {{"clearDrawing"}}},
+        {"Take back the last stroke", {{"undoStroke"}}},
     };
     return meanings.value(action);
 }
@@ -86,6 +90,7 @@ Qt::Key keyNamed(const QString &name)
         {"→", Qt::Key_Right},     {"↑", Qt::Key_Up},          {"↓", Qt::Key_Down},
         {"S", Qt::Key_S},         {"B", Qt::Key_B},           {",", Qt::Key_Comma},
         {".", Qt::Key_Period},
+        {"C", Qt::Key_C},         {"Z", Qt::Key_Z},
     };
     return keys.value(name, Qt::Key_unknown);
 }
@@ -97,6 +102,10 @@ QList<KeyPresses> pressesOf(QString keys)
     if (keys.startsWith(QStringLiteral("Shift + "))) {
         shared.modifiers = Qt::ShiftModifier;
         keys.remove(0, 8);
+    }
+    if (keys.startsWith(QStringLiteral("Ctrl + "))) {
+        shared.modifiers = Qt::ControlModifier;
+        keys.remove(0, 7);
     }
     static const QRegularExpression repeated(QStringLiteral("^(\\d)× "));
     if (const QRegularExpressionMatch m = repeated.match(keys); m.hasMatch()) {
@@ -173,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(window);
         const QList<QQuickItem *> rows =
             findAllNamed(window->contentItem(), QStringLiteral("helpShortcut"));
-        QCOMPARE(rows.size(), 9);
+        QCOMPARE(rows.size(), 11);
         window->close();
         m_stage.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&m_stage));

@@ -1,6 +1,7 @@
 #include "StoreProbe.h"
 
 #include "model/Clip.h"
+#include "model/Drawing.h"
 #include "model/EntityTables.h"
 #include "model/Marker.h"
 #include "model/ModelContainer.h"
@@ -188,6 +189,28 @@ QStringList loadedRows(ModelContext &context, const QStringList &ids)
     return byId(projects) + byId(clips) + byId(segments) + byId(markers);
 }
 
+// The minor version that stores a marker's drawing.
+int drawingMinor()
+{
+    const StoreTable &markers = EntityTables::of(Entity::Kind::Marker);
+    return markers.columns[size_t(markers.indexOf("drawing"))].addedIn;
+}
+
+// The entity tables as a build of an older minor version describes them: only the columns
+// added before `minor`.
+std::vector<StoreTable> tablesBefore(int minor)
+{
+    std::vector<StoreTable> tables(EntityTables::all().begin(), EntityTables::all().end());
+    for (StoreTable &table : tables)
+        std::erase_if(table.columns, [minor](const StoreColumn &c) { return c.addedIn >= minor; });
+    return tables;
+}
+
+QString versionText(int minor)
+{
+    return QStringLiteral("%1.%2.0").arg(schema::kMajorVersion).arg(minor);
+}
+
 QByteArray digest(const QString &path)
 {
     QFile f(path);
@@ -254,6 +277,7 @@ private Q_SLOTS:
         QCOMPARE(storedRows(storePath()), before);
         QCOMPARE(probe.column("SELECT proxyPath FROM Segment ORDER BY id"),
                  (QStringList{"2025-03-14/GL010042.LRV", "", "", ""}));
+        QCOMPARE(probe.column("SELECT drawing FROM Marker ORDER BY id"), (QStringList{"", "", ""}));
 
         StoreOpenError error;
         auto again = ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
@@ -487,7 +511,7 @@ private Q_SLOTS:
         // A newer file holds every column this build knows, and more.
         const QByteArray newer = storeMigrationSql(EntityTables::all(), 0) +
                                  "ALTER TABLE Marker ADD COLUMN colour INTEGER;"
-                                 "UPDATE Metadata SET value = '1.4.0' WHERE key = 'schemaVersion';";
+                                 "UPDATE Metadata SET value = '1.99.0' WHERE key = 'schemaVersion';";
         writeLibrary(newer.constData());
         {
             auto container = ModelContainer::open(storePath(), &error);
@@ -495,7 +519,124 @@ private Q_SLOTS:
         }
         QCOMPARE(
             StoreProbe(storePath()).value("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
-            QStringLiteral("1.4.0"));
+            QStringLiteral("1.99.0"));
+    }
+
+    // A file of the version before the drawings is brought up to this one: every marker gets
+    // an empty drawing, every other row stays as it was, and a drawing saves and reads back.
+    void addsTheDrawingToAFileOfTheVersionBefore()
+    {
+        const int minor = drawingMinor();
+        QVERIFY(minor >= 1 && minor <= schema::kMinorVersion);
+        const std::vector<StoreTable> older = tablesBefore(minor);
+        QFile::remove(storePath());
+        QFile::remove(storePath() + QStringLiteral("-wal"));
+        QVERIFY(QDir().mkpath(QFileInfo(storePath()).absolutePath()));
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(storePath().toUtf8().constData(), &db), SQLITE_OK);
+            const QByteArray sql =
+                storeCreateSql(older) +
+                "INSERT INTO Metadata(key, value) VALUES ('schemaVersion', '" +
+                versionText(minor - 1).toUtf8() +
+                "'), ('entities', 'Project,Clip,Segment,Marker');"
+                "PRAGMA application_id = " +
+                QByteArray::number(schema::kApplicationId) +
+                ";"
+                "PRAGMA user_version = 1;"
+                "INSERT INTO Project(id, date, libraryPath) VALUES (1, NULL, 'day');"
+                "INSERT INTO Clip(id, title, project) VALUES (1, 'Entry', 1);"
+                "INSERT INTO Marker(id, timecodeSeconds, timecodeTimescale, noteText, clip) "
+                "VALUES (1, 1200, 600, 'fins', 1), (2, 7, 30, 'Tarierung, ☺', 1);";
+            QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const QStringList before = storedRows(storePath());
+
+        const Drawing circle{{{DrawingTool::Ellipse,
+                               DrawingColour::Red,
+                               {QPointF(0.25, 0.5), QPointF(0.75, 0.875)}}}};
+        {
+            StoreOpenError error;
+            auto container =
+                ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
+            QVERIFY2(container, qPrintable(error.message()));
+            auto *marker =
+                static_cast<Marker *>(container->mainContext()->object(Entity::Kind::Marker, 1));
+            QVERIFY(marker);
+            QCOMPARE(marker->drawing(), QString());
+            QVERIFY(!marker->hasDrawing());
+            marker->setDrawing(drawingToText(circle));
+            const Result<> saved = container->mainContext()->save();
+            QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        }
+        StoreProbe probe(storePath());
+        QCOMPARE(probe.value("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
+                 QString::fromLatin1(schema::kVersion));
+        QCOMPARE(storedRows(storePath()), before);
+        QCOMPARE(probe.column("SELECT drawing = '' FROM Marker ORDER BY id"),
+                 (QStringList{"0", "1"}));
+
+        StoreOpenError error;
+        auto again = ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
+        QVERIFY2(again, qPrintable(error.message()));
+        auto *marker = static_cast<Marker *>(again->mainContext()->object(Entity::Kind::Marker, 1));
+        QVERIFY(marker);
+        const Result<Drawing> read = drawingFromText(marker->drawing());
+        QVERIFY2(read.ok(), qPrintable(read.error()));
+        QCOMPARE(*read, circle);
+    }
+
+    // A build that knows only the columns before the drawings reads a file this build wrote,
+    // and its own saves of a marker leave the drawing where it was.
+    void anOlderBuildKeepsTheDrawing()
+    {
+        writeLibrary();
+        const QString drawingText = drawingToText({{{DrawingTool::Arrow,
+                                                     DrawingColour::Yellow,
+                                                     {QPointF(0.1, 0.2), QPointF(0.3, 0.4)}}}});
+        {
+            StoreOpenError error;
+            auto container =
+                ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
+            QVERIFY2(container, qPrintable(error.message()));
+            auto *marker =
+                static_cast<Marker *>(container->mainContext()->object(Entity::Kind::Marker, 1));
+            QVERIFY(marker);
+            marker->setDrawing(drawingText);
+            const Result<> saved = container->mainContext()->save();
+            QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        }
+
+        const std::vector<StoreTable> older = tablesBefore(drawingMinor());
+        const StoreTable &markers = older[size_t(Entity::Kind::Marker)];
+        QCOMPARE(markers.indexOf("drawing"), -1);
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(storePath().toUtf8().constData(), &db), SQLITE_OK);
+        {
+            const QByteArray selectOne = markers.selectSql() + " WHERE id = 1";
+            sqlite::Statement select(db, selectOne.constData());
+            QVERIFY2(select.isValid(), qPrintable(select.error()));
+            QCOMPARE(select.step(), SQLITE_ROW);
+            StoredRow row(select, markers.name, markers.columnNames());
+            const std::vector<QVariant> values = markers.read(row);
+            QVERIFY2(row.isValid(), qPrintable(row.error()));
+            std::unique_ptr<Entity> built(markers.build(values, nullptr));
+            auto *marker = static_cast<Marker *>(built.get());
+            QCOMPARE(marker->noteText(), QStringLiteral("fins"));
+
+            marker->setNoteText(QStringLiteral("fins, slower"));
+            sqlite::Statement update(db, markers.updateSql().constData());
+            QVERIFY2(update.isValid(), qPrintable(update.error()));
+            markers.bind(update, *marker, 1, values[size_t(markers.ownerColumn())].toLongLong());
+            QCOMPARE(update.step(), SQLITE_DONE);
+        }
+        sqlite3_close(db);
+
+        StoreProbe probe(storePath());
+        QCOMPARE(probe.value("SELECT noteText FROM Marker WHERE id = 1"),
+                 QStringLiteral("fins, slower"));
+        QCOMPARE(probe.value("SELECT drawing FROM Marker WHERE id = 1"), drawingText);
     }
 };
 

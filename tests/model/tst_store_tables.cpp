@@ -24,10 +24,13 @@ public:
 // The minor version after this build's.
 constexpr int kNext = schema::kMinorVersion + 1;
 
-// The marker table as the next version would describe it: one entry more.
+// The marker table of the first version as its next version would describe it: one entry more.
+// (The columns later versions added are left out, so that the statements stay those of one
+// known table.)
 StoreTable withColour()
 {
     StoreTable table = EntityTables::of(Entity::Kind::Marker);
+    std::erase_if(table.columns, [](const StoreColumn &c) { return c.addedIn > 0; });
     table.columns.push_back({.name = "colour",
                              .type = StoredType::Integer,
                              .notNull = true,
@@ -120,23 +123,21 @@ private Q_SLOTS:
                                               "    noteText TEXT NOT NULL,\n"
                                               "    clip INTEGER REFERENCES Clip(id) ON DELETE "
                                               "CASCADE,\n"
-                                              "    isFromCamera INTEGER NOT NULL DEFAULT 0,\n"
                                               "    colour INTEGER NOT NULL DEFAULT 0\n"
                                               ");\n"
                                               "CREATE INDEX MarkerClip ON Marker(clip);\n");
         QTest::newRow("insert") << coloured.insertSql()
                                 << QByteArray("INSERT INTO Marker(id, timecodeSeconds, "
-                                              "timecodeTimescale, noteText, clip, isFromCamera, "
-                                              "colour) VALUES (?1,?2,?3,?4,?5,?6,?7)");
+                                              "timecodeTimescale, noteText, clip, colour) "
+                                              "VALUES (?1,?2,?3,?4,?5,?6)");
         QTest::newRow("update") << coloured.updateSql()
                                 << QByteArray("UPDATE Marker SET timecodeSeconds=?2, "
                                               "timecodeTimescale=?3, noteText=?4, clip=?5, "
-                                              "isFromCamera=?6, colour=?7 WHERE id=?1");
+                                              "colour=?6 WHERE id=?1");
         QTest::newRow("select") << coloured.selectSql()
                                 << QByteArray("SELECT Marker.id, Marker.timecodeSeconds, "
                                               "Marker.timecodeTimescale, Marker.noteText, "
-                                              "Marker.clip, Marker.isFromCamera, Marker.colour "
-                                              "FROM Marker");
+                                              "Marker.clip, Marker.colour FROM Marker");
         QTest::newRow("update of a file of the version before")
             << coloured.addColumnsSql(kNext)
             << QByteArray("ALTER TABLE Marker ADD COLUMN colour INTEGER NOT NULL DEFAULT 0;\n");
@@ -216,9 +217,10 @@ private Q_SLOTS:
         {
             Database file(path);
             QVERIFY2(
-                file.exec(storeCreateSql(EntityTables::all()) +
-                          "INSERT INTO Marker(id, timecodeSeconds, timecodeTimescale, noteText) "
-                          "VALUES (3, 1, 30, 'note 3');"),
+                file.exec(
+                    storeCreateSql(EntityTables::all()) +
+                    "INSERT INTO Marker(id, timecodeSeconds, timecodeTimescale, noteText, clip) "
+                    "VALUES (3, 1, 30, 'note 3', NULL);"),
                 qPrintable(file.error()));
         }
         const QByteArray unchanged = digest(path);

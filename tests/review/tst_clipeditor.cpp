@@ -1,6 +1,7 @@
 #include "OneSessionLibrary.h"
 #include "TestTime.h"
 #include "model/Clip.h"
+#include "model/Drawing.h"
 #include "model/Marker.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
@@ -30,7 +31,8 @@ QString snapshot(const Clip &clip)
                       timeText(clip.trimOut())};
     for (const Marker *marker : sortedByTime(clip.markers()))
         parts << timeText(marker->timecode()) + QLatin1Char(' ') + marker->noteText() +
-                     (marker->isFromCamera() ? QStringLiteral(" (camera)") : QString());
+                     (marker->isFromCamera() ? QStringLiteral(" (camera)") : QString()) +
+                     QLatin1Char(' ') + marker->drawing();
     return parts.join(QStringLiteral(" | "));
 }
 
@@ -45,7 +47,26 @@ QString storedSnapshot(const QString &storePath, qint64 clipId)
     return clip ? snapshot(*clip) : QStringLiteral("no clip");
 }
 
-enum class Edit { Title, Student, SetTrim, ResetTrim, AddMarker, MoveMarker, Note, DeleteMarker };
+enum class Edit {
+    Title,
+    Student,
+    SetTrim,
+    ResetTrim,
+    AddMarker,
+    MoveMarker,
+    Note,
+    DeleteMarker,
+    KeepDrawing,
+    RemoveDrawing,
+    AddMarkerWithDrawing,
+    DeleteMarkerWithDrawing,
+};
+
+QString arrowText()
+{
+    return drawingToText(
+        {{{DrawingTool::Arrow, DrawingColour::Red, {QPointF(0.2, 0.8), QPointF(0.5, 0.4)}}}});
+}
 
 } // namespace
 
@@ -129,6 +150,10 @@ private Q_SLOTS:
         QTest::newRow("camera marker moved") << Edit::MoveMarker << true;
         QTest::newRow("camera marker's note") << Edit::Note << true;
         QTest::newRow("camera marker deleted, its mark back with it") << Edit::DeleteMarker << true;
+        QTest::newRow("drawing kept") << Edit::KeepDrawing << false;
+        QTest::newRow("drawing removed") << Edit::RemoveDrawing << false;
+        QTest::newRow("marker added with a drawing") << Edit::AddMarkerWithDrawing << false;
+        QTest::newRow("marker with a drawing deleted") << Edit::DeleteMarkerWithDrawing << false;
     }
     void everyEditUndoesAndRedoes()
     {
@@ -142,6 +167,9 @@ private Q_SLOTS:
             const Result<> saved = m_library->save();
             QVERIFY2(saved.ok(), qPrintable(saved.error()));
         }
+        // Kept without an edit of its own: the state the removals start from.
+        if (edit == Edit::RemoveDrawing || edit == Edit::DeleteMarkerWithDrawing)
+            marker->setDrawing(arrowText());
         const QString before = snapshot(*clip);
         switch (edit) {
         case Edit::Title:
@@ -171,7 +199,20 @@ private Q_SLOTS:
             editor.setNoteText(marker, QStringLiteral("Eyes up, exhale"));
             break;
         case Edit::DeleteMarker:
+        case Edit::DeleteMarkerWithDrawing:
             editor.deleteMarker(marker);
+            break;
+        case Edit::KeepDrawing:
+            editor.setMarkerDrawing(marker, arrowText());
+            QCOMPARE(editor.undoText(), QStringLiteral("Keep Drawing"));
+            break;
+        case Edit::RemoveDrawing:
+            editor.setMarkerDrawing(marker, QString());
+            QCOMPARE(editor.undoText(), QStringLiteral("Remove Drawing"));
+            break;
+        case Edit::AddMarkerWithDrawing:
+            QCOMPARE(editor.addMarker(sec(14.5), arrowText())->drawing(), arrowText());
+            QCOMPARE(editor.undoText(), QStringLiteral("Keep Drawing"));
             break;
         }
         const QString after = snapshot(*clip);

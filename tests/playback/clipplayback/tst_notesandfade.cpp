@@ -1,5 +1,6 @@
 #include "TestTime.h"
 #include "model/Clip.h"
+#include "model/Drawing.h"
 #include "model/Marker.h"
 #include "playback/NoteEntries.h"
 #include "playback/PlaybackFade.h"
@@ -73,6 +74,31 @@ private Q_SLOTS:
         QCOMPARE(three.size(), 3);
         QCOMPARE(three[2], (NoteEntry{sec(1), QStringLiteral("same time, second")}));
         QCOMPARE(pairNoteEntries(sorted.mid(0, 1), {sec(0), sec(1)}).size(), 1);
+    }
+
+    // A marker kept with a drawing holds playback at its note; one whose stored drawing cannot
+    // be read shows its note as a plain one, as does a marker without.
+    void notesCarryTheirMarkersDrawings()
+    {
+        MarkedClip c;
+        c.clip->setTrimOut(units(6000));
+        const Drawing ring{{{DrawingTool::Ellipse,
+                             DrawingColour::Red,
+                             {QPointF(0.25, 0.25), QPointF(0.75, 0.75)}}}};
+        c.add(600, "kept")->setDrawing(drawingToText(ring));
+        c.add(1200, "damaged")->setDrawing(QStringLiteral(R"({"v":1,"strokes":[{"tool":"x"}]})"));
+        c.add(1800, "newer")->setDrawing(QStringLiteral(R"({"v":9,"strokes":[]})"));
+        c.add(2400, "plain");
+        const QList<NoteEntry> entries =
+            pairNoteEntries(markersInTrimRange(*c.clip), {sec(1), sec(2), sec(3), sec(4)});
+        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries[0].drawing, ring);
+        QVERIFY(entries[0].holdsPlayback());
+        for (qsizetype k = 1; k < 4; ++k) {
+            QVERIFY(entries[k].drawing.isEmpty());
+            QVERIFY(!entries[k].holdsPlayback());
+        }
+        QCOMPARE(entries[1].text, QStringLiteral("damaged"));
     }
 
     void aResetTrimSelectsNoNotes()

@@ -11,6 +11,7 @@
 #include "media/view/SoftwareRenderer.h"
 #include "model/Delay.h"
 #include "model/Marker.h"
+#include "model/Drawing.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "presentation/PresentationController.h"
 
@@ -577,6 +578,75 @@ private Q_SLOTS:
         testClock()->advance(1ms);
         QVERIFY(rig->currentNoteText().isEmpty());
         QCOMPARE(rig->stateKind(), Kind::Playing);
+    }
+
+    // A note whose marker keeps a drawing stops playback exactly on its frame, shows with the
+    // drawing however long the wait, and goes with it when playing on or moving off the frame;
+    // played on, it holds no more. One whose drawing cannot be read shows as a plain note.
+    void aKeptDrawingHoldsPlayback_data()
+    {
+        QTest::addColumn<bool>("queue");
+        QTest::addColumn<double>("heldAt"); // player time
+        QTest::newRow("one file") << false << 1.0;
+        QTest::newRow("chapters, in the second") << true << 0.5;
+    }
+    void aKeptDrawingHoldsPlayback()
+    {
+        QFETCH(bool, queue);
+        QFETCH(double, heldAt);
+        OneSessionLibrary library;
+        const double noteAt = queue ? 2.5 : 1.0;
+        Clip *clip = library.addClip(
+            QStringLiteral("D"),
+            queue ? QStringList{m_footage.silent, m_footage.silent} : QStringList{m_footage.longer},
+            0, 4, {{0.3, QStringLiteral("damaged")}, {noteAt, QStringLiteral("fins together")}});
+        const Drawing ring{
+            {{DrawingTool::Ellipse, DrawingColour::Red, {QPointF(0.2, 0.2), QPointF(0.6, 0.6)}}}};
+        for (Marker *marker : clip->markers())
+            marker->setDrawing(marker->noteText() == QLatin1String("damaged")
+                                   ? QStringLiteral("{\"v\":1,")
+                                   : drawingToText(ring));
+        Options options = silentOptions();
+        if (queue) {
+            auto builder = std::make_shared<QueueShapeBuilder>(library.rootUrl());
+            options.buildItem = [builder](Clip *c) { return gatedBuild(builder, nullptr, c); };
+        }
+        Rig rig({clip}, library, std::move(options));
+        QVERIFY(finish(rig->start()));
+        QSignalSpy held(rig.controller.get(), &PresentationController::isHeldAtMarkerChanged);
+        QVERIFY(finish(rig->playOrPause()));
+        QTRY_COMPARE(rig->currentNoteText(), QStringLiteral("damaged"));
+        QVERIFY(!rig->isHeldAtMarker());
+        QVERIFY(rig->drawing()->isEmpty());
+
+        QTRY_VERIFY_WITH_TIMEOUT(rig->isHeldAtMarker(), 10000);
+        QVERIFY(!rig->isPlaying());
+        QCOMPARE(rig->currentNoteText(), QStringLiteral("fins together"));
+        QCOMPARE(rig->drawing()->drawing(), ring);
+        QVERIFY(rig->drawing()->canDraw());
+        QTRY_COMPARE(rig->player()->currentTime(), sec(heldAt));
+        testClock()->advance(60s);
+        QCOMPARE(rig->currentNoteText(), QStringLiteral("fins together"));
+
+        // Moved off the marker's frame, the note and its drawing go; reached again, it holds
+        // again.
+        rig->seekBack();
+        QVERIFY(!rig->isHeldAtMarker());
+        QVERIFY(rig->currentNoteText().isEmpty());
+        QVERIFY(rig->drawing()->isEmpty());
+        QVERIFY(!rig->isPlaying());
+        QVERIFY(finish(rig->playOrPause()));
+        QTRY_VERIFY_WITH_TIMEOUT(rig->isHeldAtMarker(), 10000);
+        QTRY_COMPARE(rig->player()->currentTime(), sec(heldAt));
+        QCOMPARE(rig->drawing()->drawing(), ring);
+
+        QVERIFY(finish(rig->playOrPause()));
+        QVERIFY(rig->isPlaying());
+        QVERIFY(!rig->isHeldAtMarker());
+        QVERIFY(rig->currentNoteText().isEmpty());
+        QVERIFY(rig->drawing()->isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(rig->stateKind(), Kind::Ended, 10000);
+        QCOMPARE(held.count(), 4);
     }
 
     // The card of a clip that cannot be played moves on 2 s after it turned, unless a command

@@ -57,6 +57,8 @@ public:
     }
     void seekForward() override { record(QStringLiteral("seekForward")); }
     void seekBack() override { record(QStringLiteral("seekBack")); }
+    void clearDrawing() override { record(QStringLiteral("clearDrawing")); }
+    void undoStroke() override { record(QStringLiteral("undoStroke")); }
     void stop() override
     {
         record(QStringLiteral("stop"));
@@ -249,6 +251,11 @@ private Q_SLOTS:
         QTest::newRow(",") << int(Qt::Key_Comma) << none << "stepBack";
         QTest::newRow(". while a step can be made") << int(Qt::Key_Period) << none << "stepForward";
         QTest::newRow("B") << int(Qt::Key_B) << none << "toggleBlank";
+        QTest::newRow("C") << int(Qt::Key_C) << none << "clearDrawing";
+        QTest::newRow("Shift+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                 << "clearDrawing";
+        QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                << "undoStroke";
     }
 
     void keysActAtOnce()
@@ -276,6 +283,11 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+S") << int(Qt::Key_S) << Qt::KeyboardModifiers(Qt::ControlModifier);
         QTest::newRow("Ctrl+B") << int(Qt::Key_B) << Qt::KeyboardModifiers(Qt::ControlModifier);
         QTest::newRow("Alt+.") << int(Qt::Key_Period) << Qt::KeyboardModifiers(Qt::AltModifier);
+        // Copy, redo and a plain Z are the window's.
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Shift+Z")
+            << int(Qt::Key_Z) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Z") << int(Qt::Key_Z) << Qt::KeyboardModifiers();
     }
 
     // `.` is a frame step from the keyboard and the blank-screen button of presentation
