@@ -89,8 +89,7 @@ Qt::Key keyNamed(const QString &name)
         {"Space", Qt::Key_Space}, {"Escape", Qt::Key_Escape}, {"←", Qt::Key_Left},
         {"→", Qt::Key_Right},     {"↑", Qt::Key_Up},          {"↓", Qt::Key_Down},
         {"S", Qt::Key_S},         {"B", Qt::Key_B},           {",", Qt::Key_Comma},
-        {".", Qt::Key_Period},
-        {"C", Qt::Key_C},         {"Z", Qt::Key_Z},
+        {".", Qt::Key_Period},    {"C", Qt::Key_C},           {"Z", Qt::Key_Z},
     };
     return keys.value(name, Qt::Key_unknown);
 }

@@ -509,9 +509,10 @@ private Q_SLOTS:
         QCOMPARE(digest(storePath()), before);
 
         // A newer file holds every column this build knows, and more.
-        const QByteArray newer = storeMigrationSql(EntityTables::all(), 0) +
-                                 "ALTER TABLE Marker ADD COLUMN colour INTEGER;"
-                                 "UPDATE Metadata SET value = '1.99.0' WHERE key = 'schemaVersion';";
+        const QByteArray newer =
+            storeMigrationSql(EntityTables::all(), 0) +
+            "ALTER TABLE Marker ADD COLUMN colour INTEGER;"
+            "UPDATE Metadata SET value = '1.99.0' WHERE key = 'schemaVersion';";
         writeLibrary(newer.constData());
         {
             auto container = ModelContainer::open(storePath(), &error);

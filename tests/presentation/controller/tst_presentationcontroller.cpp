@@ -10,8 +10,8 @@
 #include "media/PlayerPool.h"
 #include "media/view/SoftwareRenderer.h"
 #include "model/Delay.h"
-#include "model/Marker.h"
 #include "model/Drawing.h"
+#include "model/Marker.h"
 #include "playback/ClipCompositionBuilder.h"
 #include "presentation/PresentationController.h"
 
