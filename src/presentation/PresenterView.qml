@@ -36,10 +36,24 @@ Rectangle {
                 Layout.preferredHeight: pictureColumn.width * 9 / 16
 
                 StageSnapshot {
+                    id: snapshot
                     objectName: "presenterSnapshot"
                     anchors.fill: parent
                     source: root.stage
                     clock: root.clock
+                }
+                // The room's board, live: strokes drawn here show on the room's screen.
+                DrawingOverlay {
+                    objectName: "presenterDrawing"
+                    x: snapshot.shownRect.x
+                    y: snapshot.shownRect.y
+                    width: snapshot.shownRect.width
+                    height: snapshot.shownRect.height
+                    visible: root.controller.state === PresentationState.Playing
+                             && !root.controller.isBlank
+                    board: root.controller.drawing
+                    pictureSize: root.controller.player ? root.controller.player.videoSize
+                                                        : Qt.size(0, 0)
                 }
                 Rectangle {
                     anchors.fill: parent

@@ -1,5 +1,7 @@
 #include "presentation/StageSnapshot.h"
 
+#include "ui/DrawingGeometry.h"
+
 #include <QPainter>
 #include <QQuickWindow>
 
@@ -16,8 +18,33 @@ void StageSnapshot::setSource(QQuickItem *source)
 {
     if (source == m_source)
         return;
+    disconnect(m_sourceWidth);
+    disconnect(m_sourceHeight);
     m_source = source;
+    if (source) {
+        m_sourceWidth =
+            connect(source, &QQuickItem::widthChanged, this, &StageSnapshot::updateShownRect);
+        m_sourceHeight =
+            connect(source, &QQuickItem::heightChanged, this, &StageSnapshot::updateShownRect);
+    }
+    updateShownRect();
     Q_EMIT sourceChanged();
+}
+
+void StageSnapshot::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    updateShownRect();
+}
+
+void StageSnapshot::updateShownRect()
+{
+    const QSizeF source = m_source ? m_source->size() : QSizeF();
+    const QRectF shown = drawing::pictureRect(size(), source);
+    if (shown == m_shownRect)
+        return;
+    m_shownRect = shown;
+    Q_EMIT shownRectChanged();
 }
 
 void StageSnapshot::setInterval(int interval)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("model/Delay.h")
@@ -24,6 +25,9 @@ class StageSnapshot : public QQuickPaintedItem {
     Q_PROPERTY(tarnwick::ManualClock *clock READ clock WRITE setClock NOTIFY clockChanged FINAL)
     // Grabs taken so far.
     Q_PROPERTY(int grabCount READ grabCount NOTIFY grabbed FINAL)
+    // Where the source's picture lies in this item (its shape kept, centred), before the first
+    // grab too: overlays in the source's coordinates go there.
+    Q_PROPERTY(QRectF shownRect READ shownRect NOTIFY shownRectChanged FINAL)
 
 public:
     explicit StageSnapshot(QQuickItem *parent = nullptr);
@@ -37,6 +41,7 @@ public:
     void setClock(ManualClock *clock);
     int grabCount() const { return m_grabs; }
     QImage image() const { return m_image; }
+    QRectF shownRect() const { return m_shownRect; }
 
     void paint(QPainter *painter) override;
 
@@ -45,16 +50,23 @@ Q_SIGNALS:
     void intervalChanged();
     void clockChanged();
     void grabbed();
+    void shownRectChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     void makeTimer();
     void grab();
+    void updateShownRect();
 
     QPointer<QQuickItem> m_source;
     int m_interval = 250;
     QPointer<ManualClock> m_clock;
     std::unique_ptr<Delay> m_timer;
     QImage m_image;
+    QRectF m_shownRect;
+    QMetaObject::Connection m_sourceWidth, m_sourceHeight;
     int m_grabs = 0;
 };
 

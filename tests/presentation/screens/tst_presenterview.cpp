@@ -1,13 +1,18 @@
+#include "DrawnPixels.h"
 #include "MediaFixtures.h"
 #include "OneSessionLibrary.h"
 #include "QuickItems.h"
 #include "QuietPlayback.h"
 #include "appsetup/QmlEngineSetup.h"
+#include "media/Player.h"
 #include "model/Delay.h"
+#include "model/Drawing.h"
 #include "presentation/PresentationController.h"
 #include "presentation/PresentationSession.h"
 #include "presentation/PresenterViewState.h"
 #include "presentation/StageSnapshot.h"
+#include "ui/DrawingBoard.h"
+#include "ui/DrawingGeometry.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -249,6 +254,48 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(snapshot->grabCount() > shown, 8000);
         QVERIFY(brightness(snapshot->image()) > 40);
         saveScreenshot(m_presenter, QStringLiteral("presenter-view-last-clip.png"));
+    }
+
+    // The presenter draws on the small picture; the room sees the stroke at the same point of
+    // the picture, and C from either window clears it.
+    void aStrokeDrawnInThePresenterViewShowsInTheRoom()
+    {
+        QVERIFY(m_presenter);
+        QTest::keyClick(m_presenter, Qt::Key_Space);
+        QTRY_VERIFY(!m_controller->isPlaying());
+        DrawingBoard *board = m_controller->drawing();
+        QTRY_VERIFY(board->canDraw());
+        QQuickItem *small = findNamed(presenterRoot(), QStringLiteral("presenterDrawing"));
+        QQuickItem *room = findNamed(m_audience->contentItem(), QStringLiteral("drawingOverlay"));
+        QVERIFY(small && small->isVisible() && room);
+        const QSizeF video(m_controller->player()->videoSize());
+        const auto at = [&](QQuickItem *overlay, QPointF picturePoint) {
+            const QRectF picture = drawing::pictureRect(overlay->size(), video);
+            return overlay->mapToScene(drawing::toView(picturePoint, picture)).toPoint();
+        };
+        const QList<QPointF> path{{0.3, 0.3}, {0.4, 0.4}, {0.5, 0.5}, {0.6, 0.55}, {0.7, 0.6}};
+        QTest::mousePress(m_presenter, Qt::LeftButton, {}, at(small, path.first()));
+        for (const QPointF &p : path.mid(1))
+            QTest::mouseMove(m_presenter, at(small, p));
+        QTest::mouseRelease(m_presenter, Qt::LeftButton, {}, at(small, path.last()));
+        QCOMPARE(board->strokeCount(), 1);
+
+        const QColor yellow(drawing::colourValue(DrawingColour::Yellow));
+        const auto around = [](QPoint centre, int radius) {
+            return QRect(centre - QPoint(radius, radius), QSize(2, 2) * radius);
+        };
+        QTRY_VERIFY(
+            drawnPixels(m_audience->grabWindow(), yellow, around(at(room, {0.5, 0.5}), 30)).count >
+            20);
+        QTRY_VERIFY(
+            drawnPixels(m_presenter->grabWindow(), yellow, around(at(small, {0.5, 0.5}), 12))
+                .count > 3);
+        saveScreenshot(m_presenter, QStringLiteral("presenter-view-drawing.png"));
+        QTest::keyClick(m_audience, Qt::Key_C);
+        QCOMPARE(board->strokeCount(), 0);
+        QTRY_COMPARE(
+            drawnPixels(m_audience->grabWindow(), yellow, around(at(room, {0.5, 0.5}), 30)).count,
+            0);
     }
 
     // Turned off, the presenter view goes; Escape from it ends the debrief.
