@@ -8,6 +8,7 @@
 #include "model/Project.h"
 #include "model/ProjectListModel.h"
 #include "model/Segment.h"
+#include "model/StoreSchema.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(storePath()));
         StoreProbe probe(storePath());
         QCOMPARE(probe.value("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
-                 QStringLiteral("1.1.0"));
+                 QString::fromLatin1(schema::kVersion));
         QCOMPARE(probe.column("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
                  QStringList({"Clip", "Marker", "Metadata", "Project", "Segment"}));
     }

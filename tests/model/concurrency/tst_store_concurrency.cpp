@@ -1,6 +1,7 @@
 #include "StoreProbe.h"
 
 #include "model/ModelContainer.h"
+#include "model/StoreSchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,7 +145,7 @@ private Q_SLOTS:
                                   "ORDER BY name"),
                      QStringList({"Clip", "Marker", "Metadata", "Project", "Segment"}));
             QCOMPARE(probe.column("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
-                     QStringList({"1.1.0"}));
+                     QStringList({QString::fromLatin1(tarnwick::schema::kVersion)}));
             QCOMPARE(probe.column("SELECT libraryPath FROM Project ORDER BY libraryPath"),
                      QStringList({"a", "b"}));
         }
