@@ -22,6 +22,8 @@ SplitView {
         selectedProject: root.state.selectedProject
         onProjectSelected: project => root.state.selectedProject = project
         onArchiveRequested: (project, archived) => root.state.setProjectArchived(project, archived)
+        onCorrectsColourRequested: (project, corrects) =>
+            root.state.setProjectCorrectsColour(project, corrects)
         onDeleteRequested: project => root.state.deleteProject(project)
     }
 
