@@ -14,6 +14,8 @@ const OptionSpec kOptions[] = {
     {"day", "yyyy-MM-dd", "the recording day to import, or clock-not-set"},
     {"reference", nullptr, "record the files where they are instead of copying them"},
     {"no-proxies", nullptr, "leave out the camera's low-resolution copies (.LRV)"},
+    {"no-colour-analysis", nullptr,
+     "leave the clips' colour to be analysed when the application first needs it"},
     {"file-under", "modified|today",
      "the day clock-not-set footage is filed under: its files' modification date (the "
      "default) or today"},
@@ -36,12 +38,14 @@ const CommandSpec kCommands[] = {
      "Lists the recording days below DIR with the size of their footage and of its proxies."},
     {"import",
      true,
-     {"day", "reference", "no-proxies", "file-under", "library"},
+     {"day", "reference", "no-proxies", "no-colour-analysis", "file-under", "library"},
      "import DIR --day yyyy-MM-dd|clock-not-set [--reference] [--no-proxies]\n"
-     "       [--file-under modified|today] [--library DIR]",
+     "       [--no-colour-analysis] [--file-under modified|today] [--library DIR]",
      "copy one day's footage into the library",
      "Copies the footage recorded on one day below DIR into the library as that day's\n"
-     "session. A library folder that does not exist is created, inside a folder that does."},
+     "session. A library folder that does not exist is created, inside a folder that does.\n"
+     "Each new clip's colour under water is analysed from a few of its frames, unless\n"
+     "--no-colour-analysis is given."},
     {"list",
      false,
      {"library"},
@@ -67,7 +71,10 @@ QString optionLine(const OptionSpec &o)
     QString left = QStringLiteral("  --") + QLatin1String(o.name);
     if (o.argument)
         left += QLatin1Char(' ') + QLatin1String(o.argument);
-    return left.leftJustified(21) + QLatin1String(o.description) + QLatin1Char('\n');
+    left = left.leftJustified(21);
+    if (!left.endsWith(QLatin1Char(' ')))
+        left += QLatin1Char(' ');
+    return left + QLatin1String(o.description) + QLatin1Char('\n');
 }
 
 const OptionSpec *optionSpec(const QString &name)

@@ -1,5 +1,7 @@
 #include "review/ClipDetailState.h"
 
+#include "media/ColourAnalyser.h"
+
 #include "media/Asset.h"
 #include "media/PlayerItem.h"
 #include "media/QueuePlayer.h"
@@ -133,6 +135,8 @@ void ClipDetailState::setClip(Clip *clip)
     takeEditor();
     m_markers->setClip(clip);
     m_debug->setClip(clip);
+    if (clip && m_colourAnalyser && !clip->isColourAnalysed())
+        m_colourAnalyser->analyse(clip);
     if (clip) {
         // Every write notifies, also of the value already there: only a real change counts.
         const auto watchTrim = [this] {
@@ -188,6 +192,22 @@ void ClipDetailState::setPlaybackSettings(media::PlaybackSettings *settings)
         return;
     m_playbackSettings = settings;
     Q_EMIT playbackSettingsChanged();
+}
+
+void ClipDetailState::setColourAnalyser(media::ColourAnalyser *analyser)
+{
+    if (analyser == m_colourAnalyser)
+        return;
+    m_colourAnalyser = analyser;
+    Q_EMIT colourAnalyserChanged();
+    if (m_colourAnalyser && m_clip && !m_clip->isColourAnalysed())
+        m_colourAnalyser->analyse(m_clip);
+}
+
+void ClipDetailState::analyseColourAgain()
+{
+    if (m_colourAnalyser && m_clip)
+        m_colourAnalyser->analyse(m_clip);
 }
 
 // ---- observable state

@@ -81,6 +81,7 @@ SplitView {
                 active: isCurrent
                 libraryRoot: root.services.libraryURL
                 playbackSettings: root.services.playbackSettings
+                colourAnalyser: root.services.colourAnalyser
                 editors: root.state.editors
                 onSettledChanged: screens.reportSettled(screen.clip, screen.settled)
                 Component.onCompleted: screens.reportSettled(screen.clip, screen.settled)
