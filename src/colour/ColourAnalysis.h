@@ -18,7 +18,7 @@ struct FrameView {
 // The limits that keep the correction gentle.
 struct AnalysisLimits {
     // Ancuti et al.'s alpha: how much of the green-red difference flows back into red.
-    float compensation = 1.0f;
+    float compensation = 0.5f;
     // The share of pixels each end of a channel's stretch may cut off.
     float clipFraction = 0.005f;
     // The most a channel is amplified, and the most one channel is amplified beyond another:
