@@ -42,20 +42,19 @@ Rectangle {
             font: ReviewTheme.captionFont
         }
         Repeater {
-            model: [{ mode: "off", label: "Off" }, { mode: "auto", label: "Auto" },
-                    { mode: "on", label: "On" }]
+            model: ["off", "auto", "on"]
 
             delegate: AbstractButton {
                 id: modeButton
-                required property var modelData
-                readonly property bool isChosen: root.clip.colourMode === modelData.mode
+                required property string modelData
+                readonly property bool isChosen: root.clip.colourMode === modelData
 
-                objectName: "colourMode_" + modelData.mode
+                objectName: "colourMode_" + modelData
                 focusPolicy: Qt.NoFocus
-                text: modelData.label
+                text: modelData === "off" ? "Off" : modelData === "auto" ? "Auto" : "On"
                 implicitWidth: implicitContentWidth + Theme.spacing
                 implicitHeight: Theme.controlSize
-                onClicked: root.editor.setColourMode(modelData.mode)
+                onClicked: root.editor.setColourMode(modelData)
 
                 contentItem: Label {
                     text: modeButton.text
