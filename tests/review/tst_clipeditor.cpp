@@ -30,6 +30,7 @@ QString snapshot(const Clip &clip)
                       timeText(clip.trimOut())};
     for (const Marker *marker : sortedByTime(clip.markers()))
         parts << timeText(marker->timecode()) + QLatin1Char(' ') + marker->noteText();
+    parts << clip.colourMode() + QLatin1Char(' ') + QString::number(clip.colourStrength());
     return parts.join(QStringLiteral(" | "));
 }
 
@@ -44,7 +45,18 @@ QString storedSnapshot(const QString &storePath, qint64 clipId)
     return clip ? snapshot(*clip) : QStringLiteral("no clip");
 }
 
-enum class Edit { Title, Student, SetTrim, ResetTrim, AddMarker, MoveMarker, Note, DeleteMarker };
+enum class Edit {
+    Title,
+    Student,
+    SetTrim,
+    ResetTrim,
+    AddMarker,
+    MoveMarker,
+    Note,
+    DeleteMarker,
+    ColourMode,
+    ColourStrength
+};
 
 } // namespace
 
@@ -124,6 +136,8 @@ private Q_SLOTS:
         QTest::newRow("marker moved") << Edit::MoveMarker;
         QTest::newRow("note") << Edit::Note;
         QTest::newRow("marker deleted") << Edit::DeleteMarker;
+        QTest::newRow("colour mode") << Edit::ColourMode;
+        QTest::newRow("colour strength dragged") << Edit::ColourStrength;
     }
     void everyEditUndoesAndRedoes()
     {
@@ -162,6 +176,15 @@ private Q_SLOTS:
         case Edit::DeleteMarker:
             editor.deleteMarker(marker);
             break;
+        case Edit::ColourMode:
+            editor.setColourMode(QStringLiteral("off"));
+            editor.setColourMode(QStringLiteral("sepia"));
+            break;
+        case Edit::ColourStrength:
+            for (int percent = 90; percent >= 40; percent -= 10)
+                editor.setColourStrength(percent, true);
+            editor.setColourStrength(40, false);
+            break;
         }
         const QString after = snapshot(*clip);
         QVERIFY(after != before);
@@ -178,6 +201,31 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_library->save(&error), qPrintable(error));
         QCOMPARE(storedSnapshot(m_library->storePath(), clip->persistentId()), before);
+    }
+
+    // A drag of the strength slider is one step, the next drag another; a mode chosen between
+    // them is a step of its own.
+    void colourStepsFollowTheSlider()
+    {
+        Clip *clip = newClip();
+        ClipEditor editor(clip);
+        editor.setColourStrength(80, true);
+        editor.setColourStrength(60, true);
+        editor.setColourStrength(50, false);
+        editor.setColourStrength(30, true);
+        editor.setColourStrength(30, false);
+        editor.setColourMode(QStringLiteral("on"));
+        editor.setColourStrength(70, false);
+        QCOMPARE(editor.undoStack().count(), 4);
+        QCOMPARE(editor.undoText(), QStringLiteral("Colour Strength"));
+        const QList<QPair<QString, int>> undone{
+            {"on", 30}, {"auto", 30}, {"auto", 50}, {"auto", 100}};
+        for (const auto &[mode, strength] : undone) {
+            editor.undo();
+            QCOMPARE(clip->colourMode(), mode);
+            QCOMPARE(clip->colourStrength(), strength);
+        }
+        QVERIFY(!editor.canUndo());
     }
 
     // Undoing a deletion makes the marker anew; the steps before and after it act on the new
