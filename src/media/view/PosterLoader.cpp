@@ -1,8 +1,8 @@
 #include "media/view/PosterLoader.h"
 
+#include "colour/ColourFormula.h"
 #include "media/MediaLog.h"
 #include "media/PosterFrame.h"
-#include "colour/ColourFormula.h"
 #include "media/view/PosterCache.h"
 #include "media/view/PosterThumbnail.h"
 

@@ -3,15 +3,12 @@
 #include "media/MediaLog.h"
 #include "media/Player.h"
 #include "media/RenderContext.h"
-#include "colour/ColourShader.h"
+#include "media/view/CorrectionPass.h"
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <QOpenGLBuffer>
 #include <QOpenGLFunctions>
-#include <QOpenGLShaderProgram>
-#include <QOpenGLVertexArrayObject>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
 #include <QThread>
@@ -51,92 +48,6 @@ public:
 private:
     QPointer<QQuickItem> m_view;
     std::atomic<bool> m_queued{false};
-};
-
-// The colour correction as a pass of its own: mpv draws into a texture the size of the view,
-// which this draws into the view's framebuffer through the correction's shader. Strength and
-// split are uniforms, so a change costs nothing but the next frame.
-class CorrectionPass {
-public:
-    // Where mpv should draw; null when the shader cannot be used (the frame is drawn as it is).
-    QOpenGLFramebufferObject *source(const QSize &size)
-    {
-        if (m_failed)
-            return nullptr;
-        if (!m_program && !build())
-            return nullptr;
-        if (!m_source || m_source->size() != size) {
-            QOpenGLFramebufferObjectFormat format;
-            format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
-            m_source = std::make_unique<QOpenGLFramebufferObject>(size, format);
-        }
-        return m_source.get();
-    }
-
-    void draw(QOpenGLFramebufferObject *target, const colour::Correction &correction,
-              float split)
-    {
-        QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
-        target->bind();
-        gl->glViewport(0, 0, target->width(), target->height());
-        gl->glDisable(GL_BLEND);
-        gl->glDisable(GL_DEPTH_TEST);
-        gl->glDisable(GL_SCISSOR_TEST);
-        m_program->bind();
-        const colour::Parameters &p = correction.parameters;
-        m_program->setUniformValue(colour::kUniformSource, 0);
-        m_program->setUniformValue(colour::kUniformRedCompensation, p.redCompensation);
-        m_program->setUniformValue(colour::kUniformLow, p.low[0], p.low[1], p.low[2]);
-        m_program->setUniformValue(colour::kUniformHigh, p.high[0], p.high[1], p.high[2]);
-        m_program->setUniformValue(colour::kUniformStrength, correction.strength);
-        m_program->setUniformValue(colour::kUniformSplit, split);
-        gl->glActiveTexture(GL_TEXTURE0);
-        gl->glBindTexture(GL_TEXTURE_2D, m_source->texture());
-        QOpenGLVertexArrayObject::Binder vao(&m_vao);
-        m_quad.bind();
-        m_program->enableAttributeArray(colour::kAttributePosition);
-        m_program->setAttributeBuffer(colour::kAttributePosition, GL_FLOAT, 0, 2);
-        gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        m_program->disableAttributeArray(colour::kAttributePosition);
-        m_quad.release();
-        m_program->release();
-    }
-
-private:
-    bool build()
-    {
-        QOpenGLContext *context = QOpenGLContext::currentContext();
-        const colour::ShaderDialect dialect =
-            context->isOpenGLES() ? colour::ShaderDialect::Es
-            : context->format().profile() == QSurfaceFormat::CoreProfile
-                ? colour::ShaderDialect::Core
-                : colour::ShaderDialect::Legacy;
-        const colour::ShaderSource source = colour::correctionShader(dialect);
-        auto program = std::make_unique<QOpenGLShaderProgram>();
-        if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, source.vertex) ||
-            !program->addShaderFromSourceCode(QOpenGLShader::Fragment, source.fragment) ||
-            (program->bindAttributeLocation(colour::kAttributePosition, 0), !program->link())) {
-            qCWarning(lcMedia).noquote()
-                << "colour correction not drawn: its shader failed:" << program->log();
-            m_failed = true;
-            return false;
-        }
-        m_vao.create();
-        QOpenGLVertexArrayObject::Binder vao(&m_vao);
-        static constexpr GLfloat corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-        m_quad.create();
-        m_quad.bind();
-        m_quad.allocate(corners, sizeof corners);
-        m_quad.release();
-        m_program = std::move(program);
-        return true;
-    }
-
-    std::unique_ptr<QOpenGLShaderProgram> m_program;
-    std::unique_ptr<QOpenGLFramebufferObject> m_source;
-    QOpenGLBuffer m_quad{QOpenGLBuffer::VertexBuffer};
-    QOpenGLVertexArrayObject m_vao;
-    bool m_failed = false;
 };
 
 class VideoRenderer : public QQuickFramebufferObject::Renderer {
@@ -256,7 +167,8 @@ void VideoView::setPlayer(Player *player)
         m_playerGone = connect(player, &QObject::destroyed, this, [this] { update(); });
         m_playerHandedOver =
             connect(player, &Player::handedOver, this, [this] { setPlayer(nullptr); });
-        m_playerColour = connect(player, &Player::colourCorrectionChanged, this, [this] { update(); });
+        m_playerColour =
+            connect(player, &Player::colourCorrectionChanged, this, [this] { update(); });
     }
     update();
     Q_EMIT playerChanged();
