@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tarnwick::colour {
 
@@ -26,14 +27,26 @@ void correctRgb(uchar *rgb, int width, int height, qsizetype bytesPerLine,
         return;
     const Correction bounded{correction.parameters.bounded(),
                              std::clamp(correction.strength, 0.0f, 1.0f)};
+    const auto byte = [](float v) {
+        return uchar(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    // Tables of correctPixel's results: red depends on red and green, green and blue on
+    // themselves alone. A frame then costs lookups, not arithmetic per pixel.
+    std::vector<uchar> red(256 * 256);
+    std::array<uchar, 256> green, blue;
+    for (int g = 0; g < 256; ++g) {
+        for (int r = 0; r < 256; ++r)
+            red[size_t(g * 256 + r)] = byte(correctPixel({r / 255.0f, g / 255.0f, 0}, bounded)[0]);
+        const std::array<float, 3> same = correctPixel({0, g / 255.0f, g / 255.0f}, bounded);
+        green[size_t(g)] = byte(same[1]);
+        blue[size_t(g)] = byte(same[2]);
+    }
     for (int y = 0; y < height; ++y) {
-        uchar *line = rgb + y * bytesPerLine;
-        for (int x = 0; x < width; ++x) {
-            uchar *px = line + 3 * x;
-            const std::array<float, 3> out =
-                correctPixel({px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f}, bounded);
-            for (size_t i = 0; i < 3; ++i)
-                px[i] = uchar(std::lround(std::clamp(out[i], 0.0f, 1.0f) * 255.0f));
+        uchar *px = rgb + y * bytesPerLine;
+        for (int x = 0; x < width; ++x, px += 3) {
+            px[0] = red[size_t(px[1] * 256 + px[0])];
+            px[1] = green[px[1]];
+            px[2] = blue[px[2]];
         }
     }
 }

@@ -190,6 +190,42 @@ private Q_SLOTS:
             QCOMPARE(read->toText(), text);
     }
 
+    // A frame corrected on the CPU is correctPixel on every pixel, rounded: every red and green
+    // together, and the other channels alone.
+    void framesAreCorrectedPixelByPixel()
+    {
+        const colour::Correction c{{.redCompensation = 0.35f,
+                                    .low = {0.05f, 0.2f, 0.25f},
+                                    .high = {0.45f, 0.85f, 0.95f},
+                                    .underwater = true},
+                                   0.8f};
+        QByteArray rgb;
+        for (int r = 0; r < 256; r += 5)
+            for (int g = 0; g < 256; g += 3)
+                rgb.append(char(r)).append(char(g)).append(char((r + 2 * g) % 256));
+        const QByteArray before = rgb;
+        const int width = int(rgb.size() / 3);
+        colour::correctRgb(reinterpret_cast<uchar *>(rgb.data()), width, 1, rgb.size(), c);
+        for (int i = 0; i < width; ++i) {
+            const auto *in = reinterpret_cast<const uchar *>(before.constData()) + 3 * i;
+            const std::array<float, 3> want =
+                colour::correctPixel({in[0] / 255.0f, in[1] / 255.0f, in[2] / 255.0f}, c);
+            for (int ch = 0; ch < 3; ++ch) {
+                const int got = uchar(rgb[3 * i + ch]);
+                const int expected =
+                    int(std::lround(std::clamp(want[size_t(ch)], 0.0f, 1.0f) * 255));
+                QVERIFY2(got == expected,
+                         qPrintable(QStringLiteral("pixel %1 %2 %3, channel %4: %5, wanted %6")
+                                        .arg(in[0])
+                                        .arg(in[1])
+                                        .arg(in[2])
+                                        .arg(ch)
+                                        .arg(got)
+                                        .arg(expected)));
+            }
+        }
+    }
+
     // Strength scales the change linearly; 0 is the frame as it was.
     void strengthBlendsWithTheOriginal()
     {
