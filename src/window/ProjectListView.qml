@@ -173,7 +173,10 @@ Pane {
             enabled: menu.project !== null && menu.project.damage.length === 0
             onTriggered: root.archiveRequested(menu.project, !menu.project.isArchived)
         }
+        // A click toggles the item itself, which ends its binding: each opening sets it again.
+        onAboutToShow: correctsColourItem.checked = project !== null && project.correctsColour
         MenuItem {
+            id: correctsColourItem
             objectName: "correctsColourItem"
             text: "Correct colour for this session's clips"
             checkable: true
