@@ -39,7 +39,8 @@ QStringList ColourAnalyser::sourcesOf(const Clip &clip, const QString &libraryRo
 
 void ColourAnalyser::analyse(Clip *clip)
 {
-    if (!clip || clip == m_current)
+    // The clip in hand may have changed since its frames were taken: it is queued again.
+    if (!clip)
         return;
     for (const QPointer<Clip> &queued : std::as_const(m_queue)) {
         if (queued == clip)

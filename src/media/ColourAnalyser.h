@@ -25,7 +25,8 @@ public:
     ~ColourAnalyser() override;
 
     void setSampling(const ColourSampling &sampling) { m_sampling = sampling; }
-    // Queued behind the others; a clip already queued is not queued twice.
+    // Queued behind the others; a clip already queued is not queued twice, one being analysed
+    // is analysed again after.
     Q_INVOKABLE void analyse(tarnwick::Clip *clip);
     // Those of `clips` not analysed yet.
     void analyseMissing(const QList<Clip *> &clips);

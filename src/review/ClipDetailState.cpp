@@ -148,6 +148,9 @@ void ClipDetailState::setClip(Clip *clip)
             m_knownTrimIn = m_clip->trimIn();
             m_knownTrimOut = m_clip->trimOut();
             scheduleTrimReload();
+            // The colour comes from frames of the trimmed range.
+            if (m_colourAnalyser)
+                m_colourAnalyser->analyse(m_clip);
         };
         m_knownTrimIn = clip->trimIn();
         m_knownTrimOut = clip->trimOut();

@@ -16,6 +16,7 @@ Rectangle {
     required property bool comparing
     required property bool shown
     signal comparingToggled()
+    signal analyseRequested()
 
     readonly property bool corrects: clip.colourMode === "on"
         || (clip.colourMode === "auto" && clip.looksUnderwater
@@ -96,6 +97,24 @@ Rectangle {
                 : root.clip.colourMode === "off" ? "As recorded"
                 : root.clip.looksUnderwater ? "Session not corrected"
                 : "Above water"
+        }
+        AbstractButton {
+            id: analyse
+            objectName: "colourAnalyse"
+            focusPolicy: Qt.NoFocus
+            text: "Analyse"
+            implicitWidth: implicitContentWidth + Theme.spacing
+            implicitHeight: Theme.controlSize
+            onClicked: root.analyseRequested()
+
+            contentItem: Label {
+                text: analyse.text
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: Theme.stageText
+                opacity: Theme.secondaryOpacity
+                font.pixelSize: ReviewTheme.captionFont.pixelSize
+            }
         }
         AbstractButton {
             id: compare

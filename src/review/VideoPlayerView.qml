@@ -88,6 +88,7 @@ Rectangle {
         comparing: root.comparing
         shown: hover.hovered || root.comparing || !root.detail.transport.isPlaying
         onComparingToggled: root.comparing = !root.comparing
+        onAnalyseRequested: root.detail.analyseColourAgain()
     }
 
     HoverHandler {
