@@ -193,8 +193,17 @@ private Q_SLOTS:
         QCOMPARE(screen->detail()->player(), player);
         QCOMPARE(screen->detail()->editor()->undoText(), QStringLiteral("Colour Strength"));
 
+        // The picture under a dragged handle follows the clip too.
+        screen->detail()->preview()->prepare();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->detail()->preview()->player(), 10000);
+        media::Player *scrub = screen->detail()->preview()->player();
+        QCOMPARE(scrub->colourCorrection(), clip->colourCorrection());
+        QVERIFY(!scrub->colourCorrection().isActive());
+
         undo(screen->window());
         QTRY_COMPARE(clip->colourStrength(), 100);
+        QVERIFY(scrub->colourCorrection().isActive());
+        QCOMPARE(scrub->colourCorrection(), clip->colourCorrection());
         QTRY_VERIFY(spread(shown(*screen, "grey")) < 0.06);
         QVERIFY(!screen->detail()->editor()->canUndo());
         QCOMPARE(screen->detail()->player(), player);
