@@ -334,8 +334,9 @@ QString noFootageOn(const QDateTime &day, const QString &folder, const Recording
     return what + QStringLiteral("it has footage from %1").arg(keys.join(QStringLiteral(", ")));
 }
 
-// The colour of the session's clips that have none yet, saved with them. A clip whose frames
-// cannot be decoded is named on err and left to the application, which tries again.
+// The colour of the session's clips that have none yet, saved with them; how many were saved.
+// A clip whose frames cannot be decoded, or an analysis that cannot be saved, is named on err
+// and left to the application, which tries again.
 qint64 analyseColour(Project *project, const QString &library, ModelContext &context,
                      QTextStream &err)
 {
@@ -356,9 +357,15 @@ qint64 analyseColour(Project *project, const QString &library, ModelContext &con
         clip->setAnalysedColour(*found);
         ++analysed;
     }
+    // The import is saved by now: a full disk costs the analysis, not the import.
     QString error;
-    if (analysed > 0 && !context.save(&error))
-        throw Failure(QStringLiteral("the colour analysis could not be saved: %1").arg(error));
+    if (analysed > 0 && !context.save(&error)) {
+        err << QStringLiteral("tarnwick-cli: the colour analysis could not be saved (%1); the "
+                              "application analyses the clips when it first needs them")
+                   .arg(error)
+            << '\n';
+        return 0;
+    }
     return analysed;
 }
 
