@@ -92,7 +92,7 @@ Rectangle {
             objectName: "colourStatus"
             color: Theme.stageText
             font: ReviewTheme.captionFont
-            text: !root.clip.isColourAnalysed ? "Analysing…"
+            text: !root.clip.isColourAnalysed ? "Not analysed yet"
                 : root.corrects ? root.clip.colourStrength + " %"
                 : root.clip.colourMode === "off" ? "As recorded"
                 : root.clip.looksUnderwater ? "Session not corrected"
