@@ -1,12 +1,12 @@
 #include "review/ClipEditor.h"
 
-#include <algorithm>
-
 #include "model/Clip.h"
 #include "model/Marker.h"
 #include "model/ModelContext.h"
 #include "review/ClipEditCommands.h"
 #include "review/TrimRules.h"
+
+#include <algorithm>
 
 namespace tarnwick {
 
@@ -92,8 +92,8 @@ void ClipEditor::setColourMode(const QString &mode)
         return;
     endTyping();
     const int strength = m_clip->colourStrength();
-    m_stack.push(new ColourCommand(m_clip, {m_clip->colourMode(), strength}, {mode, strength},
-                                   false));
+    m_stack.push(
+        new ColourCommand(m_clip, {m_clip->colourMode(), strength}, {mode, strength}, false));
 }
 
 void ClipEditor::setColourStrength(int percent, bool ongoing)
@@ -112,8 +112,8 @@ void ClipEditor::setColourStrength(int percent, bool ongoing)
         return;
     }
     endTyping();
-    m_stack.push(new ColourCommand(m_clip, {mode, m_clip->colourStrength()}, {mode, percent},
-                                   ongoing));
+    m_stack.push(
+        new ColourCommand(m_clip, {mode, m_clip->colourStrength()}, {mode, percent}, ongoing));
 }
 
 Marker *ClipEditor::addMarker(const MediaTime &time)
