@@ -15,6 +15,8 @@ const OptionSpec kOptions[] = {
     {"reference", nullptr, "record the files where they are instead of copying them"},
     {"no-proxies", nullptr, "leave out the camera's low-resolution copies (.LRV)"},
     {"no-hilights", nullptr, "add no markers for the camera's HiLight presses"},
+    {"no-colour-analysis", nullptr,
+     "leave the clips' colour to be analysed when the application first needs it"},
     {"file-under", "modified|today",
      "the day clock-not-set footage is filed under: its files' modification date (the "
      "default) or today"},
@@ -38,13 +40,16 @@ const CommandSpec kCommands[] = {
      "and the cameras that recorded on each."},
     {"import",
      true,
-     {"day", "reference", "no-proxies", "no-hilights", "file-under", "library"},
+     {"day", "reference", "no-proxies", "no-hilights", "no-colour-analysis", "file-under",
+      "library"},
      "import DIR --day yyyy-MM-dd|clock-not-set [--reference] [--no-proxies]\n"
-     "       [--no-hilights] [--file-under modified|today] [--library DIR]",
+     "       [--no-hilights] [--no-colour-analysis] [--file-under modified|today]\n"
+     "       [--library DIR]",
      "copy one day's footage into the library",
      "Copies the footage recorded on one day below DIR into the library as that day's\n"
      "session, with a marker at each press of the camera's HiLight button. A library folder\n"
-     "that does not exist is created, inside a folder that does."},
+     "that does not exist is created, inside a folder that does. Each new clip's colour\n"
+     "under water is analysed from a few of its frames, unless --no-colour-analysis is given."},
     {"list",
      false,
      {"library"},
@@ -71,7 +76,10 @@ QString optionLine(const OptionSpec &o)
     QString left = QStringLiteral("  --") + QLatin1String(o.name);
     if (o.argument)
         left += QLatin1Char(' ') + QLatin1String(o.argument);
-    return left.leftJustified(21) + QLatin1String(o.description) + QLatin1Char('\n');
+    left = left.leftJustified(21);
+    if (!left.endsWith(QLatin1Char(' ')))
+        left += QLatin1Char(' ');
+    return left + QLatin1String(o.description) + QLatin1Char('\n');
 }
 
 const OptionSpec *optionSpec(const QString &name)

@@ -10,9 +10,13 @@
 #include "import/MediaImporter.h"
 #include "import/RecordingDays.h"
 #include "import/SourceScanner.h"
+#include "media/ColourAnalyser.h"
+#include "media/ColourSampling.h"
+#include "model/Clip.h"
 #include "model/LibraryLock.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
+#include "model/Project.h"
 #include "model/ProjectStore.h"
 
 #include <QCommandLineParser>
@@ -35,6 +39,7 @@ struct Options {
     bool reference = false;
     bool noProxies = false;
     bool noHiLights = false;
+    bool noColourAnalysis = false;
     QString fileUnder;
     bool repair = false;
 };
@@ -85,13 +90,14 @@ Request parse(const QStringList &arguments, Options &o)
     const QCommandLineOption reference(QStringLiteral("reference"));
     const QCommandLineOption noProxies(QStringLiteral("no-proxies"));
     const QCommandLineOption noHiLights(QStringLiteral("no-hilights"));
+    const QCommandLineOption noColourAnalysis(QStringLiteral("no-colour-analysis"));
     const QCommandLineOption fileUnder(QStringLiteral("file-under"), QString(),
                                        QStringLiteral("modified|today"));
     const QCommandLineOption repair(QStringLiteral("repair"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions(
-        {day, library, reference, noProxies, noHiLights, fileUnder, repair, help, version});
+    parser.addOptions({day, library, reference, noProxies, noHiLights, noColourAnalysis, fileUnder,
+                       repair, help, version});
     // The parser reads the program's name first.
     if (!parser.parse(QStringList{QStringLiteral("tarnwick-cli")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -145,6 +151,7 @@ Request parse(const QStringList &arguments, Options &o)
     o.reference = parser.isSet(reference);
     o.noProxies = parser.isSet(noProxies);
     o.noHiLights = parser.isSet(noHiLights);
+    o.noColourAnalysis = parser.isSet(noColourAnalysis);
     o.fileUnder = parser.value(fileUnder);
     if (parser.isSet(fileUnder) && o.fileUnder != QLatin1String("modified") &&
         o.fileUnder != QLatin1String("today"))
@@ -336,6 +343,42 @@ QString noFootageOn(const QDateTime &day, const QString &folder, const Recording
     return what + QStringLiteral("it has footage from %1").arg(keys.join(QStringLiteral(", ")));
 }
 
+// The colour of the session's clips that have none yet, saved with them; how many were saved.
+// A clip whose frames cannot be decoded, or an analysis that cannot be saved, is named on err
+// and left to the application, which tries again.
+qint64 analyseColour(Project *project, const QString &library, ModelContext &context,
+                     QTextStream &err)
+{
+    if (!project)
+        return 0;
+    qint64 analysed = 0;
+    for (Clip *clip : project->clips()) {
+        if (clip->isColourAnalysed())
+            continue;
+        const Result<colour::Parameters> found = media::analyseFootageColour(
+            media::ColourAnalyser::sourcesOf(*clip, library), clip->trimIn(), clip->trimOut());
+        if (!found.ok()) {
+            err << QStringLiteral("tarnwick-cli: colour of “%1” not analysed: %2")
+                       .arg(clip->title(), found.error())
+                << '\n';
+            continue;
+        }
+        clip->setAnalysedColour(*found);
+        ++analysed;
+    }
+    // The import is saved by now: a full disk costs the analysis, not the import.
+    if (analysed == 0)
+        return 0;
+    if (const Result<> saved = context.save(); !saved.ok()) {
+        err << QStringLiteral("tarnwick-cli: the colour analysis could not be saved (%1); the "
+                              "application analyses the clips when it first needs them")
+                   .arg(saved.error())
+            << '\n';
+        return 0;
+    }
+    return analysed;
+}
+
 QJsonValue importCommand(const Options &o, QTextStream &err)
 {
     const bool unsetClock = o.day == kClockNotSet;
@@ -374,8 +417,12 @@ QJsonValue importCommand(const Options &o, QTextStream &err)
         QUrl::fromLocalFile(o.folder), day, context, QUrl::fromLocalFile(library), !o.reference));
     if (!result.ok)
         throw Failure(result.error);
-    return QJsonObject{{QStringLiteral("session"), MediaImporter::folderName(day)},
-                       {QStringLiteral("importedClipCount"), result.importedClipCount}};
+    QJsonObject json{{QStringLiteral("session"), MediaImporter::folderName(day)},
+                     {QStringLiteral("importedClipCount"), result.importedClipCount}};
+    if (!o.noColourAnalysis)
+        json.insert(QStringLiteral("colourAnalysedClipCount"),
+                    analyseColour(result.project, library, *context, err));
+    return json;
 }
 
 // Every session it can read, written as it reads; each session or session's clips that cannot

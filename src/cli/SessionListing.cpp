@@ -1,5 +1,7 @@
 #include "cli/SessionListing.h"
 
+#include "colour/ColourParameters.h"
+
 #include "cli/JsonText.h"
 #include "model/MediaTime.h"
 #include "model/ModelContainer.h"
@@ -58,9 +60,48 @@ struct ClipText {
     qint64 trimOut = 0;
     qint32 trimOutScale = 0;
     bool watched = false;
+    QString colourMode;
+    qint64 colourStrength = 100;
+    QString colourParameters;
     std::vector<SegmentText> segments;
     std::vector<MarkerText> markers;
 };
+
+void appendChannels(QByteArray &out, const std::array<float, 3> &values)
+{
+    out += '[';
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendJsonDouble(out, double(values[i]));
+    }
+    out += ']';
+}
+
+// The clip's choice and what the analysis found; null parameters before it has run.
+void appendColour(QByteArray &out, const ClipText &c)
+{
+    const std::optional<colour::Parameters> p = colour::Parameters::fromText(c.colourParameters);
+    out += "{\"mode\":";
+    appendJsonString(out, c.colourMode);
+    out += ",\"parameters\":";
+    if (p) {
+        out += "{\"high\":";
+        appendChannels(out, p->high);
+        out += ",\"low\":";
+        appendChannels(out, p->low);
+        out += ",\"redCompensation\":";
+        appendJsonDouble(out, double(p->redCompensation));
+        out += ",\"underwater\":";
+        appendJsonBool(out, p->underwater);
+        out += '}';
+    } else {
+        out += "null";
+    }
+    out += ",\"strength\":";
+    appendJsonInteger(out, c.colourStrength);
+    out += '}';
+}
 
 void appendTime(QByteArray &out, qint64 value, qint32 timescale)
 {
@@ -156,7 +197,8 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
     while ((rc = m_clips.step()) == SQLITE_ROW) {
         StoredRow row(m_clips, "Clip",
                       {"id", "title", "studentName", "trimInSeconds", "trimInTimescale",
-                       "trimOutSeconds", "trimOutTimescale", "watchState", "order", "project"});
+                       "trimOutSeconds", "trimOutTimescale", "watchState", "order", "project",
+                       "colourMode", "colourStrength", "colourParameters"});
         ClipText c;
         c.id = row.id();
         c.title = row.text(1);
@@ -168,6 +210,9 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
         c.watched = row.boolean(7);
         c.order = row.integer(8);
         row.reference(9);
+        c.colourMode = row.text(10);
+        c.colourStrength = row.integer(11);
+        c.colourParameters = row.text(12);
         if (!row.isValid())
             return row.error();
         clipAt.insert(c.id, clips.size());
@@ -285,7 +330,9 @@ void Listing::appendSession(QByteArray &out, const Session &s, const std::vector
         const ClipText &c = clips[i];
         if (i > 0)
             out += ',';
-        out += "{\"id\":";
+        out += "{\"colour\":";
+        appendColour(out, c);
+        out += ",\"id\":";
         appendJsonInteger(out, c.id);
         out += ",\"markers\":";
         appendList(out, c.markers);
@@ -341,9 +388,12 @@ void Listing::run(const QString &library, ListingResult &result)
                               column("Segment", "cameraFirmware", "''") + ", " +
                               column("Segment", "cameraSerial", "''");
     const QByteArray fromCamera = column("Marker", "isFromCamera", "0");
+    const QByteArray colour = column("Clip", "colourMode", "'auto'") + ", " +
+                              column("Clip", "colourStrength", "100") + ", " +
+                              column("Clip", "colourParameters", "''");
     m_clips = prepared("SELECT id, title, studentName, trimInSeconds, trimInTimescale, "
-                       "trimOutSeconds, trimOutTimescale, watchState, \"order\", project FROM "
-                       "Clip WHERE project = ?1 ORDER BY id");
+                       "trimOutSeconds, trimOutTimescale, watchState, \"order\", project, " +
+                       colour + " FROM Clip WHERE project = ?1 ORDER BY id");
     m_segments = prepared(
         "SELECT Segment.id, Segment.filePath, Segment.recordingStart, Segment.recordingEnd, "
         "Segment.chapterIndex, Segment.videoCodecType, Segment.audioSampleRate, "

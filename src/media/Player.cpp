@@ -186,10 +186,19 @@ PlaybackSettings *Player::settings() const
     return m_settings;
 }
 
+void Player::setColourCorrection(const colour::Correction &correction)
+{
+    if (correction == m_colourCorrection)
+        return;
+    m_colourCorrection = correction;
+    Q_EMIT colourCorrectionChanged();
+}
+
 void Player::resetForReuse()
 {
     Q_EMIT handedOver();
     disconnect(this, nullptr, nullptr, nullptr);
+    m_colourCorrection = {};
     // Its owner let go: a seek it asked for reports to no one, as if the player had gone.
     m_seek.reset();
     for (auto &[id, observer] : m_periodic)

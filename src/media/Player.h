@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colour/ColourParameters.h"
 #include "media/PlaybackHealth.h"
 #include "media/PlayerItem.h"
 #include "model/LatestCall.h"
@@ -112,6 +113,10 @@ public:
     // get the threads such a picture needs (decodingThreads).
     void setOutputHeight(int lines);
     QString errorString() const { return m_error; }
+    // How the views drawing it correct the picture's colour; a change is drawn with the next
+    // frame, without touching the decoder.
+    colour::Correction colourCorrection() const { return m_colourCorrection; }
+    void setColourCorrection(const colour::Correction &correction);
     // Of the current item, as mpv last reported it; zero until it plays.
     PlaybackHealth playbackHealth() const { return m_health; }
     // Whether a frame of the current item is on screen (without video output: decoded);
@@ -136,6 +141,7 @@ public:
     bool wasMadeWithSettings() const { return m_madeWithSettings; }
 
 Q_SIGNALS:
+    void colourCorrectionChanged();
     void currentTimeChanged();
     void durationChanged();
     void rateChanged();
@@ -271,6 +277,7 @@ private:
     MediaTime m_duration;
     MediaTime m_mpvDuration; // as mpv last reported it, for whichever entry
     PlaybackHealth m_health;
+    colour::Correction m_colourCorrection;
     bool m_hasFrame = false;
     bool m_hardwareDecoding = false; // asked of mpv; it may still decode in software
     bool m_decoderLogged = false;    // for the entry that plays

@@ -26,6 +26,9 @@ Clip::Clip(const QString &title, const QString &studentName, qint64 order, QObje
     : Entity(parent), m_title(title), m_studentName(studentName), m_order(order)
 {
     connect(this, &Clip::readinessChanged, this, &Clip::presentableChanged);
+    for (auto changed :
+         {&Clip::colourModeChanged, &Clip::colourStrengthChanged, &Clip::colourParametersChanged})
+        connect(this, changed, this, &Clip::colourCorrectionChanged);
     connect(this, &Clip::watchStateChanged, this, [this] {
         if (isReadyForPresentation())
             Q_EMIT presentableChanged();
@@ -73,6 +76,36 @@ void Clip::setStudentName(const QString &name)
     Q_EMIT studentNameChanged();
     if (wasReady != isReadyForPresentation())
         Q_EMIT readinessChanged();
+}
+
+void Clip::setColourMode(const QString &mode)
+{
+    if (colour::modeFromText(mode) && assign(m_colourMode, mode))
+        Q_EMIT colourModeChanged();
+}
+
+void Clip::setColourStrength(int percent)
+{
+    if (assign(m_colourStrength, qint64(std::clamp(percent, 0, 100))))
+        Q_EMIT colourStrengthChanged();
+}
+
+void Clip::setColourParameters(const QString &text)
+{
+    if (assign(m_colourParameters, text))
+        Q_EMIT colourParametersChanged();
+}
+
+bool Clip::looksUnderwater() const
+{
+    const std::optional<colour::Parameters> p = analysedColour();
+    return p && p->underwater;
+}
+
+colour::Correction Clip::colourCorrection() const
+{
+    return colour::effectiveCorrection(mode(), colourStrength(),
+                                       !m_project || m_project->correctsColour(), analysedColour());
 }
 
 void Clip::setTrimInSeconds(qint64 value)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "colour/ColourParameters.h"
 #include "model/Entity.h"
 #include "model/MediaTime.h"
 
 #include <QList>
 #include <QString>
+#include <algorithm>
+#include <optional>
 
 Q_MOC_INCLUDE("model/Project.h")
 Q_MOC_INCLUDE("model/Segment.h")
@@ -41,6 +44,16 @@ class Clip : public tarnwick::Entity {
     Q_PROPERTY(
         bool isReadyForPresentation READ isReadyForPresentation NOTIFY readinessChanged FINAL)
     Q_PROPERTY(bool isPresentable READ isPresentable NOTIFY presentableChanged FINAL)
+    // "off", "auto" or "on"; see colour::Mode.
+    Q_PROPERTY(
+        QString colourMode READ colourMode WRITE setColourMode NOTIFY colourModeChanged FINAL)
+    Q_PROPERTY(int colourStrength READ colourStrength WRITE setColourStrength NOTIFY
+                   colourStrengthChanged FINAL)
+    // colour::Parameters::toText(); empty until the clip's footage has been analysed.
+    Q_PROPERTY(QString colourParameters READ colourParameters WRITE setColourParameters NOTIFY
+                   colourParametersChanged FINAL)
+    Q_PROPERTY(bool isColourAnalysed READ isColourAnalysed NOTIFY colourParametersChanged FINAL)
+    Q_PROPERTY(bool looksUnderwater READ looksUnderwater NOTIFY colourParametersChanged FINAL)
 
 public:
     Clip(const QString &title, const QString &studentName, qint64 order, QObject *parent = nullptr);
@@ -83,6 +96,33 @@ public:
     // Ready and included: the presentation plays it.
     bool isPresentable() const { return m_watchState && isReadyForPresentation(); }
 
+    QString colourMode() const { return colour::modeText(mode()); }
+    // Unknown texts are ignored.
+    void setColourMode(const QString &mode);
+    colour::Mode mode() const
+    {
+        return colour::modeFromText(m_colourMode).value_or(colour::Mode::Auto);
+    }
+    void setMode(colour::Mode mode) { setColourMode(colour::modeText(mode)); }
+    int colourStrength() const { return int(std::clamp<qint64>(m_colourStrength, 0, 100)); }
+    // Held to 0 … 100.
+    void setColourStrength(int percent);
+    QString colourParameters() const { return m_colourParameters; }
+    void setColourParameters(const QString &text);
+    void setAnalysedColour(const colour::Parameters &parameters)
+    {
+        setColourParameters(parameters.toText());
+    }
+    // nullopt when not analysed (or what is stored cannot be read: analysed again).
+    std::optional<colour::Parameters> analysedColour() const
+    {
+        return colour::Parameters::fromText(m_colourParameters);
+    }
+    bool isColourAnalysed() const { return analysedColour().has_value(); }
+    bool looksUnderwater() const;
+    // What the picture is shown with: the choice, the strength, the session's default.
+    colour::Correction colourCorrection() const;
+
 Q_SIGNALS:
     void titleChanged();
     void studentNameChanged();
@@ -99,6 +139,11 @@ Q_SIGNALS:
     void trimOutChanged();
     void readinessChanged();
     void presentableChanged();
+    void colourModeChanged();
+    void colourStrengthChanged();
+    void colourParametersChanged();
+    // Any of the above, or the session's default.
+    void colourCorrectionChanged();
 
 private:
     friend class StoreReader;
@@ -133,6 +178,9 @@ private:
     qint32 m_trimOutTimescale = MediaTime::kPreferredTimescale;
     bool m_watchState = true;
     qint64 m_order = 0;
+    QString m_colourMode = QStringLiteral("auto");
+    qint64 m_colourStrength = 100;
+    QString m_colourParameters;
     Project *m_project = nullptr;
     QList<Segment *> m_segments;
     QList<Marker *> m_markers;

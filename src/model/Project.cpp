@@ -87,6 +87,16 @@ void Project::setIsArchived(bool archived)
         Q_EMIT isArchivedChanged();
 }
 
+void Project::setCorrectsColour(bool corrects)
+{
+    if (!assign(m_correctsColour, corrects))
+        return;
+    Q_EMIT correctsColourChanged();
+    // Clips not loaded yet read the flag when they are.
+    for (Clip *clip : std::as_const(m_clips))
+        Q_EMIT clip->colourCorrectionChanged();
+}
+
 void Project::attach(Clip *clip)
 {
     // A new clip joins the stored ones, never a collection that lacks them.

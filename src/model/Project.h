@@ -22,6 +22,9 @@ class Project : public tarnwick::Entity {
         tarnwick::ProjectStatus status READ status WRITE setStatus NOTIFY statusChanged FINAL)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged FINAL)
     Q_PROPERTY(bool isArchived READ isArchived WRITE setIsArchived NOTIFY isArchivedChanged FINAL)
+    // The session's default: its clips set to Auto are corrected when filmed under water.
+    Q_PROPERTY(bool correctsColour READ correctsColour WRITE setCorrectsColour NOTIFY
+                   correctsColourChanged FINAL)
     Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips NOTIFY clipsChanged FINAL)
     Q_PROPERTY(int clipCount READ clipCount NOTIFY clipCountChanged FINAL)
     Q_PROPERTY(
@@ -43,6 +46,8 @@ public:
     QString statusText() const { return projectStatusText(m_status); }
     bool isArchived() const { return m_isArchived; }
     void setIsArchived(bool archived);
+    bool correctsColour() const { return m_correctsColour; }
+    void setCorrectsColour(bool corrects);
 
     // Unordered: sort by Clip::order where order matters. A stored session reads its clips,
     // their segments and markers from the store on the first call.
@@ -66,6 +71,7 @@ Q_SIGNALS:
     void libraryPathChanged();
     void statusChanged();
     void isArchivedChanged();
+    void correctsColourChanged();
     void clipsChanged();
     void clipCountChanged();
     void hasPresentableClipsChanged();
@@ -88,6 +94,7 @@ private:
     QString m_libraryPath;
     ProjectStatus m_status = ProjectStatus::Review;
     bool m_isArchived = false;
+    bool m_correctsColour = true;
     QList<Clip *> m_clips;
     int m_presentableCount = 0;
     bool m_clipsLoaded = true;

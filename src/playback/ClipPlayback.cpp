@@ -95,6 +95,10 @@ bool ClipPlayback::setItem(ClipPlaybackItemPtr item, const Clip *clip,
 {
     const bool sameClip = item && clip && clip == m_clip.data();
     m_clip = item ? clip : nullptr;
+    QObject::disconnect(m_colourFollows);
+    if (m_clip)
+        m_colourFollows = connect(m_clip.data(), &Clip::colourCorrectionChanged, this,
+                                  &ClipPlayback::applyColour);
     m_footageItem = item;
     m_proxyItem = nullptr;
     m_trimIn = clip && clip->trimIn().isNumeric() ? clip->trimIn() : MediaTime::zero();
@@ -171,6 +175,7 @@ void ClipPlayback::load(ClipPlaybackItemPtr item, const std::optional<MediaTime>
     if (retired)
         media::PlayerPool::shared().giveBack(retired);
 
+    applyColour();
     setNoteEntries(m_item ? std::move(notes) : QList<NoteEntry>{});
     if (!at)
         setProgress(0);
@@ -188,6 +193,12 @@ void ClipPlayback::load(ClipPlaybackItemPtr item, const std::optional<MediaTime>
         Q_EMIT playerChanged();
     Q_EMIT itemChanged();
     Q_EMIT clipTimeChanged();
+}
+
+void ClipPlayback::applyColour()
+{
+    if (m_player)
+        m_player->setColourCorrection(m_clip ? m_clip->colourCorrection() : colour::Correction{});
 }
 
 media::Player *ClipPlayback::makePlayer(const ClipPlaybackItem &item,

@@ -173,6 +173,8 @@ Q_SIGNALS:
 private:
     // Starting at clip time `at` when given (a queue player from the chapter that holds it).
     media::Player *makePlayer(const ClipPlaybackItem &item, const std::optional<MediaTime> &at);
+    // The clip's colour correction onto the player that shows it.
+    void applyColour();
     // Puts `item` in a player; at `at` (clip time) when given, else paused at its start.
     void load(ClipPlaybackItemPtr item, const std::optional<MediaTime> &at, QList<NoteEntry> notes,
               media::Player::SeekCompletion completion);
@@ -222,6 +224,7 @@ private:
     media::TimeObserverToken m_noteObserver;
     media::TimeObserverToken m_progressObserver;
     QList<QMetaObject::Connection> m_playerConnections;
+    QMetaObject::Connection m_colourFollows;
     bool m_observing = false;
 };
 

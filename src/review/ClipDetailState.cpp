@@ -1,5 +1,7 @@
 #include "review/ClipDetailState.h"
 
+#include "media/ColourAnalyser.h"
+
 #include "media/Asset.h"
 #include "media/PlayerItem.h"
 #include "media/QueuePlayer.h"
@@ -125,6 +127,8 @@ void ClipDetailState::setClip(Clip *clip)
     takeEditor();
     m_markers->setClip(clip);
     m_debug->setClip(clip);
+    if (clip && m_colourAnalyser && !clip->isColourAnalysed())
+        m_colourAnalyser->analyse(clip);
     if (clip) {
         // Every write notifies, also of the value already there: only a real change counts.
         const auto watchTrim = [this] {
@@ -136,6 +140,9 @@ void ClipDetailState::setClip(Clip *clip)
             m_knownTrimIn = m_clip->trimIn();
             m_knownTrimOut = m_clip->trimOut();
             scheduleTrimReload();
+            // The colour comes from frames of the trimmed range.
+            if (m_colourAnalyser)
+                m_colourAnalyser->analyse(m_clip);
         };
         m_knownTrimIn = clip->trimIn();
         m_knownTrimOut = clip->trimOut();
@@ -180,6 +187,22 @@ void ClipDetailState::setPlaybackSettings(media::PlaybackSettings *settings)
         return;
     m_playbackSettings = settings;
     Q_EMIT playbackSettingsChanged();
+}
+
+void ClipDetailState::setColourAnalyser(media::ColourAnalyser *analyser)
+{
+    if (analyser == m_colourAnalyser)
+        return;
+    m_colourAnalyser = analyser;
+    Q_EMIT colourAnalyserChanged();
+    if (m_colourAnalyser && m_clip && !m_clip->isColourAnalysed())
+        m_colourAnalyser->analyse(m_clip);
+}
+
+void ClipDetailState::analyseColourAgain()
+{
+    if (m_colourAnalyser && m_clip)
+        m_colourAnalyser->analyse(m_clip);
 }
 
 // ---- observable state

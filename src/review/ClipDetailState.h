@@ -17,6 +17,8 @@
 #include "review/ScrubPreview.h"
 #include "ui/DrawingBoard.h"
 
+#include "media/ColourAnalyser.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -56,6 +58,9 @@ class ClipDetailState : public QObject, public QQmlParserStatus {
                    REQUIRED FINAL)
     Q_PROPERTY(tarnwick::media::PlaybackSettings *playbackSettings READ playbackSettings WRITE
                    setPlaybackSettings NOTIFY playbackSettingsChanged FINAL)
+    // Works out the clip's colour parameters when it has none; none: the clip is shown as it is.
+    Q_PROPERTY(tarnwick::media::ColourAnalyser *colourAnalyser READ colourAnalyser WRITE
+                   setColourAnalyser NOTIFY colourAnalyserChanged FINAL)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
     // Loaded, with an item whose footage plays.
     Q_PROPERTY(bool canPlay READ canPlay NOTIFY playbackChanged FINAL)
@@ -125,6 +130,10 @@ public:
     void setLibraryRoot(const QUrl &root);
     media::PlaybackSettings *playbackSettings() const { return m_playbackSettings; }
     void setPlaybackSettings(media::PlaybackSettings *settings);
+    media::ColourAnalyser *colourAnalyser() const { return m_colourAnalyser; }
+    void setColourAnalyser(media::ColourAnalyser *analyser);
+    // The clip's colour worked out afresh (its range or footage changed, or on request).
+    Q_INVOKABLE void analyseColourAgain();
 
     bool isLoading() const { return m_isLoading; }
     bool canPlay() const;
@@ -192,6 +201,7 @@ Q_SIGNALS:
     void editorChanged();
     void libraryRootChanged();
     void playbackSettingsChanged();
+    void colourAnalyserChanged();
     void isLoadingChanged();
     void playbackChanged();
     void hasTimelineChanged();
@@ -226,6 +236,7 @@ private:
     QPointer<Clip> m_clip;
     QUrl m_libraryRoot;
     QPointer<media::PlaybackSettings> m_playbackSettings;
+    QPointer<media::ColourAnalyser> m_colourAnalyser;
     std::shared_ptr<ClipCompositionBuilder> m_builder;
     bool m_started = false;
     bool m_isLoading = true;

@@ -21,6 +21,8 @@ Item {
     property bool active: true
     // The window's undo histories; without them the screen keeps one of its own.
     property ClipEditors editors: null
+    // Works out the colour of a clip not analysed yet; none: shown as recorded.
+    property ColourAnalyser colourAnalyser: null
 
     readonly property ClipDetailState detail: detailState
     // In front, loaded, its frame shown and paused: a screen for the next clip may be made.
@@ -40,6 +42,7 @@ Item {
         clip: root.clip
         libraryRoot: root.libraryRoot
         playbackSettings: root.playbackSettings
+        colourAnalyser: root.colourAnalyser
         editors: root.editors
         stackHeight: stack.height
     }

@@ -149,4 +149,30 @@ void MarkerPresenceCommand::restore()
         m_editor->createMarker(m_time, m_text, m_fromCamera, m_marker, m_drawing);
 }
 
+ColourCommand::ColourCommand(Clip *clip, Choice before, Choice after, bool open)
+    : QUndoCommand(before.mode != after.mode ? QStringLiteral("Colour Correction")
+                                             : QStringLiteral("Colour Strength")),
+      m_clip(clip), m_before(std::move(before)), m_after(std::move(after)), m_open(open)
+{
+}
+
+bool ColourCommand::mergeWith(const QUndoCommand *other)
+{
+    const auto *next = static_cast<const ColourCommand *>(other);
+    if (!m_open || next->m_clip != m_clip || next->m_before.mode != m_after.mode ||
+        next->m_after.mode != m_after.mode)
+        return false;
+    m_after = next->m_after;
+    m_open = next->m_open;
+    return true;
+}
+
+void ColourCommand::apply(const Choice &choice)
+{
+    if (!m_clip)
+        return;
+    m_clip->setColourMode(choice.mode);
+    m_clip->setColourStrength(choice.strength);
+}
+
 } // namespace tarnwick

@@ -107,4 +107,32 @@ private:
     QString m_drawing;
 };
 
+// The clip's colour choice and strength. The steps of one slider drag merge into one.
+class ColourCommand : public QUndoCommand {
+public:
+    static constexpr int kId = 2;
+    struct Choice {
+        QString mode;
+        int strength = 100;
+    };
+
+    // `open`: the slider is still held; the next strength of the drag joins this step.
+    ColourCommand(Clip *clip, Choice before, Choice after, bool open);
+
+    int id() const override { return kId; }
+    bool mergeWith(const QUndoCommand *other) override;
+    void undo() override { apply(m_before); }
+    void redo() override { apply(m_after); }
+    void close() { m_open = false; }
+    bool isOpen() const { return m_open; }
+
+private:
+    void apply(const Choice &choice);
+
+    QPointer<Clip> m_clip;
+    Choice m_before;
+    Choice m_after;
+    bool m_open;
+};
+
 } // namespace tarnwick

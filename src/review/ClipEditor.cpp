@@ -6,6 +6,8 @@
 #include "review/ClipEditCommands.h"
 #include "review/TrimRules.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 void setMarkerTime(Marker &marker, const MediaTime &time)
@@ -91,6 +93,36 @@ void ClipEditor::setTrim(const MediaTime &in, const MediaTime &out, const QStrin
 void ClipEditor::resetTrim()
 {
     setTrim(MediaTime::zero(), MediaTime::zero(), QStringLiteral("Reset Trim"));
+}
+
+void ClipEditor::setColourMode(const QString &mode)
+{
+    if (!m_clip || !colour::modeFromText(mode) || mode == m_clip->colourMode())
+        return;
+    endTyping();
+    const int strength = m_clip->colourStrength();
+    m_stack.push(
+        new ColourCommand(m_clip, {m_clip->colourMode(), strength}, {mode, strength}, false));
+}
+
+void ClipEditor::setColourStrength(int percent, bool ongoing)
+{
+    if (!m_clip)
+        return;
+    percent = std::clamp(percent, 0, 100);
+    const QString mode = m_clip->colourMode();
+    auto *top = m_stack.count() > 0 && m_stack.index() == m_stack.count()
+                    ? dynamic_cast<const ColourCommand *>(m_stack.command(m_stack.count() - 1))
+                    : nullptr;
+    if (percent == m_clip->colourStrength()) {
+        // A drag that ends where it last moved still closes its step.
+        if (!ongoing && top && top->isOpen())
+            const_cast<ColourCommand *>(top)->close();
+        return;
+    }
+    endTyping();
+    m_stack.push(
+        new ColourCommand(m_clip, {mode, m_clip->colourStrength()}, {mode, percent}, ongoing));
 }
 
 Marker *ClipEditor::addMarker(const MediaTime &time, const QString &drawing)

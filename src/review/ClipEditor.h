@@ -62,6 +62,12 @@ public:
     // Both points to the zero time (value 0, timescale 1).
     Q_INVOKABLE void resetTrim();
 
+    // "off", "auto" or "on"; one step each.
+    Q_INVOKABLE void setColourMode(const QString &mode);
+    // 0 … 100. While `ongoing` (a slider held), the following strengths join the same step;
+    // the last of a drag passes false.
+    Q_INVOKABLE void setColourStrength(int percent, bool ongoing = false);
+
     // A new marker with an empty note at `time`, with `drawing` (drawingToText) kept on it;
     // null without a clip.
     Marker *addMarker(const MediaTime &time, const QString &drawing = {});

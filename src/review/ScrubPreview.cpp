@@ -74,6 +74,13 @@ QCoro::Task<> ScrubPreview::build()
         m_player = new media::Player(m_options.playbackSettings, m_item->item,
                                      m_options.videoOutput, &pool);
     m_player->setVolume(0);
+    const auto applyColour = [this] {
+        if (m_player && m_clip)
+            m_player->setColourCorrection(m_clip->colourCorrection());
+    };
+    applyColour();
+    if (m_clip)
+        connect(m_clip.data(), &Clip::colourCorrectionChanged, this, applyColour);
     Q_EMIT playerChanged();
     if (m_active)
         seekToTarget();

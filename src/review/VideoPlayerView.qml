@@ -14,11 +14,17 @@ Rectangle {
 
     color: Theme.stage
 
+    // The before/after comparison: transient, per screen.
+    property bool comparing: false
+    property real splitPosition: 0.5
+    readonly property real drawnSplit: comparing ? splitPosition : 0
+
     // Each player keeps its view for its whole life; the one on screen is in front. A player
     // made by a rebuild is readied behind it.
     VideoView {
         objectName: "firstVideo"
         anchors.fill: parent
+        splitPosition: root.drawnSplit
         visible: player !== null
         z: root.detail.frontSlot === 0 ? 1 : 0
         player: root.detail.firstSlotPlayer
@@ -26,6 +32,7 @@ Rectangle {
     VideoView {
         objectName: "secondVideo"
         anchors.fill: parent
+        splitPosition: root.drawnSplit
         visible: player !== null
         z: root.detail.frontSlot === 1 ? 1 : 0
         player: root.detail.secondSlotPlayer
@@ -35,6 +42,7 @@ Rectangle {
     VideoView {
         objectName: "scrubVideo"
         anchors.fill: parent
+        splitPosition: root.drawnSplit
         visible: player !== null
         z: root.detail.preview.isShowing ? 2 : -1
         player: root.detail.preview.player
@@ -50,12 +58,13 @@ Rectangle {
         pictureSize: root.detail.player ? root.detail.player.videoSize : Qt.size(0, 0)
     }
 
-    // The drawing tools along the top while paused, and keeping the drawing on the marker.
+    // The drawing tools while paused, under the colour controls, and keeping the drawing on
+    // the marker.
     Rectangle {
         objectName: "drawingBar"
-        anchors.top: parent.top
+        anchors.top: colourControls.bottom
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: Theme.spacingMedium
+        anchors.topMargin: Theme.spacing
         z: 4
         visible: root.detail.drawing.canDraw
         width: drawingRow.implicitWidth + 2 * Theme.spacing
@@ -104,6 +113,30 @@ Rectangle {
         anchors.margins: Theme.spacingMedium
         z: 4
         shown: root.detail.isShowingProxy
+    }
+
+    ColourSplitLine {
+        objectName: "colourSplit"
+        anchors.fill: parent
+        z: 3
+        visible: root.comparing
+        position: root.splitPosition
+        onMoved: (position) => root.splitPosition = position
+    }
+
+    ColourControls {
+        id: colourControls
+        objectName: "colourControls"
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: Theme.spacingMedium
+        z: 4
+        clip: root.detail.clip
+        editor: root.detail.editor
+        comparing: root.comparing
+        shown: hover.hovered || root.comparing || !root.detail.transport.isPlaying
+        onComparingToggled: root.comparing = !root.comparing
+        onAnalyseRequested: root.detail.analyseColourAgain()
     }
 
     HoverHandler {

@@ -1,5 +1,8 @@
 #include "services/ApplicationServices.h"
 
+#include "media/ColourAnalyser.h"
+#include "model/Project.h"
+
 #include "import/MediaImporter.h"
 #include "import/VolumeMonitor.h"
 #include "media/PlaybackSettings.h"
@@ -32,6 +35,16 @@ ApplicationServices::ApplicationServices(ModelContext *context, const QUrl &libr
     if (!m_updateChecker)
         m_updateChecker =
             std::make_unique<UpdateChecker>(update::UpdateEnvironment::forThisApplication());
+    m_colourAnalyser = std::make_unique<media::ColourAnalyser>(libraryURL.toLocalFile());
+    // The clips an import made are analysed once it is over, one by one in the background.
+    connect(m_importer.get(), &MediaImporter::isImportingChanged, this, [this] {
+        if (m_importer->isImporting() || !m_context)
+            return;
+        for (Project *project : m_context->projects()) {
+            if (project->areClipsLoaded())
+                m_colourAnalyser->analyseMissing(project->clips());
+        }
+    });
 }
 
 ApplicationServices::~ApplicationServices() = default;

@@ -10,6 +10,7 @@
 Q_MOC_INCLUDE("model/ModelContext.h")
 Q_MOC_INCLUDE("import/VolumeMonitor.h")
 Q_MOC_INCLUDE("import/MediaImporter.h")
+Q_MOC_INCLUDE("media/ColourAnalyser.h")
 Q_MOC_INCLUDE("media/PlaybackSettings.h")
 
 namespace tarnwick {
@@ -20,7 +21,8 @@ class VolumeMonitor;
 
 namespace media {
 class PlaybackSettings;
-}
+class ColourAnalyser;
+} // namespace media
 
 // What the main window's screens share while the window lives: the store's one context, the
 // library root, the card detector, the importer, the playback settings every player is made
@@ -35,6 +37,7 @@ class ApplicationServices : public QObject {
     Q_PROPERTY(
         tarnwick::media::PlaybackSettings *playbackSettings READ playbackSettings CONSTANT FINAL)
     Q_PROPERTY(tarnwick::UpdateChecker *updateChecker READ updateChecker CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::media::ColourAnalyser *colourAnalyser READ colourAnalyser CONSTANT FINAL)
 
 public:
     // Parts a caller brings instead of the defaults: the system's volumes, a new importer,
@@ -59,6 +62,7 @@ public:
     MediaImporter *importer() const { return m_importer.get(); }
     media::PlaybackSettings *playbackSettings() const { return m_playbackSettings.get(); }
     UpdateChecker *updateChecker() const { return m_updateChecker.get(); }
+    media::ColourAnalyser *colourAnalyser() const { return m_colourAnalyser.get(); }
 
 private:
     ModelContext *m_context;
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<VolumeMonitor> m_volumeMonitor;
     std::unique_ptr<MediaImporter> m_importer;
     std::unique_ptr<UpdateChecker> m_updateChecker;
+    std::unique_ptr<media::ColourAnalyser> m_colourAnalyser;
 };
 
 } // namespace tarnwick

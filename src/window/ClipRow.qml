@@ -56,6 +56,7 @@ Item {
                 anchors.fill: parent
                 chapters: facts.chapterPaths
                 time: facts.inPoint
+                colourClip: facts.clip
             }
             // Missing footage, or footage whose frame cannot be decoded.
             ColumnLayout {

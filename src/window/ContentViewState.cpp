@@ -141,6 +141,12 @@ void ContentViewState::setProjectArchived(Project *project, bool archived)
     project->setIsArchived(archived);
 }
 
+void ContentViewState::setProjectCorrectsColour(Project *project, bool corrects)
+{
+    if (project)
+        project->setCorrectsColour(corrects);
+}
+
 void ContentViewState::deleteProject(Project *project)
 {
     if (!project || !m_services)

@@ -93,6 +93,8 @@ public:
 
     // Archives or unarchives a session; the selected one is unselected first, with its clip.
     Q_INVOKABLE void setProjectArchived(tarnwick::Project *project, bool archived);
+    // The session's default for its clips set to Auto.
+    Q_INVOKABLE void setProjectCorrectsColour(tarnwick::Project *project, bool corrects);
     // Removes a session's files in the library, then the session and everything in it. A
     // file or folder that cannot be removed is passed over.
     Q_INVOKABLE void deleteProject(tarnwick::Project *project);

@@ -17,6 +17,7 @@ Pane {
     required property Project selectedProject
     signal projectSelected(Project project)
     signal archiveRequested(Project project, bool archived)
+    signal correctsColourRequested(Project project, bool corrects)
     signal deleteRequested(Project project)
 
     padding: 0
@@ -171,6 +172,17 @@ Pane {
             // A damaged session's row is never written, so it cannot be archived.
             enabled: menu.project !== null && menu.project.damage.length === 0
             onTriggered: root.archiveRequested(menu.project, !menu.project.isArchived)
+        }
+        // A click toggles the item itself, which ends its binding: each opening sets it again.
+        onAboutToShow: correctsColourItem.checked = project !== null && project.correctsColour
+        MenuItem {
+            id: correctsColourItem
+            objectName: "correctsColourItem"
+            text: "Correct colour for this session's clips"
+            checkable: true
+            checked: menu.project !== null && menu.project.correctsColour
+            enabled: menu.project !== null && menu.project.damage.length === 0
+            onTriggered: root.correctsColourRequested(menu.project, !menu.project.correctsColour)
         }
         MenuSeparator {}
         MenuItem {

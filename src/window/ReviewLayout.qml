@@ -22,6 +22,8 @@ SplitView {
         selectedProject: root.state.selectedProject
         onProjectSelected: project => root.state.selectedProject = project
         onArchiveRequested: (project, archived) => root.state.setProjectArchived(project, archived)
+        onCorrectsColourRequested: (project, corrects) =>
+            root.state.setProjectCorrectsColour(project, corrects)
         onDeleteRequested: project => root.state.deleteProject(project)
     }
 
@@ -79,6 +81,7 @@ SplitView {
                 active: isCurrent
                 libraryRoot: root.services.libraryURL
                 playbackSettings: root.services.playbackSettings
+                colourAnalyser: root.services.colourAnalyser
                 editors: root.state.editors
                 onSettledChanged: screens.reportSettled(screen.clip, screen.settled)
                 Component.onCompleted: screens.reportSettled(screen.clip, screen.settled)

@@ -121,8 +121,11 @@ inline QString writeSmallLibrary(const QString &library)
 inline QByteArray smallLibraryListing(const QString &library)
 {
     const QByteArray quoted = QJsonDocument(QJsonArray{library}).toJson(QJsonDocument::Compact);
+    // Every clip of the rows has the colour columns' defaults.
     return QByteArray(kSmallLibraryListing)
-        .replace("\"@LIBRARY@\"", quoted.mid(1, quoted.size() - 2));
+        .replace("\"@LIBRARY@\"", quoted.mid(1, quoted.size() - 2))
+        .replace("{\"id\":",
+                 "{\"colour\":{\"mode\":\"auto\",\"parameters\":null,\"strength\":100},\"id\":");
 }
 
 } // namespace tarnwick::test

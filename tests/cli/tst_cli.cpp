@@ -127,7 +127,8 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(r.json().object(),
                  (QJsonObject{{QStringLiteral("session"), QStringLiteral("2025-03-14")},
-                              {QStringLiteral("importedClipCount"), 1}}));
+                              {QStringLiteral("importedClipCount"), 1},
+                              {QStringLiteral("colourAnalysedClipCount"), 1}}));
         QVERIFY(sameContent(footage(QStringLiteral("GX020042.MP4")),
                             library + QStringLiteral("/2025-03-14/GX020042.MP4")));
 
@@ -138,9 +139,11 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(r.json().object()[QStringLiteral("importedClipCount")].toInteger(), 1);
         r = runCli({QStringLiteral("import"), m_card, QStringLiteral("--day"),
-                    QStringLiteral("2025-03-13"), QStringLiteral("--library"), library},
+                    QStringLiteral("2025-03-13"), QStringLiteral("--no-colour-analysis"),
+                    QStringLiteral("--library"), library},
                    m_tz);
         QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY(!r.json().object().contains(QStringLiteral("colourAnalysedClipCount")));
 
         r = runCli({QStringLiteral("list"), QStringLiteral("--library"), library}, m_tz);
         QCOMPARE(r.exitCode, 0);
@@ -156,6 +159,11 @@ private Q_SLOTS:
         QCOMPARE(s[QStringLiteral("isArchived")].toBool(), false);
         QCOMPARE(sessions.at(1)[QStringLiteral("libraryPath")].toString(),
                  QStringLiteral("2025-03-13"));
+        // Imported without the analysis: left to the application.
+        QVERIFY(sessions
+                    .at(1)[QStringLiteral("clips")][0][QStringLiteral("colour")]
+                          [QStringLiteral("parameters")]
+                    .isNull());
         const QJsonArray clips = s[QStringLiteral("clips")].toArray();
         QCOMPARE(clips.size(), 2);
         for (int i = 0; i < 2; ++i) {
@@ -170,6 +178,15 @@ private Q_SLOTS:
             const qint64 out = c[QStringLiteral("trimOut")][QStringLiteral("value")].toInteger();
             QVERIFY2(out > 1700 && out < 1900, qPrintable(QString::number(out)));
             QCOMPARE(c[QStringLiteral("markers")].toArray().size(), 0);
+            // Analysed by the import: the choice's defaults and what the frames gave.
+            const QJsonObject colour = c[QStringLiteral("colour")].toObject();
+            QCOMPARE(colour[QStringLiteral("mode")].toString(), QStringLiteral("auto"));
+            QCOMPARE(colour[QStringLiteral("strength")].toInteger(), 100);
+            const QJsonObject parameters = colour[QStringLiteral("parameters")].toObject();
+            QCOMPARE(parameters[QStringLiteral("low")].toArray().size(), 3);
+            QCOMPARE(parameters[QStringLiteral("high")].toArray().size(), 3);
+            QVERIFY(parameters[QStringLiteral("underwater")].isBool());
+            QVERIFY(parameters[QStringLiteral("redCompensation")].isDouble());
             const QJsonArray segments = c[QStringLiteral("segments")].toArray();
             QCOMPARE(segments.size(), 2);
             QCOMPARE(segments.at(0)[QStringLiteral("chapterIndex")].toInteger(), 1);

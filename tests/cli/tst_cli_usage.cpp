@@ -99,10 +99,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("options");
         const QByteArray import =
             "usage: tarnwick-cli import DIR --day yyyy-MM-dd|clock-not-set [--reference] "
-            "[--no-proxies]\n       [--no-hilights] [--file-under modified|today] [--library "
-            "DIR]\n";
-        const QStringList importOptions{"--day",         "--reference",  "--no-proxies",
-                                        "--no-hilights", "--file-under", "--library"};
+            "[--no-proxies]\n       [--no-hilights] [--no-colour-analysis] [--file-under "
+            "modified|today]\n       [--library DIR]\n";
+        const QStringList importOptions{"--day",         "--reference",          "--no-proxies",
+                                        "--no-hilights", "--no-colour-analysis", "--file-under",
+                                        "--library"};
         QTest::newRow("help import") << QStringList{"help", "import"} << import << importOptions;
         QTest::newRow("import --help")
             << QStringList{"import", "--help"} << import << importOptions;
@@ -125,8 +126,8 @@ private Q_SLOTS:
         QVERIFY(r.err.isEmpty());
         QVERIFY2(r.out.startsWith(usage), r.out.constData());
         QVERIFY2(r.out.contains("Exit status: 0 success"), r.out.constData());
-        for (const char *option :
-             {"--day", "--reference", "--no-proxies", "--no-hilights", "--library", "--repair"})
+        for (const char *option : {"--day", "--reference", "--no-proxies", "--no-hilights",
+                                   "--no-colour-analysis", "--library", "--repair"})
             QCOMPARE(r.out.contains(QByteArray(QByteArray("\n  ") + option)),
                      options.contains(QLatin1String(option)));
     }

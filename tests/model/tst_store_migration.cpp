@@ -189,6 +189,13 @@ QStringList loadedRows(ModelContext &context, const QStringList &ids)
     return byId(projects) + byId(clips) + byId(segments) + byId(markers);
 }
 
+// The minor version that stores a clip's colour correction.
+int colourMinor()
+{
+    const StoreTable &clips = EntityTables::of(Entity::Kind::Clip);
+    return clips.columns[size_t(clips.indexOf("colourMode"))].addedIn;
+}
+
 // The minor version that stores a marker's drawing.
 int drawingMinor()
 {
@@ -423,6 +430,113 @@ private Q_SLOTS:
         QVERIFY(segment);
         QCOMPARE(segment->cameraModel(), QStringLiteral("HERO11 Black"));
         QCOMPARE(segment->cameraSerial(), QStringLiteral("C34"));
+    }
+
+    // A library of the version before the colour columns: updated in place, every clip
+    // reads Auto at full strength, not analysed, its session correcting; the rest unchanged;
+    // the new fields save and read back.
+    void addsTheColourColumnsToTheVersionBefore()
+    {
+        writeLibrary("ALTER TABLE Segment ADD COLUMN proxyPath TEXT NOT NULL DEFAULT '';"
+                     "UPDATE Metadata SET value = '1.1.0' WHERE key = 'schemaVersion';");
+        const QStringList before = storedRows(storePath());
+        const QStringList projectIds = StoreProbe(storePath()).column("SELECT id FROM Project");
+        const QString analysed = colour::Parameters{.redCompensation = 0.25f,
+                                                    .low = {0.1f, 0.2f, 0.3f},
+                                                    .high = {0.5f, 0.8f, 0.9f},
+                                                    .underwater = true}
+                                     .toText();
+        {
+            StoreOpenError error;
+            auto container =
+                ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
+            QVERIFY2(container, qPrintable(error.message()));
+            ModelContext &context = *container->mainContext();
+            QCOMPARE(loadedRows(context, projectIds), before.mid(0, before.size() - 2));
+            for (qint64 id : {1, 2, 7}) {
+                auto *c = static_cast<Clip *>(context.object(Entity::Kind::Clip, id));
+                QVERIFY(c);
+                QCOMPARE(c->colourMode(), QStringLiteral("auto"));
+                QCOMPARE(c->colourStrength(), 100);
+                QVERIFY(!c->isColourAnalysed());
+                QVERIFY(!c->colourCorrection().isActive());
+                QVERIFY(c->project()->correctsColour());
+            }
+            auto *c = static_cast<Clip *>(context.object(Entity::Kind::Clip, 2));
+            c->setMode(colour::Mode::On);
+            c->setColourStrength(40);
+            c->setColourParameters(analysed);
+            c->project()->setCorrectsColour(false);
+            const Result<> saved = context.save();
+            QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        }
+        StoreProbe probe(storePath());
+        QCOMPARE(probe.value("PRAGMA integrity_check"), QStringLiteral("ok"));
+        QCOMPARE(probe.value("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
+                 QString::fromLatin1(schema::kVersion));
+        QCOMPARE(storedRows(storePath()).mid(3), before.mid(3));
+        QCOMPARE(probe.column("SELECT id || ' ' || colourMode || ' ' || colourStrength || ' ' || "
+                              "colourParameters FROM Clip ORDER BY id"),
+                 (QStringList{"1 auto 100 ", "2 on 40 " + analysed, "7 auto 100 "}));
+        QCOMPARE(probe.column("SELECT id || ' ' || correctsColour FROM Project ORDER BY id"),
+                 (QStringList{"1 0", "2 1", "5 1"}));
+
+        StoreOpenError error;
+        auto again = ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
+        QVERIFY2(again, qPrintable(error.message()));
+        auto *c = static_cast<Clip *>(again->mainContext()->object(Entity::Kind::Clip, 2));
+        QVERIFY(c);
+        QCOMPARE(c->colourParameters(), analysed);
+        // On corrects whatever the session's default says.
+        QCOMPARE(c->colourCorrection().strength, 0.4f);
+        QCOMPARE(c->colourCorrection().parameters, *colour::Parameters::fromText(analysed));
+    }
+
+    // A build that knows only the columns before reads this build's file (its reads name only
+    // its own columns), and what it writes leaves the colour columns as they were.
+    void theVersionBeforeReadsTheNewFile()
+    {
+        writeLibrary();
+        {
+            StoreOpenError error;
+            auto container =
+                ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
+            QVERIFY2(container, qPrintable(error.message()));
+            auto *c = static_cast<Clip *>(container->mainContext()->object(Entity::Kind::Clip, 1));
+            c->setMode(colour::Mode::Off);
+            c->setColourStrength(55);
+            const Result<> saved = container->mainContext()->save();
+            QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        }
+        const std::vector<StoreTable> older = tablesBefore(colourMinor());
+        const StoreTable &clips = older[size_t(Entity::Kind::Clip)];
+        QCOMPARE(clips.name, "Clip");
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(storePath().toUtf8().constData(), &db), SQLITE_OK);
+        const auto guard = qScopeGuard([db] { sqlite3_close(db); });
+        std::unique_ptr<Entity> read;
+        {
+            const QByteArray sql = clips.selectSql() + " WHERE id = 1";
+            sqlite::Statement select(db, sql.constData());
+            QVERIFY2(select.isValid(), qPrintable(select.error()));
+            QCOMPARE(select.step(), SQLITE_ROW);
+            StoredRow row(select, clips.name, clips.columnNames());
+            const std::vector<QVariant> values = clips.read(row);
+            QVERIFY2(row.isValid(), qPrintable(row.error()));
+            read.reset(clips.build(values, nullptr));
+        }
+        auto *clip = static_cast<Clip *>(read.get());
+        QCOMPARE(clip->title(), QStringLiteral("Entry"));
+        clip->setTitle(QStringLiteral("Entry, written by the version before"));
+        sqlite::Statement update(db, clips.updateSql().constData());
+        QVERIFY2(update.isValid(), qPrintable(update.error()));
+        clips.bind(update, *clip, 1, qint64(1));
+        const Result<> updated = update.run();
+        QVERIFY2(updated.ok(), qPrintable(updated.error()));
+        QCOMPARE(StoreProbe(storePath())
+                     .column("SELECT title || '|' || colourMode || '|' || colourStrength FROM Clip "
+                             "WHERE id = 1"),
+                 QStringList{"Entry, written by the version before|off|55"});
     }
 
     // The schema a new library is made with and the one a 1.0 library is updated to are the

@@ -33,6 +33,7 @@ QString snapshot(const Clip &clip)
         parts << timeText(marker->timecode()) + QLatin1Char(' ') + marker->noteText() +
                      (marker->isFromCamera() ? QStringLiteral(" (camera)") : QString()) +
                      QLatin1Char(' ') + marker->drawing();
+    parts << clip.colourMode() + QLatin1Char(' ') + QString::number(clip.colourStrength());
     return parts.join(QStringLiteral(" | "));
 }
 
@@ -60,6 +61,8 @@ enum class Edit {
     RemoveDrawing,
     AddMarkerWithDrawing,
     DeleteMarkerWithDrawing,
+    ColourMode,
+    ColourStrength,
 };
 
 QString arrowText()
@@ -154,6 +157,8 @@ private Q_SLOTS:
         QTest::newRow("drawing removed") << Edit::RemoveDrawing << false;
         QTest::newRow("marker added with a drawing") << Edit::AddMarkerWithDrawing << false;
         QTest::newRow("marker with a drawing deleted") << Edit::DeleteMarkerWithDrawing << false;
+        QTest::newRow("colour mode") << Edit::ColourMode << false;
+        QTest::newRow("colour strength dragged") << Edit::ColourStrength << false;
     }
     void everyEditUndoesAndRedoes()
     {
@@ -214,6 +219,15 @@ private Q_SLOTS:
             QCOMPARE(editor.addMarker(sec(14.5), arrowText())->drawing(), arrowText());
             QCOMPARE(editor.undoText(), QStringLiteral("Keep Drawing"));
             break;
+        case Edit::ColourMode:
+            editor.setColourMode(QStringLiteral("off"));
+            editor.setColourMode(QStringLiteral("sepia"));
+            break;
+        case Edit::ColourStrength:
+            for (int percent = 90; percent >= 40; percent -= 10)
+                editor.setColourStrength(percent, true);
+            editor.setColourStrength(40, false);
+            break;
         }
         const QString after = snapshot(*clip);
         QVERIFY(after != before);
@@ -230,6 +244,31 @@ private Q_SLOTS:
         const Result<> saved = m_library->save();
         QVERIFY2(saved.ok(), qPrintable(saved.error()));
         QCOMPARE(storedSnapshot(m_library->storePath(), clip->persistentId()), before);
+    }
+
+    // A drag of the strength slider is one step, the next drag another; a mode chosen between
+    // them is a step of its own.
+    void colourStepsFollowTheSlider()
+    {
+        Clip *clip = newClip();
+        ClipEditor editor(clip);
+        editor.setColourStrength(80, true);
+        editor.setColourStrength(60, true);
+        editor.setColourStrength(50, false);
+        editor.setColourStrength(30, true);
+        editor.setColourStrength(30, false);
+        editor.setColourMode(QStringLiteral("on"));
+        editor.setColourStrength(70, false);
+        QCOMPARE(editor.undoStack().count(), 4);
+        QCOMPARE(editor.undoText(), QStringLiteral("Colour Strength"));
+        const QList<QPair<QString, int>> undone{
+            {"on", 30}, {"auto", 30}, {"auto", 50}, {"auto", 100}};
+        for (const auto &[mode, strength] : undone) {
+            editor.undo();
+            QCOMPARE(clip->colourMode(), mode);
+            QCOMPARE(clip->colourStrength(), strength);
+        }
+        QVERIFY(!editor.canUndo());
     }
 
     // Undoing a deletion makes the marker anew; the steps before and after it act on the new

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/ColourAnalyser.h"
 #include "media/PlaybackSettings.h"
 #include "media/Player.h"
 #include "media/QueuePlayer.h"
@@ -13,6 +14,13 @@
 // names its base with the namespace, the only spelling by which Qt 6.4's type registrar finds
 // it.
 namespace tarnwick::qml {
+
+struct ColourAnalyserForeign {
+    Q_GADGET
+    QML_FOREIGN(tarnwick::media::ColourAnalyser)
+    QML_NAMED_ELEMENT(ColourAnalyser)
+    QML_UNCREATABLE("made by the application's services")
+};
 
 struct PlayerForeign {
     Q_GADGET

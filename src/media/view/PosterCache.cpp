@@ -17,7 +17,8 @@ QString PosterCache::defaultFolder()
            QStringLiteral("/posters");
 }
 
-QByteArray PosterCache::keyFor(const QStringList &chapters, const MediaTime &at)
+QByteArray PosterCache::keyFor(const QStringList &chapters, const MediaTime &at,
+                               const QByteArray &variant)
 {
     if (chapters.isEmpty() || !at.isNumeric())
         return {};
@@ -35,6 +36,8 @@ QByteArray PosterCache::keyFor(const QStringList &chapters, const MediaTime &at)
     }
     // Exact: 300/600 and 1/2 are one time, but the key need not know that.
     hash.addData(QByteArray(QByteArray::number(at.value) + '/' + QByteArray::number(at.timescale)));
+    if (!variant.isEmpty())
+        hash.addData(QByteArray('\n' + variant));
     return hash.result().toHex();
 }
 

@@ -22,8 +22,10 @@ public:
 
     QString folder() const { return m_folder; }
 
-    // Empty when a chapter is not a readable file: its footage is missing.
-    static QByteArray keyFor(const QStringList &chapters, const MediaTime &at);
+    // Empty when a chapter is not a readable file: its footage is missing. `variant` tells
+    // apart pictures of the same frame made differently (a colour correction's cacheKey).
+    static QByteArray keyFor(const QStringList &chapters, const MediaTime &at,
+                             const QByteArray &variant = {});
 
     // A null image when there is none (or it cannot be read).
     QImage read(const QByteArray &key) const;

@@ -1,5 +1,6 @@
 #include "media/view/PosterLoader.h"
 
+#include "colour/ColourFormula.h"
 #include "media/MediaLog.h"
 #include "media/PosterFrame.h"
 #include "media/view/PosterCache.h"
@@ -30,6 +31,16 @@ QThreadPool *posterPool()
     return pool;
 }
 
+QImage corrected(QImage image, const colour::Correction &correction)
+{
+    if (!correction.isActive() || image.isNull())
+        return image;
+    image.convertTo(QImage::Format_RGB888);
+    colour::correctRgb(image.bits(), image.width(), image.height(), image.bytesPerLine(),
+                       correction);
+    return image;
+}
+
 PosterResult make(const PosterRequest &request)
 {
     PosterResult result;
@@ -37,7 +48,8 @@ PosterResult make(const PosterRequest &request)
         result.outcome = PosterResult::Outcome::Dropped;
         return result;
     }
-    const QByteArray key = PosterCache::keyFor(request.chapters, request.at);
+    const QByteArray key =
+        PosterCache::keyFor(request.chapters, request.at, request.correction.cacheKey());
     if (key.isEmpty()) {
         result.outcome = PosterResult::Outcome::Missing;
         return result;
@@ -46,7 +58,7 @@ PosterResult make(const PosterRequest &request)
         !thumbnail.isEmpty() && isWithinFirstFrame(request.chapters, request.at)) {
         Result<QImage> read = readThumbnail(thumbnail, request.box);
         if (read.ok()) {
-            result.image = std::move(read).value();
+            result.image = corrected(std::move(read).value(), request.correction);
             thumbnailCount.fetch_add(1, std::memory_order_relaxed);
             result.outcome = PosterResult::Outcome::Ready;
             result.fromThumbnail = true;
@@ -74,6 +86,7 @@ PosterResult make(const PosterRequest &request)
     result.image = QImage(reinterpret_cast<const uchar *>(p.rgb.constData()), p.size.width(),
                           p.size.height(), p.bytesPerLine, QImage::Format_RGB888)
                        .copy();
+    result.image = corrected(std::move(result.image), request.correction);
     result.outcome = PosterResult::Outcome::Ready;
     if (const Result<> written = cache.write(key, result.image); !written.ok())
         logMediaLine(QtWarningMsg, request.chapters.first(),

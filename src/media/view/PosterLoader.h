@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colour/ColourParameters.h"
 #include "model/MediaTime.h"
 
 #include <QFuture>
@@ -16,6 +17,8 @@ struct PosterRequest {
     MediaTime at;
     QString cacheFolder;
     QSize box;
+    // Applied to the frame; the cache keeps corrected posters apart by it.
+    colour::Correction correction;
     // Set when nobody waits for the poster any more; a request not yet begun is dropped.
     std::shared_ptr<std::atomic_bool> dropped = std::make_shared<std::atomic_bool>(false);
 };

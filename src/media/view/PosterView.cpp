@@ -48,6 +48,26 @@ void PosterView::setCacheFolder(const QString &folder)
     request();
 }
 
+void PosterView::setColourClip(Clip *clip)
+{
+    if (m_colourClip == clip)
+        return;
+    disconnect(m_colourFollows);
+    m_colourClip = clip;
+    const auto follow = [this] {
+        const colour::Correction now =
+            m_colourClip ? m_colourClip->colourCorrection() : colour::Correction{};
+        if (now == m_correction)
+            return;
+        m_correction = now;
+        request();
+    };
+    if (clip)
+        m_colourFollows = connect(clip, &Clip::colourCorrectionChanged, this, follow);
+    Q_EMIT colourClipChanged();
+    follow();
+}
+
 void PosterView::componentComplete()
 {
     QQuickItem::componentComplete();
@@ -76,6 +96,7 @@ void PosterView::request()
     request.at = m_time;
     request.cacheFolder = m_cacheFolder;
     request.box = kBox;
+    request.correction = m_correction;
     m_dropped = request.dropped;
     m_watcher = std::make_unique<QFutureWatcher<PosterResult>>();
     connect(m_watcher.get(), &QFutureWatcherBase::finished, this, &PosterView::finished);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "media/view/PosterLoader.h"
+#include "model/Clip.h"
 #include "model/MediaTime.h"
 
 #include <QFutureWatcher>
 #include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -25,6 +27,9 @@ class PosterView : public QQuickItem {
     Q_PROPERTY(
         QString cacheFolder READ cacheFolder WRITE setCacheFolder NOTIFY cacheFolderChanged FINAL)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged FINAL)
+    // The clip whose colour correction the poster shows; none: the frame as recorded.
+    Q_PROPERTY(tarnwick::Clip *colourClip READ colourClip WRITE setColourClip NOTIFY
+                   colourClipChanged FINAL)
 
 public:
     enum class Status { Null, Loading, Ready, Missing, Failed };
@@ -43,12 +48,15 @@ public:
     QString cacheFolder() const { return m_cacheFolder; }
     void setCacheFolder(const QString &folder);
     Status status() const { return m_status; }
+    Clip *colourClip() const { return m_colourClip; }
+    void setColourClip(Clip *clip);
 
 Q_SIGNALS:
     void chaptersChanged();
     void timeChanged();
     void cacheFolderChanged();
     void statusChanged();
+    void colourClipChanged();
 
 protected:
     void componentComplete() override;
@@ -63,6 +71,9 @@ private:
     MediaTime m_time = MediaTime::zero();
     QString m_cacheFolder;
     Status m_status = Status::Null;
+    QPointer<Clip> m_colourClip;
+    colour::Correction m_correction;
+    QMetaObject::Connection m_colourFollows;
     QImage m_image;
     bool m_imageChanged = false;
     std::unique_ptr<QFutureWatcher<PosterResult>> m_watcher;

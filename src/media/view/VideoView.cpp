@@ -3,6 +3,7 @@
 #include "media/MediaLog.h"
 #include "media/Player.h"
 #include "media/RenderContext.h"
+#include "media/view/CorrectionPass.h"
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
@@ -66,6 +67,8 @@ public:
     {
         auto *view = static_cast<VideoView *>(item);
         Player *player = view->player();
+        m_correction = player ? player->colourCorrection() : colour::Correction{};
+        m_split = float(std::clamp(view->splitPosition(), 0.0, 1.0));
         const std::shared_ptr<MpvCore> core = player ? player->core() : nullptr;
         if (core == m_core)
             return;
@@ -96,7 +99,10 @@ public:
             gl->glClear(GL_COLOR_BUFFER_BIT);
             return;
         }
-        mpv_opengl_fbo fbo{int(target->handle()), target->width(), target->height(), 0};
+        QOpenGLFramebufferObject *drawn =
+            m_correction.isActive() && m_split < 1 ? pass().source(target->size()) : nullptr;
+        QOpenGLFramebufferObject *into = drawn ? drawn : target;
+        mpv_opengl_fbo fbo{int(into->handle()), into->width(), into->height(), 0};
         int flipY = 0;
         // The basic render loop renders on the view's thread, which must not wait for a
         // frame's display time.
@@ -108,14 +114,24 @@ public:
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         m_context->render(params);
+        if (drawn)
+            m_pass->draw(target, m_correction, m_split);
         QQuickOpenGLUtils::resetOpenGLState();
     }
 
 private:
+    CorrectionPass &pass()
+    {
+        if (!m_pass)
+            m_pass = std::make_unique<CorrectionPass>();
+        return *m_pass;
+    }
+
     // On the render thread with its OpenGL context current: the render context goes first,
     // then the handle may.
     void release()
     {
+        m_pass.reset();
         m_context.reset();
         if (m_relay) {
             m_relay->deleteLater();
@@ -127,6 +143,9 @@ private:
     std::shared_ptr<MpvCore> m_core;
     std::unique_ptr<RenderContext> m_context;
     FrameRelay *m_relay = nullptr;
+    colour::Correction m_correction;
+    float m_split = 0;
+    std::unique_ptr<CorrectionPass> m_pass;
 };
 
 } // namespace
@@ -141,6 +160,7 @@ void VideoView::setPlayer(Player *player)
         return;
     disconnect(m_playerGone);
     disconnect(m_playerHandedOver);
+    disconnect(m_playerColour);
     m_player = player;
     if (player) {
         if (!player->rendersVideo())
@@ -148,9 +168,20 @@ void VideoView::setPlayer(Player *player)
         m_playerGone = connect(player, &QObject::destroyed, this, [this] { update(); });
         m_playerHandedOver =
             connect(player, &Player::handedOver, this, [this] { setPlayer(nullptr); });
+        m_playerColour =
+            connect(player, &Player::colourCorrectionChanged, this, [this] { update(); });
     }
     update();
     Q_EMIT playerChanged();
+}
+
+void VideoView::setSplitPosition(qreal position)
+{
+    if (qFuzzyCompare(position, m_splitPosition))
+        return;
+    m_splitPosition = position;
+    update();
+    Q_EMIT splitPositionChanged();
 }
 
 QQuickFramebufferObject::Renderer *VideoView::createRenderer() const

@@ -16,6 +16,10 @@ class VideoView : public QQuickFramebufferObject {
     QML_ELEMENT
     Q_PROPERTY(
         tarnwick::media::Player *player READ player WRITE setPlayer NOTIFY playerChanged FINAL)
+    // The share of the width, from the left, drawn without the player's colour correction:
+    // the before/after split. 0 corrects all of it.
+    Q_PROPERTY(qreal splitPosition READ splitPosition WRITE setSplitPosition NOTIFY
+                   splitPositionChanged FINAL)
 
 public:
     explicit VideoView(QQuickItem *parent = nullptr);
@@ -24,15 +28,21 @@ public:
     Player *player() const { return m_player; }
     void setPlayer(Player *player);
 
+    qreal splitPosition() const { return m_splitPosition; }
+    void setSplitPosition(qreal position);
+
     Renderer *createRenderer() const override;
 
 Q_SIGNALS:
     void playerChanged();
+    void splitPositionChanged();
 
 private:
     QPointer<Player> m_player;
     QMetaObject::Connection m_playerGone;
     QMetaObject::Connection m_playerHandedOver;
+    QMetaObject::Connection m_playerColour;
+    qreal m_splitPosition = 0;
 };
 
 } // namespace tarnwick::media

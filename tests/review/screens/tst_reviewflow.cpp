@@ -151,6 +151,13 @@ private Q_SLOTS:
             libraryUrl(), true));
         QVERIFY2(imported.ok, qPrintable(imported.error));
         QCOMPARE(sessionClips().size(), 2);
+        // Once the import is over, its clips' colour is worked out in the background.
+        const auto analysed = [this] {
+            const QList<Clip *> clips = sessionClips();
+            return std::all_of(clips.begin(), clips.end(),
+                               [](const Clip *c) { return c->isColourAnalysed(); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(analysed(), 20000);
     }
 
     void cleanupTestCase() { quitApplication(); }

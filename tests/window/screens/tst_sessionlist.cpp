@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "model/Clip.h"
 
 #include <QGuiApplication>
 
@@ -117,6 +118,38 @@ private Q_SLOTS:
         QTRY_VERIFY(sidebarTexts().contains(archive));
         // Left to the automatic saving.
         QTRY_VERIFY(!f().context()->hasChanges());
+    }
+
+    // The session menu's colour default: unticked, its clips on Auto are shown as recorded;
+    // ticked again, corrected. Only the session it was chosen for changes.
+    void sessionColourDefaultFromTheMenu()
+    {
+        const colour::Parameters water{.redCompensation = 0.2f,
+                                       .low = {0.05f, 0.15f, 0.2f},
+                                       .high = {0.4f, 0.9f, 0.95f},
+                                       .underwater = true};
+        m_newestClip->setAnalysedColour(water);
+        QVERIFY(m_newestClip->colourCorrection().isActive());
+        const QString item = QStringLiteral("Correct colour for this session's clips");
+        rightClickRow("14 Mar 2025", item);
+        QTRY_VERIFY(!m_newest->correctsColour());
+        QVERIFY(!m_newestClip->colourCorrection().isActive());
+        QVERIFY(m_middle->correctsColour());
+        // The one menu of every row shows each session's own setting.
+        const auto ticked = [&](const QString &date) {
+            clickItem(f().window(), itemWithText(f().scene(), date), Qt::RightButton);
+            QQuickItem *entry = nullptr;
+            if (!QTest::qWaitFor([&] { return (entry = itemWithText(f().scene(), item)); }))
+                return -1;
+            const int checked = entry->property("checked").toBool() ? 1 : 0;
+            QTest::keyClick(f().window(), Qt::Key_Escape);
+            return QTest::qWaitFor([&] { return !itemWithText(f().scene(), item); }) ? checked : -1;
+        };
+        QCOMPARE(ticked("12 Mar 2025"), 1);
+        QCOMPARE(ticked("14 Mar 2025"), 0);
+        rightClickRow("14 Mar 2025", item);
+        QTRY_VERIFY(m_newest->correctsColour());
+        QVERIFY(m_newestClip->colourCorrection().isActive());
     }
 
     void placeholders()
