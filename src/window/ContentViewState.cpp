@@ -8,7 +8,7 @@
 #include "model/SessionFiles.h"
 #include "services/ApplicationServices.h"
 #include "window/ClipOrdering.h"
-#include "window/PresentableClips.h"
+#include "model/PresentableClips.h"
 #include "window/SessionFolder.h"
 
 #include <QDesktopServices>

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "export/OverlayRenderer.h"
+
+#include <QElapsedTimer>
+#include <memory>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+class QQmlEngine;
+class QQuickItem;
+class QQuickRenderControl;
+class QQuickWindow;
+
+namespace tarnwick {
+
+// Renders ExportStage.qml off screen: through OpenGL into a framebuffer object where the
+// scene graph is OpenGL (the application), into an image where it is the software one (the
+// command line). Main thread only.
+class QuickOverlayRenderer : public OverlayRenderer {
+public:
+    QuickOverlayRenderer();
+    ~QuickOverlayRenderer() override;
+
+    QImage renderCard(const CardContent &card, QSize size) override;
+    QImage renderNote(const NoteContent &note, QSize size) override;
+    double fadeSeconds() const override;
+
+    // The error that kept the stage from loading; empty when it renders.
+    QString error() const { return m_error; }
+    // The longest single render so far, milliseconds (the benchmark prints it).
+    qint64 longestRenderMs() const { return m_longestMs; }
+
+private:
+    bool ensureStage();
+    QImage render(QSize size);
+
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickRenderControl> m_control;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QOpenGLContext> m_context;
+    std::unique_ptr<QOffscreenSurface> m_surface;
+    std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
+    QQuickItem *m_stage = nullptr;
+    QImage m_softwareTarget;
+    bool m_software = false;
+    bool m_initialised = false;
+    QString m_error;
+    qint64 m_longestMs = 0;
+};
+
+} // namespace tarnwick
