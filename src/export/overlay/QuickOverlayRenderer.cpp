@@ -41,7 +41,8 @@ bool QuickOverlayRenderer::ensureStage()
         return true;
     if (!m_error.isEmpty())
         return false;
-    m_software = QQuickWindow::graphicsApi() == QSGRendererInterface::Software;
+    m_software = QQuickWindow::graphicsApi() == QSGRendererInterface::Software ||
+                 QQuickWindow::sceneGraphBackend() == QLatin1String("software");
     m_engine = makeEngine();
     QQmlComponent component(m_engine.get(),
                             QUrl(QStringLiteral("qrc:/Tarnwick/Export/ExportStage.qml")));
@@ -75,6 +76,8 @@ bool QuickOverlayRenderer::ensureStage()
 
 QImage QuickOverlayRenderer::render(QSize size)
 {
+    if (!m_error.isEmpty())
+        return {};
     QElapsedTimer timer;
     timer.start();
     m_window->setGeometry(0, 0, size.width(), size.height());
@@ -86,16 +89,21 @@ QImage QuickOverlayRenderer::render(QSize size)
         m_softwareTarget.fill(Qt::transparent);
         m_window->setRenderTarget(QQuickRenderTarget::fromPaintDevice(&m_softwareTarget));
     } else {
-        m_context->makeCurrent(m_surface.get());
+        if (!m_context->makeCurrent(m_surface.get())) {
+            m_error = QStringLiteral("The overlays' OpenGL context cannot be used.");
+            return {};
+        }
         if (!m_fbo || m_fbo->size() != size) {
             m_fbo = std::make_unique<QOpenGLFramebufferObject>(
                 size, QOpenGLFramebufferObject::CombinedDepthStencil);
         }
         m_window->setRenderTarget(QQuickRenderTarget::fromOpenGLTexture(m_fbo->texture(), size));
     }
-    if (!m_initialised) {
+    // The software scene graph draws into the paint device without a graphics device.
+    if (!m_initialised && !m_software) {
         if (!m_control->initialize()) {
             m_error = QStringLiteral("The overlays cannot be drawn off screen.");
+            qCWarning(lcExport, "overlay stage: %s", qUtf8Printable(m_error));
             return {};
         }
         m_initialised = true;
