@@ -21,7 +21,8 @@ class ClipRowFacts : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tarnwick::Clip *clip READ clip WRITE setClip NOTIFY clipChanged REQUIRED FINAL)
-    Q_PROPERTY(QUrl libraryURL READ libraryURL WRITE setLibraryURL NOTIFY chaptersChanged REQUIRED FINAL)
+    Q_PROPERTY(
+        QUrl libraryURL READ libraryURL WRITE setLibraryURL NOTIFY chaptersChanged REQUIRED FINAL)
     Q_PROPERTY(QStringList chapterPaths READ chapterPaths NOTIFY chaptersChanged FINAL)
     Q_PROPERTY(tarnwick::MediaTime inPoint READ inPoint NOTIFY trimChanged FINAL)
     Q_PROPERTY(QString lengthText READ lengthText NOTIFY trimChanged FINAL)

@@ -18,6 +18,7 @@ Pane {
     signal projectSelected(Project project)
     signal archiveRequested(Project project, bool archived)
     signal deleteRequested(Project project)
+    signal exportRequested(Project project)
 
     padding: 0
 
@@ -171,6 +172,12 @@ Pane {
             // A damaged session's row is never written, so it cannot be archived.
             enabled: menu.project !== null && menu.project.damage.length === 0
             onTriggered: root.archiveRequested(menu.project, !menu.project.isArchived)
+        }
+        MenuItem {
+            objectName: "exportMenuItem"
+            text: "Export for Students…"
+            enabled: menu.project !== null && menu.project.hasPresentableClips
+            onTriggered: root.exportRequested(menu.project)
         }
         MenuSeparator {}
         MenuItem {

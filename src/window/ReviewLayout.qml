@@ -23,6 +23,7 @@ SplitView {
         onProjectSelected: project => root.state.selectedProject = project
         onArchiveRequested: (project, archived) => root.state.setProjectArchived(project, archived)
         onDeleteRequested: project => root.state.deleteProject(project)
+        onExportRequested: project => exportDialog.openFor(project)
     }
 
     Item {
@@ -84,5 +85,10 @@ SplitView {
                 Component.onCompleted: screens.reportSettled(screen.clip, screen.settled)
             }
         }
+    }
+
+    ExportDialog {
+        id: exportDialog
+        state: root.state.exports
     }
 }
