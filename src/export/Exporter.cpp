@@ -9,10 +9,25 @@
 
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace tarnwick {
+
+namespace {
+
+// Resumes on the next turn of the event loop.
+QCoro::Task<> nextTurn()
+{
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+}
+
+} // namespace
 
 Exporter::Exporter(const QUrl &libraryRoot, OverlayRenderer *renderer, QObject *parent)
     : QObject(parent), m_libraryRoot(libraryRoot), m_renderer(renderer),
@@ -88,19 +103,35 @@ QCoro::Task<Result<PreparedFilm>> Exporter::prepare(ExportTarget target, QString
         co_return Failure{QStringLiteral("The export was cancelled.")};
     if (!shape.ok())
         co_return Failure{shape.error()};
-    // The overlays, drawn here one by one with the debrief's own items.
-    OverlayImages &overlays = request->overlays;
-    overlays.fadeSeconds = m_renderer ? m_renderer->fadeSeconds() : 0.3;
-    for (const ExportClip &clip : request->clips) {
+    // The overlays, drawn here with the debrief's own items, one per turn of the event loop
+    // so that the window keeps answering between them.
+    OverlayImages overlays;
+    if (m_renderer) {
+        co_await nextTurn();
+        if (!self)
+            co_return Failure{QStringLiteral("The export was cancelled.")};
+        m_renderer->prepare();
+    }
+    const QList<ExportClip> clipsToDraw = request->clips;
+    for (const ExportClip &clip : clipsToDraw) {
         QList<QImage> notes;
         if (m_renderer) {
+            co_await nextTurn();
+            if (!self)
+                co_return Failure{QStringLiteral("The export was cancelled.")};
             overlays.cards.append(
                 m_renderer->renderCard({clip.title, clip.studentName, target.date}, shape->size));
-            for (const ExportNote &note : clip.notes)
+            for (const ExportNote &note : clip.notes) {
+                co_await nextTurn();
+                if (!self)
+                    co_return Failure{QStringLiteral("The export was cancelled.")};
                 notes.append(m_renderer->renderNote({note.text}, shape->size));
+            }
         }
         overlays.notes.append(notes);
     }
+    overlays.fadeSeconds = m_renderer ? m_renderer->fadeSeconds() : 0.3;
+    request->overlays = overlays;
     co_return PreparedFilm{*request, *shape};
 }
 

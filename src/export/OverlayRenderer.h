@@ -25,6 +25,8 @@ struct NoteContent {
 class OverlayRenderer {
 public:
     virtual ~OverlayRenderer() = default;
+    // Sets up what the drawing needs, so that it does not add to the first drawing's time.
+    virtual void prepare() {}
     virtual QImage renderCard(const CardContent &card, QSize size) = 0;
     virtual QImage renderNote(const NoteContent &note, QSize size) = 0;
     // How long a note fades in or out, seconds.

@@ -363,6 +363,22 @@ private Q_SLOTS:
         QCOMPARE(film.frames.size(), 270);
     }
 
+    // Asked for VAAPI where there is none, the film is made with libx264 all the same.
+    void hardwareEncoderFallsBack()
+    {
+        QTemporaryDir out;
+        ExportSettings settings = m_settings;
+        settings.useHardwareEncoder = true;
+        settings.vaapiDevice = out.filePath("no-render-node");
+        const Run run = exportAll({target("Ben")}, out.path(), settings);
+        QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join("; ")));
+        Film film;
+        QString error;
+        QVERIFY2(readFilm(run.paths.value(0), film, &error), qPrintable(error));
+        QCOMPARE(film.stream("video").value("profile").toString(), QStringLiteral("High"));
+        QCOMPARE(film.frames.size(), 90);
+    }
+
     // Cancelled half way: no file, partial or finished, and the reason.
     void cancelLeavesNothing()
     {

@@ -14,6 +14,7 @@
 #include <QQuickRenderControl>
 #include <QQuickRenderTarget>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tarnwick_ExportPlugin)
@@ -41,6 +42,9 @@ bool QuickOverlayRenderer::ensureStage()
         return true;
     if (!m_error.isEmpty())
         return false;
+    QElapsedTimer timer;
+    timer.start();
+    const auto measured = qScopeGuard([&] { m_setUpMs = timer.elapsed(); });
     m_software = QQuickWindow::graphicsApi() == QSGRendererInterface::Software ||
                  QQuickWindow::sceneGraphBackend() == QLatin1String("software");
     m_engine = makeEngine();
@@ -118,7 +122,10 @@ QImage QuickOverlayRenderer::render(QSize size)
                        : m_fbo->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (!m_software)
         m_context->doneCurrent();
-    m_longestMs = std::max(m_longestMs, timer.elapsed());
+    if (m_firstMs < 0)
+        m_firstMs = timer.elapsed();
+    else
+        m_longestMs = std::max(m_longestMs, timer.elapsed());
     return image;
 }
 

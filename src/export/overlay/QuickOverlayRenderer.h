@@ -23,14 +23,18 @@ public:
     QuickOverlayRenderer();
     ~QuickOverlayRenderer() override;
 
+    void prepare() override { ensureStage(); }
     QImage renderCard(const CardContent &card, QSize size) override;
     QImage renderNote(const NoteContent &note, QSize size) override;
     double fadeSeconds() const override;
 
     // The error that kept the stage from loading; empty when it renders.
     QString error() const { return m_error; }
-    // The longest single render so far, milliseconds (the benchmark prints it).
+    // The first render (the scene graph starts) and the longest after it, milliseconds; the
+    // set-up of the QML engine and the stage. The benchmark prints them.
+    qint64 firstRenderMs() const { return m_firstMs; }
     qint64 longestRenderMs() const { return m_longestMs; }
+    qint64 setUpMs() const { return m_setUpMs; }
 
 private:
     bool ensureStage();
@@ -48,6 +52,8 @@ private:
     bool m_initialised = false;
     QString m_error;
     qint64 m_longestMs = 0;
+    qint64 m_firstMs = -1;
+    qint64 m_setUpMs = 0;
 };
 
 } // namespace tarnwick
