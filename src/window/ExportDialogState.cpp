@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cmath>
 
 namespace tarnwick {
@@ -93,6 +94,15 @@ void ExportDialogState::setProject(Project *project)
     m_project = project;
     loadStudents();
     Q_EMIT projectChanged();
+    // The overlays' QML stage takes a moment to set up: done while the choices are made, not
+    // while the films are.
+    if (!m_renderer) {
+        m_renderer = std::make_unique<QuickOverlayRenderer>();
+        QTimer::singleShot(0, this, [this] {
+            if (m_renderer && !m_exporting)
+                m_renderer->prepare();
+        });
+    }
 }
 
 void ExportDialogState::loadStudents()

@@ -60,6 +60,27 @@ private Q_SLOTS:
                  (QStringList{"2025-03-14 Ann.mp4", "2025-03-14 Ben_Lee.mp4"}));
         QCOMPARE(m_library->storeDigest(), store);
 
+        // The card is drawn without a display: white text on black in the middle of the frame.
+        const QString frame = out.filePath("card.gray");
+        QString output;
+        QCOMPARE(runProgram("ffmpeg",
+                            {"-hide_banner", "-loglevel", "error", "-y", "-ss", "1.0", "-i",
+                             out.filePath("2025-03-14 Ann.mp4"), "-frames:v", "1", "-f", "rawvideo",
+                             "-pix_fmt", "gray", frame},
+                            &output),
+                 0);
+        QFile card(frame);
+        QVERIFY(card.open(QIODevice::ReadOnly));
+        const QByteArray pixels = card.readAll();
+        card.remove();
+        QCOMPARE(pixels.size(), 320 * 180);
+        int bright = 0;
+        for (int y = 40; y < 140; ++y)
+            for (int x = 20; x < 300; ++x)
+                bright += quint8(pixels[y * 320 + x]) > 128;
+        QVERIFY2(bright > 40, qPrintable(QString::number(bright)));
+        QCOMPARE(quint8(pixels[5 * 320 + 5]), quint8(0));
+
         // Not a terminal: a line per percent, rising to 100 for each film.
         static const QRegularExpression line(QStringLiteral("^2025-03-14 Ann: (\\d+)%$"));
         QList<int> percents;
