@@ -1,6 +1,6 @@
 #include "TestServices.h"
-#include "window/ContentViewState.h"
 #include "model/PresentableClips.h"
+#include "window/ContentViewState.h"
 
 #include "model/Clip.h"
 #include "model/ModelContainer.h"
