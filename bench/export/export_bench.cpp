@@ -2,7 +2,8 @@
 // into one film in process, beside the ffmpeg command doing the same concatenation of trimmed
 // ranges, scale and x264 encode at the same preset; and the longest time the main thread did
 // not get to its events while the film was made. Run it on a slice of the machine
-// (`taskset -c 0,1 xvfb-run -a build/bench/export/bench_export`): ffmpeg inherits the slice.
+// (`taskset -c 0,1 xvfb-run -a build/bench/export/bench_export [--warm]`): ffmpeg inherits the
+// slice. --warm sets the overlays up first, as the dialog does while the choices are made.
 
 #include "MediaFixtures.h"
 #include "PresentationLibrary.h"
@@ -95,6 +96,12 @@ int main(int argc, char *argv[])
     const QList<Clip *> clips = presentableClips(library.project()->clips());
 
     QuickOverlayRenderer renderer;
+    // --warm: the overlays set up as the dialog does while the choices are made.
+    const bool warm = app.arguments().contains(QStringLiteral("--warm"));
+    if (warm) {
+        renderer.prepare();
+        renderer.warmUp();
+    }
     Exporter exporter(library.rootUrl(), &renderer);
     ExportSettings settings;
     settings.preset = QString::fromLatin1(kPreset);
@@ -189,8 +196,9 @@ int main(int argc, char *argv[])
     }
 
     const double footageSeconds = 2 * (kTrimOut - kTrimIn);
-    std::printf("export of %.0f s of 1920x1080 30 fps footage, x264 %s crf %d, %d CPUs\n",
-                footageSeconds, kPreset, kCrf, QThread::idealThreadCount());
+    std::printf("export of %.0f s of 1920x1080 30 fps footage, x264 %s crf %d, %d CPUs%s\n",
+                footageSeconds, kPreset, kCrf, QThread::idealThreadCount(),
+                warm ? ", overlays warmed up first" : "");
     std::printf("  %-44s %8.1f s  (%.2fx real time)\n", "Tarnwick (2 cards, 4 notes, in process)",
                 oursSeconds, footageSeconds / oursSeconds);
     std::printf("  %-44s %8.1f s  (%.2fx real time)\n", "ffmpeg (concat, scale, x264)",

@@ -99,8 +99,14 @@ void ExportDialogState::setProject(Project *project)
     if (!m_renderer) {
         m_renderer = std::make_unique<QuickOverlayRenderer>();
         QTimer::singleShot(0, this, [this] {
-            if (m_renderer && !m_exporting)
-                m_renderer->prepare();
+            if (!m_renderer || m_exporting)
+                return;
+            m_renderer->prepare();
+            // The scene graph's start in a turn of its own.
+            QTimer::singleShot(0, this, [this] {
+                if (m_renderer && !m_exporting)
+                    m_renderer->warmUp();
+            });
         });
     }
 }

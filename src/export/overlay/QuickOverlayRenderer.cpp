@@ -151,6 +151,12 @@ QImage QuickOverlayRenderer::renderNote(const NoteContent &note, QSize size)
     return render(size);
 }
 
+void QuickOverlayRenderer::warmUp()
+{
+    if (m_firstMs < 0)
+        renderNote({QStringLiteral(" ")}, QSize(64, 36));
+}
+
 double QuickOverlayRenderer::fadeSeconds() const
 {
     return m_stage ? m_stage->property("fadeDuration").toInt() / 1000.0 : 0.3;

@@ -24,6 +24,8 @@ public:
     ~QuickOverlayRenderer() override;
 
     void prepare() override { ensureStage(); }
+    // Draws once, unseen, so that the scene graph has started before the first film's overlays.
+    void warmUp();
     QImage renderCard(const CardContent &card, QSize size) override;
     QImage renderNote(const NoteContent &note, QSize size) override;
     double fadeSeconds() const override;
