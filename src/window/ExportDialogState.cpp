@@ -102,7 +102,7 @@ void ExportDialogState::setProject(Project *project)
             if (!m_renderer || m_exporting)
                 return;
             m_renderer->prepare();
-            // The scene graph's start in a turn of its own.
+            // The scene graph's start in a turn of its own (at the size most films have).
             QTimer::singleShot(0, this, [this] {
                 if (m_renderer && !m_exporting)
                     m_renderer->warmUp();

@@ -151,10 +151,17 @@ QImage QuickOverlayRenderer::renderNote(const NoteContent &note, QSize size)
     return render(size);
 }
 
-void QuickOverlayRenderer::warmUp()
+void QuickOverlayRenderer::warmUp(QSize size)
 {
-    if (m_firstMs < 0)
-        renderNote({QStringLiteral(" ")}, QSize(64, 36));
+    // A card and a note at the size films mostly have: the target, the fonts' glyphs at
+    // their sizes and the scene graph are ready before the first film.
+    if (m_firstMs >= 0)
+        return;
+    const QString sample = QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789");
+    renderCard({sample, sample, QDate::currentDate()}, size);
+    renderNote({sample}, size);
+    // What follows is the films' own.
+    m_longestMs = 0;
 }
 
 double QuickOverlayRenderer::fadeSeconds() const

@@ -25,7 +25,7 @@ public:
 
     void prepare() override { ensureStage(); }
     // Draws once, unseen, so that the scene graph has started before the first film's overlays.
-    void warmUp();
+    void warmUp(QSize size = QSize(1920, 1080));
     QImage renderCard(const CardContent &card, QSize size) override;
     QImage renderNote(const NoteContent &note, QSize size) override;
     double fadeSeconds() const override;
