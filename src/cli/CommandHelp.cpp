@@ -11,7 +11,7 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptions[] = {
-    {"day", "yyyy-MM-dd", "the recording day to import, or clock-not-set"},
+    {"day", "yyyy-MM-dd", "the recording day to import (or clock-not-set), the session to export"},
     {"reference", nullptr, "record the files where they are instead of copying them"},
     {"no-proxies", nullptr, "leave out the camera's low-resolution copies (.LRV)"},
     {"no-hilights", nullptr, "add no markers for the camera's HiLight presses"},
@@ -22,6 +22,10 @@ const OptionSpec kOptions[] = {
      "default) or today"},
     {"library", "DIR", "the library instead of the application's own; never empty"},
     {"repair", nullptr, "let check remove leftover temporary copies"},
+    {"student", "NAME", "export this student's clips; repeat for more (default: every student)"},
+    {"whole-session", nullptr, "export one film of every clip of the session as well"},
+    {"height", "N", "the films' largest height: 720, 1080 (the default) or source"},
+    {"out", "DIR", "the existing folder the films are written to"},
 };
 
 const CommandSpec kCommands[] = {
@@ -65,6 +69,16 @@ const CommandSpec kCommands[] = {
      "the store against the session folders (status 1 when anything is found)",
      "Compares the library's store with its session folders and reports what does not\n"
      "match; the status is 1 when anything is found."},
+    {"export",
+     false,
+     {"day", "student", "whole-session", "height", "out", "library"},
+     "export --day yyyy-MM-dd [--student NAME]... [--whole-session] [--height N]\n"
+     "       --out DIR [--library DIR]",
+     "films of a session's ready clips, one per student, for the students to keep",
+     "Makes one film per student of the session's ready and included clips, as the debrief\n"
+     "shows them: a title card before each clip, its trimmed range, its notes. Named\n"
+     "\"<day> <student>.mp4\" in DIR, never replacing a file. Progress on standard error, the\n"
+     "films written as JSON on standard output."},
 };
 
 const char kExitStatus[] =

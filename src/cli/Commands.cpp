@@ -2,6 +2,7 @@
 
 #include "buildinfo/BuildInfo.h"
 #include "cli/CommandHelp.h"
+#include "cli/ExportCommand.h"
 #include "cli/LibraryCheck.h"
 #include "cli/LibraryJson.h"
 #include "cli/SessionListing.h"
@@ -27,6 +28,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <unistd.h>
+
 namespace tarnwick::cli {
 
 namespace {
@@ -42,6 +45,10 @@ struct Options {
     bool noColourAnalysis = false;
     QString fileUnder;
     bool repair = false;
+    QStringList students;
+    bool wholeSession = false;
+    int maxHeight = 1080;
+    QString out;
 };
 
 // What a command line asks for besides a command to run.
@@ -94,10 +101,14 @@ Request parse(const QStringList &arguments, Options &o)
     const QCommandLineOption fileUnder(QStringLiteral("file-under"), QString(),
                                        QStringLiteral("modified|today"));
     const QCommandLineOption repair(QStringLiteral("repair"));
+    const QCommandLineOption student(QStringLiteral("student"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption wholeSession(QStringLiteral("whole-session"));
+    const QCommandLineOption height(QStringLiteral("height"), QString(), QStringLiteral("N"));
+    const QCommandLineOption out(QStringLiteral("out"), QString(), QStringLiteral("DIR"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
     parser.addOptions({day, library, reference, noProxies, noHiLights, noColourAnalysis, fileUnder,
-                       repair, help, version});
+                       repair, student, wholeSession, height, out, help, version});
     // The parser reads the program's name first.
     if (!parser.parse(QStringList{QStringLiteral("tarnwick-cli")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -160,6 +171,32 @@ Request parse(const QStringList &arguments, Options &o)
     o.repair = parser.isSet(repair);
     if (o.command == QLatin1String("import") && !parser.isSet(day))
         throw usageError(QStringLiteral("import needs --day yyyy-MM-dd"));
+    o.students = parser.values(student);
+    for (const QString &name : o.students)
+        if (name.trimmed().isEmpty())
+            throw usageError(QStringLiteral("--student needs a name, not an empty value"));
+    o.wholeSession = parser.isSet(wholeSession);
+    if (parser.isSet(height)) {
+        const QString value = parser.value(height);
+        bool number = false;
+        const int n = value.toInt(&number);
+        if (value == QLatin1String("source"))
+            o.maxHeight = 0;
+        else if (number && n >= 144 && n <= 4320)
+            o.maxHeight = n;
+        else
+            throw usageError(
+                QStringLiteral("--height takes 720, 1080, another number of lines from 144 to "
+                               "4320, or source, not “%1”")
+                    .arg(value));
+    }
+    o.out = parser.value(out);
+    if (o.command == QLatin1String("export")) {
+        if (!parser.isSet(day))
+            throw usageError(QStringLiteral("export needs --day yyyy-MM-dd"));
+        if (o.out.isEmpty())
+            throw usageError(QStringLiteral("export needs --out DIR"));
+    }
     if (parser.isSet(fileUnder) && o.day != QLatin1String("clock-not-set"))
         throw usageError(QStringLiteral("--file-under is for --day clock-not-set only"));
     return Request::Run;
@@ -455,8 +492,32 @@ int checkCommand(const Options &o, StandardOutput &out, QTextStream &err)
     return result.clean ? 0 : 1;
 }
 
+// Films written are listed on out as they are made; a film that could not be made is named on
+// err and makes the status 1.
+int exportCommand(const Options &o, StandardOutput &out, QTextStream &err)
+{
+    ExportCommandOptions options;
+    options.day = dayOf(o.day);
+    options.library = libraryFolder(o);
+    requireLibrary(options.library);
+    requireFolder(o.out);
+    options.out = QFileInfo(o.out).absoluteFilePath();
+    options.students = o.students;
+    options.wholeSession = o.wholeSession;
+    options.maxHeight = o.maxHeight;
+    options.progressBar = ::isatty(STDERR_FILENO) == 1;
+    const ExportCommandResult result = exportFilms(options, err);
+    out << QJsonDocument(result.files).toJson(QJsonDocument::Compact) << '\n';
+    for (const QString &failure : result.failures)
+        err << diagnostic(failure);
+    err.flush();
+    return result.failures.isEmpty() ? 0 : 1;
+}
+
 int runCommand(const Options &options, StandardOutput &out, QTextStream &err)
 {
+    if (options.command == QLatin1String("export"))
+        return exportCommand(options, out, err);
     if (options.command == QLatin1String("check"))
         return checkCommand(options, out, err);
     if (options.command == QLatin1String("list"))

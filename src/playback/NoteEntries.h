@@ -5,12 +5,16 @@
 
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace tarnwick {
 
 class Clip;
 class Marker;
+
+// How long a note stays on screen in the debrief (and in an exported film).
+inline constexpr std::chrono::milliseconds kNoteShownFor{4000};
 
 // One note of the clip that plays, at a time in the frame of the item's marker times. A note
 // with a drawing holds playback at its frame until the presenter goes on.

@@ -1,17 +1,18 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Tarnwick.Presentation
 import Tarnwick.Ui
 
 // The note of the marker playback reached, near the bottom of the stage. Each note fades in,
 // and out when it is removed or replaced; it takes no clicks.
 Item {
     id: root
-    required property PresentationController controller
+    // The note to show; empty for none.
+    required property string note
+    // Fades over Theme.fadeDuration; off where the caller fades the note itself.
+    property bool animated: true
     // How much of the bottom edge the control panel covers now; notes stay above it.
     property real bottomClearance: 0
 
-    readonly property string note: controller.currentNoteText
     // Two cards take turns, so that a note replaced by the next one fades out while the new
     // one fades in.
     property int front: 0
@@ -49,6 +50,7 @@ Item {
         opacity: shown ? 1 : 0
         visible: opacity > 0
         Behavior on opacity {
+            enabled: root.animated
             NumberAnimation { duration: Theme.fadeDuration; easing.type: Easing.InOutQuad }
         }
 

@@ -102,7 +102,7 @@ public:
         // How long the card of a clip that cannot be played shows before the next clip's.
         std::chrono::milliseconds skipAdvanceDelay{2000};
         // How long a note stays on screen, paused or not.
-        std::chrono::milliseconds noteShownDelay{4000};
+        std::chrono::milliseconds noteShownDelay{kNoteShownFor};
         // How long the stage shows a new speed.
         std::chrono::milliseconds speedShownDelay{1500};
         // What the delays above run on; null for the real clock.

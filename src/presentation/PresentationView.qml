@@ -95,7 +95,7 @@ Rectangle {
             anchors.fill: parent
             z: 3
             visible: root.controller.state === PresentationState.Playing
-            controller: root.controller
+            note: root.controller.currentNoteText
             bottomClearance: root.controlsClearance
         }
     }

@@ -14,8 +14,12 @@ Rectangle {
     // How much of the bottom edge the control panel covers now; the hint stays above it.
     property real bottomClearance: 0
 
-    readonly property string studentName: clip ? clip.studentName : ""
-    readonly property string title: clip ? clip.title : ""
+    property string studentName: clip ? clip.studentName : ""
+    property string title: clip ? clip.title : ""
+    // A line under the title when set (an exported film's card carries the session's date).
+    property string dateText: ""
+    // The debrief waits for a key; a film does not.
+    property bool showsHint: true
 
     color: Theme.stage
 
@@ -48,11 +52,21 @@ Rectangle {
                 color: Theme.stageTitleText
                 font: Theme.stageTitleFont
             }
+            Text {
+                Layout.fillWidth: true
+                visible: root.dateText.length > 0
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: root.dateText
+                color: Theme.stageHintText
+                font: Theme.title3Font
+            }
             Item { Layout.fillHeight: true }
         }
 
         Text {
             id: hint
+            visible: root.showsHint
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.leftMargin: Theme.stageInset

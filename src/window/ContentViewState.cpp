@@ -3,12 +3,12 @@
 #include "model/Clip.h"
 #include "model/ClipListModel.h"
 #include "model/ModelContext.h"
+#include "model/PresentableClips.h"
 #include "model/Project.h"
 #include "model/ProjectListModel.h"
 #include "model/SessionFiles.h"
 #include "services/ApplicationServices.h"
 #include "window/ClipOrdering.h"
-#include "window/PresentableClips.h"
 #include "window/SessionFolder.h"
 
 #include <QDesktopServices>
@@ -48,6 +48,7 @@ void ContentViewState::setServices(ApplicationServices *services)
     if (m_services || !services)
         return;
     m_services = services;
+    m_exports->setLibraryRoot(services->libraryURL());
     ModelContext *context = services->context();
     m_projects = new ProjectListModel(context, this);
     m_clips = new ClipListModel(context, nullptr, this);

@@ -5,6 +5,7 @@
 #include "model/Clip.h"
 #include "model/Project.h"
 #include "review/ClipEditors.h"
+#include "window/ExportDialogState.h"
 
 #include <QList>
 #include <QObject>
@@ -57,6 +58,8 @@ class ContentViewState : public QObject {
     // without a clip.
     Q_PROPERTY(
         tarnwick::ClipEditor *currentEditor READ currentEditor NOTIFY currentEditorChanged FINAL)
+    // The films being exported, kept while the window lives so a phase change stops none.
+    Q_PROPERTY(tarnwick::ExportDialogState *exports READ exports CONSTANT FINAL)
 
 public:
     // For QML, which gives the services.
@@ -67,6 +70,7 @@ public:
     ApplicationServices *services() const { return m_services; }
     void setServices(ApplicationServices *services);
     ProjectListModel *projects() const { return m_projects; }
+    ExportDialogState *exports() const { return m_exports; }
     ClipListModel *clips() const { return m_clips; }
 
     Project *selectedProject() const { return m_selectedProject; }
@@ -127,6 +131,7 @@ private:
     ImportSource m_importSource = ImportSource::Card;
     QList<QMetaObject::Connection> m_clipWatches;
     ClipEditors *m_editors = new ClipEditors(this);
+    ExportDialogState *m_exports = new ExportDialogState(this);
 };
 
 } // namespace tarnwick

@@ -19,6 +19,7 @@ Pane {
     signal archiveRequested(Project project, bool archived)
     signal correctsColourRequested(Project project, bool corrects)
     signal deleteRequested(Project project)
+    signal exportRequested(Project project)
 
     padding: 0
 
@@ -172,6 +173,12 @@ Pane {
             // A damaged session's row is never written, so it cannot be archived.
             enabled: menu.project !== null && menu.project.damage.length === 0
             onTriggered: root.archiveRequested(menu.project, !menu.project.isArchived)
+        }
+        MenuItem {
+            objectName: "exportMenuItem"
+            text: "Export for Students…"
+            enabled: menu.project !== null && menu.project.hasPresentableClips
+            onTriggered: root.exportRequested(menu.project)
         }
         // A click toggles the item itself, which ends its binding: each opening sets it again.
         onAboutToShow: correctsColourItem.checked = project !== null && project.correctsColour

@@ -25,6 +25,7 @@ SplitView {
         onCorrectsColourRequested: (project, corrects) =>
             root.state.setProjectCorrectsColour(project, corrects)
         onDeleteRequested: project => root.state.deleteProject(project)
+        onExportRequested: project => exportDialog.openFor(project)
     }
 
     Item {
@@ -87,5 +88,10 @@ SplitView {
                 Component.onCompleted: screens.reportSettled(screen.clip, screen.settled)
             }
         }
+    }
+
+    ExportDialog {
+        id: exportDialog
+        state: root.state.exports
     }
 }

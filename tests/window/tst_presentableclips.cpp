@@ -1,6 +1,6 @@
 #include "TestServices.h"
+#include "model/PresentableClips.h"
 #include "window/ContentViewState.h"
-#include "window/PresentableClips.h"
 
 #include "model/Clip.h"
 #include "model/ModelContainer.h"

@@ -1,4 +1,4 @@
-#include "window/PresentableClips.h"
+#include "model/PresentableClips.h"
 
 #include "model/Clip.h"
 

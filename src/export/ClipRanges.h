@@ -1,0 +1,14 @@
+#pragma once
+
+#include "export/ExportPlan.h"
+#include "playback/ClipPlaybackItem.h"
+
+namespace tarnwick {
+
+class Clip;
+
+// A built clip as the ranges of files it plays and the notes over them, in the same shapes and
+// note pairing as the debrief, so the film cuts and times exactly where the debrief does.
+ExportClip exportClip(const Clip &clip, const ClipPlaybackItem &item);
+
+} // namespace tarnwick

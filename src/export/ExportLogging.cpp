@@ -1,0 +1,5 @@
+#include "export/ExportLogging.h"
+
+namespace tarnwick {
+Q_LOGGING_CATEGORY(lcExport, "tarnwick.export", QtInfoMsg)
+}

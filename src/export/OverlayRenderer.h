@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace tarnwick {
+
+// What a clip's title card says.
+struct CardContent {
+    QString title;
+    QString studentName;
+    QDate date;
+};
+
+// What one note's overlay shows.
+struct NoteContent {
+    QString text;
+    // The marker's drawing joins the note here once markers carry drawings.
+};
+
+// Draws the film's overlays as the debrief draws them, at a film's size. Called on the main
+// thread, once per card and per note before a film is encoded; images are premultiplied ARGB.
+class OverlayRenderer {
+public:
+    virtual ~OverlayRenderer() = default;
+    // Sets up what the drawing needs, so that it does not add to the first drawing's time.
+    virtual void prepare() {}
+    virtual QImage renderCard(const CardContent &card, QSize size) = 0;
+    virtual QImage renderNote(const NoteContent &note, QSize size) = 0;
+    // How long a note fades in or out, seconds.
+    virtual double fadeSeconds() const = 0;
+};
+
+} // namespace tarnwick
