@@ -1,4 +1,5 @@
 #include "OneSessionLibrary.h"
+#include "PresentationWindowQml.h"
 #include "QuickItems.h"
 #include "QuietPlayback.h"
 #include "WaterFootage.h"
@@ -27,44 +28,6 @@ using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-
-const QByteArray kWindowQml = R"(
-import QtQuick
-import Tarnwick.Media
-import Tarnwick.Presentation
-
-Window {
-    id: window
-    required property var clips
-    required property url libraryRoot
-    required property PlaybackSettings playbackSettings
-    required property PresentationItemBuild itemBuild
-    required property ManualClock clock
-
-    width: 1280
-    height: 720
-    visible: true
-    color: "black"
-
-    PresentationSession {
-        id: session
-        anchors.fill: parent
-        clips: window.clips
-        libraryRoot: window.libraryRoot
-        playbackSettings: window.playbackSettings
-        itemBuild: window.itemBuild
-        clock: window.clock
-        onControllerChanged: view.createObject(session, {session: session})
-    }
-
-    Component {
-        id: view
-        PresentationView {
-            anchors.fill: parent
-        }
-    }
-}
-)";
 
 QCoro::Task<ClipPlaybackItemPtr> build(std::shared_ptr<ClipCompositionBuilder> builder,
                                        QPointer<Clip> clip)
@@ -147,7 +110,7 @@ private Q_SLOTS:
              {QStringLiteral("playbackSettings"), QVariant::fromValue(test::quietPlayback())},
              {QStringLiteral("itemBuild"), QVariant::fromValue(m_build.get())},
              {QStringLiteral("clock"), QVariant::fromValue(&m_clock)}});
-        m_engine->loadData(kWindowQml);
+        m_engine->loadData(kPresentationWindowQml);
         QVERIFY(!m_engine->rootObjects().isEmpty());
         auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(window && QTest::qWaitForWindowExposed(window));

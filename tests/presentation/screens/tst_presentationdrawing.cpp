@@ -1,6 +1,7 @@
 #include "DrawnPixels.h"
 #include "GreyFrames.h"
 #include "OneSessionLibrary.h"
+#include "PresentationWindowQml.h"
 #include "QuickItems.h"
 #include "QuietPlayback.h"
 #include "appsetup/QmlEngineSetup.h"
@@ -29,42 +30,6 @@ using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-
-const QByteArray kWindowQml = R"(
-import QtQuick
-import Tarnwick.Media
-import Tarnwick.Presentation
-
-Window {
-    id: window
-    required property var clips
-    required property url libraryRoot
-    required property PlaybackSettings playbackSettings
-    required property ManualClock clock
-
-    width: 1280
-    height: 720
-    visible: true
-    color: "black"
-
-    PresentationSession {
-        id: session
-        anchors.fill: parent
-        clips: window.clips
-        libraryRoot: window.libraryRoot
-        playbackSettings: window.playbackSettings
-        clock: window.clock
-        onControllerChanged: view.createObject(session, {session: session})
-    }
-
-    Component {
-        id: view
-        PresentationView {
-            anchors.fill: parent
-        }
-    }
-}
-)";
 
 const QColor kYellow(drawing::colourValue(DrawingColour::Yellow));
 const QColor kRed(drawing::colourValue(DrawingColour::Red));
@@ -169,7 +134,8 @@ private Q_SLOTS:
              {QStringLiteral("libraryRoot"), m_library->rootUrl()},
              {QStringLiteral("playbackSettings"), QVariant::fromValue(test::quietPlayback())},
              {QStringLiteral("clock"), QVariant::fromValue(&m_clock)}});
-        m_engine->loadData(kWindowQml, QUrl(QStringLiteral("qrc:/tests/DrawingWindow.qml")));
+        m_engine->loadData(kPresentationWindowQml,
+                           QUrl(QStringLiteral("qrc:/tests/DrawingWindow.qml")));
         QVERIFY(!m_engine->rootObjects().isEmpty());
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);

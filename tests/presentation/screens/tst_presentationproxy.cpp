@@ -1,5 +1,6 @@
 #include "MediaFixtures.h"
 #include "OneSessionLibrary.h"
+#include "PresentationWindowQml.h"
 #include "QuickItems.h"
 #include "QuietPlayback.h"
 #include "appsetup/QmlEngineSetup.h"
@@ -25,40 +26,6 @@ using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-
-const QByteArray kWindowQml = R"(
-import QtQuick
-import Tarnwick.Media
-import Tarnwick.Presentation
-
-Window {
-    id: window
-    required property var clips
-    required property url libraryRoot
-    required property PlaybackSettings playbackSettings
-
-    width: 1280
-    height: 720
-    visible: true
-    color: "black"
-
-    PresentationSession {
-        id: session
-        anchors.fill: parent
-        clips: window.clips
-        libraryRoot: window.libraryRoot
-        playbackSettings: window.playbackSettings
-        onControllerChanged: view.createObject(session, {session: session})
-    }
-
-    Component {
-        id: view
-        PresentationView {
-            anchors.fill: parent
-        }
-    }
-}
-)";
 
 } // namespace
 
@@ -103,7 +70,8 @@ private Q_SLOTS:
             {{QStringLiteral("clips"), QVariant::fromValue(QList<Clip *>{clip})},
              {QStringLiteral("libraryRoot"), m_library->rootUrl()},
              {QStringLiteral("playbackSettings"), QVariant::fromValue(quietPlayback())}});
-        m_engine->loadData(kWindowQml, QUrl(QStringLiteral("qrc:/tests/ProxyWindow.qml")));
+        m_engine->loadData(kPresentationWindowQml,
+                           QUrl(QStringLiteral("qrc:/tests/ProxyWindow.qml")));
         QVERIFY(!m_engine->rootObjects().isEmpty());
         auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(window);

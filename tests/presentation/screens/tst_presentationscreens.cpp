@@ -3,6 +3,7 @@
 #include "QuickItems.h"
 #include "appsetup/QmlEngineSetup.h"
 
+#include "PresentationWindowQml.h"
 #include "QuietPlayback.h"
 #include "media/Player.h"
 #include "media/view/OutputPicker.h"
@@ -62,46 +63,6 @@ QCoro::Task<ClipPlaybackItemPtr> gatedBuild(QPointer<BuildGate> gate,
         co_return ClipPlaybackItemPtr();
     co_return std::make_shared<const ClipPlaybackItem>(std::move(*built));
 }
-
-const QByteArray kWindowQml = R"(
-import QtQuick
-import Tarnwick.Media
-import Tarnwick.Presentation
-
-Window {
-    id: window
-    required property var clips
-    required property url libraryRoot
-    required property PlaybackSettings playbackSettings
-    required property PresentationItemBuild itemBuild
-    required property ManualClock clock
-    property int stops: 0
-
-    width: 1280
-    height: 720
-    visible: true
-    color: "black"
-
-    PresentationSession {
-        id: session
-        anchors.fill: parent
-        clips: window.clips
-        libraryRoot: window.libraryRoot
-        playbackSettings: window.playbackSettings
-        itemBuild: window.itemBuild
-        clock: window.clock
-        onControllerChanged: view.createObject(session, {session: session})
-        onStopped: window.stops++
-    }
-
-    Component {
-        id: view
-        PresentationView {
-            anchors.fill: parent
-        }
-    }
-}
-)";
 
 const QString kFirstNote = QStringLiteral("Eyes on the horizon, then clear the mask");
 
@@ -215,7 +176,8 @@ private Q_SLOTS:
              {QStringLiteral("playbackSettings"), QVariant::fromValue(test::quietPlayback())},
              {QStringLiteral("itemBuild"), QVariant::fromValue(m_gatedBuild.get())},
              {QStringLiteral("clock"), QVariant::fromValue(&m_clock)}});
-        m_engine->loadData(kWindowQml, QUrl(QStringLiteral("qrc:/tests/PresentationWindow.qml")));
+        m_engine->loadData(kPresentationWindowQml,
+                           QUrl(QStringLiteral("qrc:/tests/PresentationWindow.qml")));
         QVERIFY(!m_engine->rootObjects().isEmpty());
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);

@@ -1,6 +1,7 @@
 #include "DrawnPixels.h"
 #include "MediaFixtures.h"
 #include "OneSessionLibrary.h"
+#include "PresentationWindowQml.h"
 #include "QuickItems.h"
 #include "QuietPlayback.h"
 #include "appsetup/QmlEngineSetup.h"
@@ -34,41 +35,6 @@ using namespace std::chrono_literals;
 using Kind = PresentationStateKind;
 
 namespace {
-
-const QByteArray kWindowQml = R"(
-import QtQuick
-import Tarnwick.Media
-import Tarnwick.Presentation
-
-Window {
-    id: window
-    required property var clips
-    required property url libraryRoot
-    required property PlaybackSettings playbackSettings
-    required property ManualClock clock
-
-    width: 960
-    height: 540
-    visible: true
-    color: "black"
-
-    PresentationSession {
-        anchors.fill: parent
-        clips: window.clips
-        libraryRoot: window.libraryRoot
-        playbackSettings: window.playbackSettings
-        clock: window.clock
-        onControllerChanged: view.createObject(this, {session: this})
-    }
-
-    Component {
-        id: view
-        PresentationView {
-            anchors.fill: parent
-        }
-    }
-}
-)";
 
 double brightness(const QImage &image)
 {
@@ -137,8 +103,11 @@ private Q_SLOTS:
             {{QStringLiteral("clips"), QVariant::fromValue(m_clips)},
              {QStringLiteral("libraryRoot"), m_library->rootUrl()},
              {QStringLiteral("playbackSettings"), QVariant::fromValue(test::quietPlayback())},
-             {QStringLiteral("clock"), QVariant::fromValue(&m_clock)}});
-        m_engine->loadData(kWindowQml, QUrl(QStringLiteral("qrc:/tests/PresenterWindow.qml")));
+             {QStringLiteral("clock"), QVariant::fromValue(&m_clock)},
+             {QStringLiteral("width"), 960},
+             {QStringLiteral("height"), 540}});
+        m_engine->loadData(kPresentationWindowQml,
+                           QUrl(QStringLiteral("qrc:/tests/PresenterWindow.qml")));
         QVERIFY(!m_engine->rootObjects().isEmpty());
         m_audience = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_audience);
