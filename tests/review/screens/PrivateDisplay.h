@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,9 +32,21 @@ private:
         int fds[2];
         if (::pipe(fds) != 0)
             return;
+        const pid_t test = ::getpid();
         m_pid = ::fork();
         if (m_pid == 0) {
             ::close(fds[0]);
+            // The server goes with the test, however the test ends, and holds none of its
+            // output: a server left behind on the test's pipes keeps the test runner waiting.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != test)
+                ::_exit(0);
+            const int quiet = ::open("/dev/null", O_RDWR);
+            if (quiet >= 0) {
+                ::dup2(quiet, STDIN_FILENO);
+                ::dup2(quiet, STDOUT_FILENO);
+                ::dup2(quiet, STDERR_FILENO);
+            }
             const std::string fd = std::to_string(fds[1]);
             // Xvfb writes the number of the display it took to the descriptor.
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",

@@ -201,6 +201,10 @@ private Q_SLOTS:
         const Result<> saved = m_library->save();
         QVERIFY2(saved.ok(), qPrintable(saved.error()));
 
+        // Presenting takes the review screen down, its overlay with it.
+        const qreal reviewWidth = overlay->width();
+        overlay = nullptr;
+
         // Presented: playback stops on the marker's frame with the note and the ring.
         QQuickItem *present = findButton(root(), QStringLiteral("Present"));
         QTRY_VERIFY(present && present->isEnabled());
@@ -217,7 +221,7 @@ private Q_SLOTS:
         controller->setIsCursorVisible(false);
         QQuickItem *stage = nullptr;
         for (QQuickItem *item : findAllNamed(root(), QStringLiteral("drawingOverlay")))
-            if (item->isVisible() && item->window() == m_window && item->width() > overlay->width())
+            if (item->isVisible() && item->window() == m_window && item->width() > reviewWidth)
                 stage = item;
         QVERIFY(stage);
         // The ring's left edge, half way down it.
