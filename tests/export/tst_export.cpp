@@ -436,6 +436,37 @@ private Q_SLOTS:
                  qPrintable(QString::number(ben.onsetAfter(0.0))));
     }
 
+    // A drawing lies on the footage where the film letterboxes or pillarboxes it, not on the
+    // whole film: a red line from 10 % to 90 % across, at a fifth of the picture's height.
+    void drawingLiesOnTheFittedPicture_data()
+    {
+        QTest::addColumn<QRect>("picture");
+        QTest::newRow("whole film") << QRect(0, 0, 320, 180);
+        QTest::newRow("pillarboxed") << QRect(80, 0, 160, 180);
+        QTest::newRow("letterboxed") << QRect(0, 45, 320, 90);
+    }
+    void drawingLiesOnTheFittedPicture()
+    {
+        QFETCH(QRect, picture);
+        const Drawing line{{{DrawingTool::Line, DrawingColour::Red, {{0.1, 0.2}, {0.9, 0.2}}}}};
+        const QImage image = m_renderer.renderNote({QString(), line, picture}, QSize(320, 180));
+        QVERIFY2(!image.isNull(), qPrintable(m_renderer.error()));
+        QRect red;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                if (qAlpha(px) > 200 && qRed(px) > 180 && qGreen(px) < 100)
+                    red |= QRect(x, y, 1, 1);
+            }
+        const QPointF from(picture.x() + 0.1 * picture.width(),
+                           picture.y() + 0.2 * picture.height());
+        const QPointF to(picture.x() + 0.9 * picture.width(), from.y());
+        QVERIFY2(std::abs(red.left() - from.x()) <= 3 && std::abs(red.right() - to.x()) <= 3,
+                 qPrintable(QStringLiteral("%1 … %2").arg(red.left()).arg(red.right())));
+        QVERIFY2(std::abs(red.center().y() - from.y()) <= 2 && red.height() <= 12,
+                 qPrintable(QStringLiteral("%1, %2 high").arg(red.center().y()).arg(red.height())));
+    }
+
     // A second export beside the first takes the next free name and leaves the first as it was.
     void exportingAgainNeverOverwrites()
     {
