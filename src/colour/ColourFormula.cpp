@@ -20,35 +20,48 @@ std::array<float, 3> correctPixel(const std::array<float, 3> &rgb, const Correct
     return out;
 }
 
-void correctRgb(uchar *rgb, int width, int height, qsizetype bytesPerLine,
-                const Correction &correction)
+CorrectionTable::CorrectionTable(const Correction &correction) : m_active(correction.isActive())
 {
-    if (!correction.isActive() || !rgb)
+    if (!m_active)
         return;
     const Correction bounded{correction.parameters.bounded(),
                              std::clamp(correction.strength, 0.0f, 1.0f)};
     const auto byte = [](float v) {
         return uchar(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
     };
-    // Tables of correctPixel's results: red depends on red and green, green and blue on
-    // themselves alone. A frame then costs lookups, not arithmetic per pixel.
-    std::vector<uchar> red(256 * 256);
-    std::array<uchar, 256> green, blue;
+    m_red.resize(256 * 256);
     for (int g = 0; g < 256; ++g) {
         for (int r = 0; r < 256; ++r)
-            red[size_t(g * 256 + r)] = byte(correctPixel({r / 255.0f, g / 255.0f, 0}, bounded)[0]);
+            m_red[size_t(g * 256 + r)] =
+                byte(correctPixel({r / 255.0f, g / 255.0f, 0}, bounded)[0]);
         const std::array<float, 3> same = correctPixel({0, g / 255.0f, g / 255.0f}, bounded);
-        green[size_t(g)] = byte(same[1]);
-        blue[size_t(g)] = byte(same[2]);
+        m_green[size_t(g)] = byte(same[1]);
+        m_blue[size_t(g)] = byte(same[2]);
     }
+}
+
+void CorrectionTable::apply(uchar *pixels, int width, int height, qsizetype bytesPerLine, int step,
+                            int red, int green, int blue) const
+{
+    if (!m_active || !pixels)
+        return;
     for (int y = 0; y < height; ++y) {
-        uchar *px = rgb + y * bytesPerLine;
-        for (int x = 0; x < width; ++x, px += 3) {
-            px[0] = red[size_t(px[1] * 256 + px[0])];
-            px[1] = green[px[1]];
-            px[2] = blue[px[2]];
+        uchar *px = pixels + y * bytesPerLine;
+        for (int x = 0; x < width; ++x, px += step) {
+            const uchar g = px[green];
+            px[red] = m_red[size_t(g * 256 + px[red])];
+            px[green] = m_green[g];
+            px[blue] = m_blue[px[blue]];
         }
     }
+}
+
+void correctRgb(uchar *rgb, int width, int height, qsizetype bytesPerLine,
+                const Correction &correction)
+{
+    if (!correction.isActive() || !rgb)
+        return;
+    CorrectionTable(correction).apply(rgb, width, height, bytesPerLine, 3, 0, 1, 2);
 }
 
 } // namespace tarnwick::colour

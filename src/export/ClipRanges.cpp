@@ -54,6 +54,7 @@ ExportClip exportClip(const Clip &clip, const ClipPlaybackItem &item)
     ExportClip result;
     result.title = clip.title();
     result.studentName = clip.studentName();
+    result.correction = clip.colourCorrection();
     if (item.isQueue())
         result.ranges = queueRanges(item);
     else if (item.item && item.item->isComposition())
@@ -68,7 +69,7 @@ ExportClip exportClip(const Clip &clip, const ClipPlaybackItem &item)
     const QList<NoteEntry> entries =
         pairNoteEntries(markersInTrimRange(clip), item.markerPlayerTimes);
     for (const NoteEntry &entry : entries)
-        result.notes.append({(entry.time - origin).seconds(), entry.text});
+        result.notes.append({(entry.time - origin).seconds(), entry.text, entry.drawing});
     return result;
 }
 

@@ -29,9 +29,12 @@ struct FilmRequest {
 struct FilmShape {
     QSize size;
     AVRational frameRate{30, 1};
+    // Each clip's footage size (its first range's), empty for a clip without footage: where its
+    // drawings lie in the film.
+    QList<QSize> clipSources = {};
 };
 
-// Reads the first clip's footage header. Blocks on file I/O: a worker's job.
+// Reads the clips' footage headers. Blocks on file I/O: a worker's job.
 Result<FilmShape> filmShape(const QList<ExportClip> &clips, const ExportSettings &settings);
 
 // The film's size for footage of `source` size under a ceiling (ExportSettings::maxHeight).

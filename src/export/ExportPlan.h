@@ -1,5 +1,8 @@
 #pragma once
 
+#include "colour/ColourParameters.h"
+#include "model/Drawing.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -17,6 +20,9 @@ struct SourceRange {
 struct ExportNote {
     double time = 0;
     QString text;
+    // The drawing kept on the note's marker; the film holds the marker's frame while it shows.
+    Drawing drawing = {};
+    bool holdsPicture() const { return !drawing.isEmpty(); }
 };
 
 // One clip of a film: what its card says, the ranges that play, the notes over them.
@@ -25,8 +31,8 @@ struct ExportClip {
     QString studentName;
     QList<SourceRange> ranges;
     QList<ExportNote> notes;
-    // The clip's stored colour correction goes here once clips carry one (applied by
-    // FrameCompositor's colour step).
+    // Inactive when the clip is shown uncorrected.
+    colour::Correction correction;
 };
 
 // The pictures laid over a film, drawn before it is encoded, at its size: premultiplied ARGB.

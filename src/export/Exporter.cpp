@@ -3,6 +3,7 @@
 #include "export/ClipRanges.h"
 #include "export/ExportLogging.h"
 #include "export/ExportNames.h"
+#include "export/FrameCompositor.h"
 #include "export/OverlayRenderer.h"
 #include "model/Clip.h"
 #include "playback/ClipCompositionBuilder.h"
@@ -113,7 +114,11 @@ QCoro::Task<Result<PreparedFilm>> Exporter::prepare(ExportTarget target, QString
         m_renderer->prepare();
     }
     const QList<ExportClip> clipsToDraw = request->clips;
-    for (const ExportClip &clip : clipsToDraw) {
+    for (qsizetype c = 0; c < clipsToDraw.size(); ++c) {
+        const ExportClip &clip = clipsToDraw[c];
+        const QSize source = shape->clipSources.value(c);
+        const QRect picture = source.isEmpty() ? QRect(QPoint(0, 0), shape->size)
+                                               : FrameCompositor::fittedRect(source, shape->size);
         QList<QImage> notes;
         if (m_renderer) {
             co_await nextTurn();
@@ -125,7 +130,8 @@ QCoro::Task<Result<PreparedFilm>> Exporter::prepare(ExportTarget target, QString
                 co_await nextTurn();
                 if (!self)
                     co_return Failure{QStringLiteral("The export was cancelled.")};
-                notes.append(m_renderer->renderNote({note.text}, shape->size));
+                notes.append(
+                    m_renderer->renderNote({note.text, note.drawing, picture}, shape->size));
             }
         }
         overlays.notes.append(notes);

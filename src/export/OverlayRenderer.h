@@ -1,7 +1,10 @@
 #pragma once
 
+#include "model/Drawing.h"
+
 #include <QDate>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -17,7 +20,10 @@ struct CardContent {
 // What one note's overlay shows.
 struct NoteContent {
     QString text;
-    // The marker's drawing joins the note here once markers carry drawings.
+    Drawing drawing = {};
+    // Where the footage lies in the film (its fitted rectangle), for the drawing; empty for
+    // the whole film.
+    QRect pictureRect = {};
 };
 
 // Draws the film's overlays as the debrief draws them, at a film's size. Called on the main

@@ -1,15 +1,20 @@
 // Films made end to end from a real library: generated footage whose pictures tell their frame
-// index and whose sound starts with a tone at a known time, clips trimmed, one with a note and
-// one of two chapters. Each film is read back with ffprobe and ffmpeg.
+// index and whose sound starts with a tone at a known time, clips trimmed, one with a note, one
+// of two chapters with a drawing kept on a marker, one colour-corrected. Each film is read back
+// with ffprobe and ffmpeg.
 
 #include "MediaFixtures.h"
 #include "OneSessionLibrary.h"
 #include "appsetup/QmlEngineSetup.h"
+#include "colour/ColourFormula.h"
 #include "export/ExportJob.h"
 #include "export/ExportTargets.h"
 #include "export/Exporter.h"
 #include "export/overlay/QuickOverlayRenderer.h"
+#include "model/Drawing.h"
+#include "model/Marker.h"
 #include "model/PresentableClips.h"
+#include "playback/NoteEntries.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -65,12 +70,41 @@ QString makeFootage(const QString &path, double seconds)
     return rc == 0 ? QString() : output;
 }
 
+// A grey pixel of luma `level` after `correction`, as the film's limited-range BT.709 Y, Cb, Cr
+// (grey reads the same in any matrix).
+std::array<int, 3> correctedGrey(int level, const colour::Correction &correction)
+{
+    const float v = std::clamp((level - 16) / 219.0f, 0.0f, 1.0f);
+    const auto [r, g, b] = colour::correctPixel({v, v, v}, correction);
+    return {int(std::lround(16 + 219 * (0.2126 * r + 0.7152 * g + 0.0722 * b))),
+            int(std::lround(128 + 224 * (-0.114572 * r - 0.385428 * g + 0.5 * b))),
+            int(std::lround(128 + 224 * (0.5 * r - 0.454153 * g - 0.045847 * b)))};
+}
+
 struct Film {
     QList<QByteArray> frames; // luma planes
+    QList<QByteArray> chroma; // Cb then Cr planes, each a quarter of the luma's size
     QList<qint16> sound;      // mono, 48 kHz
     QJsonObject probe;
 
     int luma(int frame, int x, int y) const { return quint8(frames[frame][y * kWidth + x]); }
+    int cb(int frame, int x, int y) const
+    {
+        return quint8(chroma[frame][(y / 2) * (kWidth / 2) + x / 2]);
+    }
+    int cr(int frame, int x, int y) const
+    {
+        return quint8(chroma[frame][kWidth * kHeight / 4 + (y / 2) * (kWidth / 2) + x / 2]);
+    }
+    // Pixels of a region clearly red (a red stroke's) over grey footage.
+    int reddish(int frame, QRect region) const
+    {
+        int count = 0;
+        for (int y = region.top(); y <= region.bottom(); ++y)
+            for (int x = region.left(); x <= region.right(); ++x)
+                count += cr(frame, x, y) > 128 + 40;
+        return count;
+    }
     // Pixels of a region that differ from `level` by more than 12.
     int differing(int frame, QRect region, int level) const
     {
@@ -129,8 +163,11 @@ bool readFilm(const QString &path, Film &film, QString *error)
     if (!video.open(QIODevice::ReadOnly))
         return false;
     const qsizetype frameBytes = kWidth * kHeight * 3 / 2;
-    while (!video.atEnd())
-        film.frames.append(video.read(frameBytes).left(kWidth * kHeight));
+    while (!video.atEnd()) {
+        const QByteArray frame = video.read(frameBytes);
+        film.frames.append(frame.left(kWidth * kHeight));
+        film.chroma.append(frame.mid(kWidth * kHeight));
+    }
     QFile sound(pcm);
     if (!sound.open(QIODevice::ReadOnly))
         return false;
@@ -186,6 +223,13 @@ private:
     QuickOverlayRenderer m_renderer;
     ExportSettings m_settings;
     const QDate m_date{2025, 3, 14};
+    colour::Correction m_benCorrection;
+    // Frames Ann's Ascent holds its frame 39 for: the note's time and its fade out.
+    int holdFrames() const
+    {
+        const double shown = std::chrono::duration<double>(kNoteShownFor).count();
+        return int(std::lround((shown + m_renderer.fadeSeconds()) * kFps));
+    }
 
     QString footage(const QString &name) const { return m_footage.filePath(name); }
 
@@ -225,8 +269,22 @@ private Q_SLOTS:
             QVERIFY2(error.isEmpty(), qPrintable(error));
         }
         m_library->addClip("Descent", "Ann", {footage("a.mp4")}, 1.0, 3.0, 4, {{1.5, "Fin kick"}});
-        m_library->addClip("Buoyancy", "Ben", {footage("b.mp4")}, 0.5, 2.5, 4);
-        m_library->addClip("Ascent", "Ann", {footage("c1.mp4"), footage("c2.mp4")}, 1.0, 3.0, 2);
+        Clip *buoyancy = m_library->addClip("Buoyancy", "Ben", {footage("b.mp4")}, 0.5, 2.5, 4);
+        // Red stretched alone: grey footage turns red, which also tells red from blue.
+        colour::Parameters cast;
+        cast.low = {0.1f, 0, 0};
+        cast.high = {0.7f, 1, 1};
+        buoyancy->setAnalysedColour(cast);
+        buoyancy->setMode(colour::Mode::On);
+        buoyancy->setColourStrength(100);
+        m_benCorrection = buoyancy->colourCorrection();
+        QVERIFY(m_benCorrection.isActive());
+        Clip *ascent = m_library->addClip("Ascent", "Ann", {footage("c1.mp4"), footage("c2.mp4")},
+                                          1.0, 3.0, 2, {{1.3, "Look up"}});
+        // A red line across the upper part of the picture, clear of the note.
+        const Drawing line{{{DrawingTool::Line, DrawingColour::Red, {{0.1, 0.2}, {0.9, 0.2}}}}};
+        QCOMPARE(ascent->markers().size(), 1);
+        ascent->markers().first()->setDrawing(drawingToText(line));
         const Result<> saved = m_library->save();
         QVERIFY2(saved.ok(), qPrintable(saved.error()));
         m_presentable = presentableClips(m_library->project()->clips());
@@ -243,7 +301,8 @@ private Q_SLOTS:
     }
 
     // Ann's film: card, Descent 1–3 s with its note at 1.5 s, card, Ascent 1–3 s across its
-    // two chapters.
+    // two chapters, held at its marker's frame for the note with the drawing. Ben's: his
+    // colour-corrected clip.
     void studentFilmHasCardsTrimsNoteAndSound()
     {
         QTemporaryDir out;
@@ -254,14 +313,18 @@ private Q_SLOTS:
         QCOMPARE(m_library->storeDigest(), store);
 
         const QString ann = out.filePath("2025-03-14 Ann.mp4");
+        const int kHold = holdFrames();
+        const double hold = double(kHold) / kFps;
+        QVERIFY(kHold >= 4 * kFps);
         Film film;
         QString error;
         QVERIFY2(readFilm(ann, film, &error), qPrintable(error));
         // Within a frame: the container's length includes the last sound frame's padding.
         const double duration =
             film.probe.value("format").toObject().value("duration").toString().toDouble();
-        QVERIFY2(std::abs(duration - 6.0) < 1.0 / kFps, qPrintable(QString::number(duration)));
-        QCOMPARE(film.frames.size(), 180);
+        QVERIFY2(std::abs(duration - (6.0 + hold)) < 1.0 / kFps,
+                 qPrintable(QString::number(duration)));
+        QCOMPARE(film.frames.size(), 180 + kHold);
         QCOMPARE(film.stream("video").value("codec_name").toString(), QStringLiteral("h264"));
         QCOMPARE(film.stream("video").value("profile").toString(), QStringLiteral("High"));
         QCOMPARE(film.stream("video").value("pix_fmt").toString(), QStringLiteral("yuv420p"));
@@ -279,11 +342,16 @@ private Q_SLOTS:
             expected << k % 64; // Descent from frame 30
         for (int k = 0; k < 30; ++k)
             expected << -1;
-        for (int k = 30; k < 60; ++k)
+        for (int k = 30; k < 39; ++k)
             expected << k; // Ascent, first chapter from 1 s
+        for (int k = 0; k < kHold; ++k)
+            expected << 39; // held at the marker's frame (1.3 s)
+        for (int k = 39; k < 60; ++k)
+            expected << k;
         for (int k = 0; k < 30; ++k)
             expected << k; // second chapter from its start
-        for (int f = 0; f < 180; ++f)
+        const int frames = 180 + kHold;
+        for (int f = 0; f < frames; ++f)
             QVERIFY2(film.index(f) == expected[f],
                      qPrintable(QStringLiteral("film frame %1 shows %2, not %3")
                                     .arg(f)
@@ -307,29 +375,96 @@ private Q_SLOTS:
             else if (f >= 55 && level >= 60)
                 QVERIFY2(changed > 100, qPrintable(QStringLiteral("no note at frame %1").arg(f)));
         }
-        // Not over the other clip.
-        for (int f = 120; f < 180; ++f)
-            QVERIFY2(film.differing(f, noteArea, levelOf(expected[f])) == 0,
-                     qPrintable(QStringLiteral("note at frame %1").arg(f)));
+        // Ascent's note and drawing over the held frame (from film frame 129, faded in after
+        // 0.3 s and out by the hold's end), nothing of them while the footage plays.
+        const QRect lineArea(40, 28, 240, 16);
+        const int holdStart = 129;
+        for (int f = 0; f < frames; ++f) {
+            const bool played = f < holdStart || f >= holdStart + kHold;
+            const int changed =
+                expected[f] < 0 ? 0 : film.differing(f, noteArea, levelOf(expected[f]));
+            const int red = film.reddish(f, lineArea);
+            if (played && f >= 120)
+                QVERIFY2(changed == 0, qPrintable(QStringLiteral("note at frame %1").arg(f)));
+            if (played)
+                QVERIFY2(red == 0, qPrintable(QStringLiteral("drawing at frame %1").arg(f)));
+            else if (f >= holdStart + 10 && f < holdStart + kHold - 10)
+                QVERIFY2(changed > 100 && red > 200,
+                         qPrintable(QStringLiteral("no note or drawing at frame %1: %2, %3")
+                                        .arg(f)
+                                        .arg(changed)
+                                        .arg(red)));
+        }
 
         // Sound: each clip's tone where its footage has it, silence on the cards.
-        QVERIFY(film.sound.size() >= 6 * 48000 - 1024);
+        QVERIFY(film.sound.size() >= (6 + hold) * 48000 - 1024);
         QVERIFY(film.silentBetween(0.0, 1.45));
         QVERIFY2(std::abs(film.onsetAfter(0.0) - 1.5) < 0.02,
                  qPrintable(QString::number(film.onsetAfter(0.0))));
-        QVERIFY(film.silentBetween(3.05, 4.45));
-        QVERIFY2(std::abs(film.onsetAfter(3.05) - 4.5) < 0.02,
+        // Ascent's tone at 0.5 s into it comes after the hold at 0.3 s: the sound pauses with
+        // the picture.
+        QVERIFY(film.silentBetween(3.05, 4.45 + hold));
+        QVERIFY2(std::abs(film.onsetAfter(3.05) - (4.5 + hold)) < 0.02,
                  qPrintable(QString::number(film.onsetAfter(3.05))));
-        QVERIFY(film.silentBetween(5.05, 5.95));
+        QVERIFY(film.silentBetween(5.05 + hold, 5.95 + hold));
 
-        // Ben's: his one clip, 0.5–2.5 s, its tone at 1 s into it.
+        // Ann's clips are not corrected: grey stays grey.
+        for (int f : {30, 89, 120, frames - 1})
+            QVERIFY2(std::abs(film.cb(f, 8, 8) - 128) <= 2 && std::abs(film.cr(f, 8, 8) - 128) <= 2,
+                     qPrintable(QString::number(f)));
+
+        // Ben's: his one clip, 0.5–2.5 s, its tone at 1 s into it, each picture its source
+        // pixel corrected.
         Film ben;
         QVERIFY2(readFilm(out.filePath("2025-03-14 Ben.mp4"), ben, &error), qPrintable(error));
         QCOMPARE(ben.frames.size(), 90);
-        for (int f = 30; f < 90; ++f)
-            QCOMPARE(ben.index(f), (f - 30 + 15) % 64);
+        for (int f = 30; f < 90; ++f) {
+            const std::array<int, 3> want =
+                correctedGrey(levelOf((f - 30 + 15) % 64), m_benCorrection);
+            const std::array<int, 3> got{ben.luma(f, 8, 8), ben.cb(f, 8, 8), ben.cr(f, 8, 8)};
+            for (int c = 0; c < 3; ++c)
+                QVERIFY2(std::abs(got[c] - want[c]) <= 2,
+                         qPrintable(QStringLiteral("frame %1 channel %2: %3, not %4")
+                                        .arg(f)
+                                        .arg(c)
+                                        .arg(got[c])
+                                        .arg(want[c])));
+        }
+        // The card before it is not corrected: still black.
+        QCOMPARE(ben.differing(0, QRect(0, 0, kWidth, 10), 16), 0);
         QVERIFY2(std::abs(ben.onsetAfter(0.0) - 2.0) < 0.02,
                  qPrintable(QString::number(ben.onsetAfter(0.0))));
+    }
+
+    // A drawing lies on the footage where the film letterboxes or pillarboxes it, not on the
+    // whole film: a red line from 10 % to 90 % across, at a fifth of the picture's height.
+    void drawingLiesOnTheFittedPicture_data()
+    {
+        QTest::addColumn<QRect>("picture");
+        QTest::newRow("whole film") << QRect(0, 0, 320, 180);
+        QTest::newRow("pillarboxed") << QRect(80, 0, 160, 180);
+        QTest::newRow("letterboxed") << QRect(0, 45, 320, 90);
+    }
+    void drawingLiesOnTheFittedPicture()
+    {
+        QFETCH(QRect, picture);
+        const Drawing line{{{DrawingTool::Line, DrawingColour::Red, {{0.1, 0.2}, {0.9, 0.2}}}}};
+        const QImage image = m_renderer.renderNote({QString(), line, picture}, QSize(320, 180));
+        QVERIFY2(!image.isNull(), qPrintable(m_renderer.error()));
+        QRect red;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                if (qAlpha(px) > 200 && qRed(px) > 180 && qGreen(px) < 100)
+                    red |= QRect(x, y, 1, 1);
+            }
+        const QPointF from(picture.x() + 0.1 * picture.width(),
+                           picture.y() + 0.2 * picture.height());
+        const QPointF to(picture.x() + 0.9 * picture.width(), from.y());
+        QVERIFY2(std::abs(red.left() - from.x()) <= 3 && std::abs(red.right() - to.x()) <= 3,
+                 qPrintable(QStringLiteral("%1 … %2").arg(red.left()).arg(red.right())));
+        QVERIFY2(std::abs(red.center().y() - from.y()) <= 2 && red.height() <= 12,
+                 qPrintable(QStringLiteral("%1, %2 high").arg(red.center().y()).arg(red.height())));
     }
 
     // A second export beside the first takes the next free name and leaves the first as it was.
@@ -360,7 +495,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(readFilm(out.filePath("2025-03-14 Whole Session.mp4"), film, &error),
                  qPrintable(error));
-        QCOMPARE(film.frames.size(), 270);
+        QCOMPARE(film.frames.size(), 270 + holdFrames());
     }
 
     // Asked for VAAPI where there is none, the film is made with libx264 all the same.

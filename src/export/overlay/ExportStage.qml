@@ -12,6 +12,10 @@ Item {
     property string title
     property string dateText
     property string note
+    // Set before the stage completes; its strokes are the note's marker's drawing.
+    required property DrawingBoard board
+    // Where the footage lies in the film, in the film's pixels.
+    property rect pictureRect: Qt.rect(0, 0, width, height)
 
     readonly property int fadeDuration: Theme.fadeDuration
     readonly property real designHeight: 1080
@@ -39,6 +43,17 @@ Item {
             // The film fades each note by its own clock.
             animated: false
         }
-        // A marker's drawing goes here, over the footage beside its note.
+    }
+    // In the film's pixels over the footage alone, so that letterboxed footage keeps its
+    // strokes on their subject; drawn over by the note as in the debrief.
+    DrawingOverlay {
+        x: root.pictureRect.x
+        y: root.pictureRect.y
+        width: root.pictureRect.width
+        height: root.pictureRect.height
+        z: -1
+        visible: !root.showsCard
+        board: root.board
+        pictureSize: Qt.size(root.pictureRect.width, root.pictureRect.height)
     }
 }

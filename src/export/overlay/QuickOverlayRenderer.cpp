@@ -2,6 +2,7 @@
 
 #include "appsetup/QmlEngineSetup.h"
 #include "export/ExportLogging.h"
+#include "ui/DrawingBoard.h"
 
 #include <QLocale>
 #include <QOffscreenSurface>
@@ -50,8 +51,14 @@ bool QuickOverlayRenderer::ensureStage()
     m_engine = makeEngine();
     QQmlComponent component(m_engine.get(),
                             QUrl(QStringLiteral("qrc:/Tarnwick/Export/ExportStage.qml")));
-    QObject *object = component.create();
+    QObject *object = component.beginCreate(m_engine->rootContext());
     m_stage = qobject_cast<QQuickItem *>(object);
+    if (m_stage) {
+        m_board = new DrawingBoard(m_stage);
+        component.setInitialProperties(m_stage,
+                                       {{QStringLiteral("board"), QVariant::fromValue(m_board)}});
+    }
+    component.completeCreate();
     if (!m_stage) {
         delete object;
         m_error = component.errorString();
@@ -148,6 +155,9 @@ QImage QuickOverlayRenderer::renderNote(const NoteContent &note, QSize size)
         return {};
     m_stage->setProperty("showsCard", false);
     m_stage->setProperty("note", note.text);
+    m_board->setDrawing(note.drawing);
+    const QRect picture = note.pictureRect.isEmpty() ? QRect(QPoint(0, 0), size) : note.pictureRect;
+    m_stage->setProperty("pictureRect", QRectF(picture));
     return render(size);
 }
 

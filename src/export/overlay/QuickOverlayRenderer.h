@@ -14,6 +14,10 @@ class QQuickRenderControl;
 class QQuickWindow;
 
 namespace tarnwick {
+class DrawingBoard;
+}
+
+namespace tarnwick {
 
 // Renders ExportStage.qml off screen: through OpenGL into a framebuffer object where the
 // scene graph is OpenGL (the application), into an image where it is the software one (the
@@ -49,6 +53,7 @@ private:
     std::unique_ptr<QOffscreenSurface> m_surface;
     std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
     QQuickItem *m_stage = nullptr;
+    DrawingBoard *m_board = nullptr; // the stage's, shown by the debrief's drawing items
     QImage m_softwareTarget;
     bool m_software = false;
     bool m_initialised = false;
