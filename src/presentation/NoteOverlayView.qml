@@ -18,6 +18,11 @@ Item {
     property int front: 0
     property bool hasNote: false
 
+    onVisibleChanged: {
+        first.settle()
+        second.settle()
+    }
+
     onNoteChanged: {
         if (note.length === 0) {
             hasNote = false
@@ -49,9 +54,20 @@ Item {
 
         opacity: shown ? 1 : 0
         visible: opacity > 0
+        // While set, a change of opacity is written at once, stopping a fade under way.
+        property bool settling: false
         Behavior on opacity {
-            enabled: root.animated
+            enabled: root.animated && !card.settling
             NumberAnimation { duration: Theme.fadeDuration; easing.type: Easing.InOutQuad }
+        }
+
+        // A stage that is not drawn does not advance a fade: a note leaving as the layer hides
+        // would come back faint with the next clip. Shown or hidden, a card ends its fade at
+        // once.
+        function settle() {
+            settling = true
+            opacity = Qt.binding(() => card.shown ? 1 : 0) // qmllint disable compiler
+            settling = false
         }
 
         Rectangle {

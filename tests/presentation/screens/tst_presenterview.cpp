@@ -248,6 +248,11 @@ private Q_SLOTS:
             QTest::mouseMove(m_presenter, at(small, p));
         QTest::mouseRelease(m_presenter, Qt::LeftButton, {}, at(small, path.last()));
         QCOMPARE(board->strokeCount(), 1);
+        // No note of an earlier clip lingers half faded: its fade began as the stage hid.
+        QCOMPARE(m_controller->currentNoteText(), QString());
+        for (QQuickItem *note : findAllNamed(m_audience->contentItem(), QStringLiteral("note")))
+            QVERIFY2(!note->parentItem()->isVisible(),
+                     qPrintable(note->parentItem()->property("text").toString()));
 
         const QColor yellow(drawing::colourValue(DrawingColour::Yellow));
         const auto around = [](QPoint centre, int radius) {
