@@ -95,20 +95,6 @@ UPDATE Segment SET proxyPath = '2025-03-14/GL010042.LRV' WHERE id = 1;
 UPDATE Metadata SET value = '1.1.0' WHERE key = 'schemaVersion';
 )sql";
 
-// The tables as a build of the given minor version knows them: without the columns added
-// after it.
-std::vector<StoreTable> tablesOfVersion(int minor)
-{
-    std::vector<StoreTable> tables;
-    for (const StoreTable &table : EntityTables::all()) {
-        StoreTable older = table;
-        std::erase_if(older.columns,
-                      [minor](const StoreColumn &column) { return column.addedIn > minor; });
-        tables.push_back(older);
-    }
-    return tables;
-}
-
 // The entity tables' rows, each column with its stored type.
 constexpr const char *kTables[] = {
     "SELECT id || '|' || quote(date) || '|' || libraryPath || '|' || status || '|' || "
@@ -189,18 +175,11 @@ QStringList loadedRows(ModelContext &context, const QStringList &ids)
     return byId(projects) + byId(clips) + byId(segments) + byId(markers);
 }
 
-// The minor version that stores a clip's colour correction.
-int colourMinor()
+// The minor version that added that column.
+int minorAdding(Entity::Kind kind, const char *column)
 {
-    const StoreTable &clips = EntityTables::of(Entity::Kind::Clip);
-    return clips.columns[size_t(clips.indexOf("colourMode"))].addedIn;
-}
-
-// The minor version that stores a marker's drawing.
-int drawingMinor()
-{
-    const StoreTable &markers = EntityTables::of(Entity::Kind::Marker);
-    return markers.columns[size_t(markers.indexOf("drawing"))].addedIn;
+    const StoreTable &table = EntityTables::of(kind);
+    return table.columns[size_t(table.indexOf(column))].addedIn;
 }
 
 // The entity tables as a build of an older minor version describes them: only the columns
@@ -388,7 +367,8 @@ private Q_SLOTS:
             QVERIFY2(saved.ok(), qPrintable(saved.error()));
         }
 
-        const std::vector<StoreTable> older = tablesOfVersion(1);
+        const std::vector<StoreTable> older =
+            tablesBefore(minorAdding(Entity::Kind::Marker, "isFromCamera"));
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
                  SQLITE_OK);
@@ -508,7 +488,8 @@ private Q_SLOTS:
             const Result<> saved = container->mainContext()->save();
             QVERIFY2(saved.ok(), qPrintable(saved.error()));
         }
-        const std::vector<StoreTable> older = tablesBefore(colourMinor());
+        const std::vector<StoreTable> older =
+            tablesBefore(minorAdding(Entity::Kind::Clip, "colourMode"));
         const StoreTable &clips = older[size_t(Entity::Kind::Clip)];
         QCOMPARE(clips.name, "Clip");
         sqlite3 *db = nullptr;
@@ -641,7 +622,7 @@ private Q_SLOTS:
     // an empty drawing, every other row stays as it was, and a drawing saves and reads back.
     void addsTheDrawingToAFileOfTheVersionBefore()
     {
-        const int minor = drawingMinor();
+        const int minor = minorAdding(Entity::Kind::Marker, "drawing");
         QVERIFY(minor >= 1 && minor <= schema::kMinorVersion);
         const std::vector<StoreTable> older = tablesBefore(minor);
         QFile::remove(storePath());
@@ -723,7 +704,8 @@ private Q_SLOTS:
             QVERIFY2(saved.ok(), qPrintable(saved.error()));
         }
 
-        const std::vector<StoreTable> older = tablesBefore(drawingMinor());
+        const std::vector<StoreTable> older =
+            tablesBefore(minorAdding(Entity::Kind::Marker, "drawing"));
         const StoreTable &markers = older[size_t(Entity::Kind::Marker)];
         QCOMPARE(markers.indexOf("drawing"), -1);
         sqlite3 *db = nullptr;

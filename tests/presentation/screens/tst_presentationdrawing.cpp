@@ -1,6 +1,7 @@
 #include "DrawnPixels.h"
 #include "GreyFrames.h"
 #include "OneSessionLibrary.h"
+#include "PicturePoint.h"
 #include "PresentationWindowQml.h"
 #include "QuickItems.h"
 #include "QuietPlayback.h"
@@ -60,11 +61,7 @@ class TestPresentationDrawing : public QObject {
     // Where a point of the picture is in the window now.
     QPoint onScreen(QPointF picturePoint) const
     {
-        QQuickItem *stage = overlay();
-        const QRectF picture = drawing::pictureRect(
-            stage->size(),
-            m_controller->player() ? QSizeF(m_controller->player()->videoSize()) : QSizeF());
-        return stage->mapToScene(drawing::toView(picturePoint, picture)).toPoint();
+        return pictureInScene(*overlay(), m_controller->player(), picturePoint);
     }
     QImage grab() const { return m_window->grabWindow(); }
     // A drag of the real mouse through the points of the picture.

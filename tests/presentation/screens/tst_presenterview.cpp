@@ -1,6 +1,7 @@
 #include "DrawnPixels.h"
 #include "MediaFixtures.h"
 #include "OneSessionLibrary.h"
+#include "PicturePoint.h"
 #include "PresentationWindowQml.h"
 #include "QuickItems.h"
 #include "QuietPlayback.h"
@@ -237,10 +238,8 @@ private Q_SLOTS:
         QQuickItem *small = findNamed(presenterRoot(), QStringLiteral("presenterDrawing"));
         QQuickItem *room = findNamed(m_audience->contentItem(), QStringLiteral("drawingOverlay"));
         QVERIFY(small && small->isVisible() && room);
-        const QSizeF video(m_controller->player()->videoSize());
         const auto at = [&](QQuickItem *overlay, QPointF picturePoint) {
-            const QRectF picture = drawing::pictureRect(overlay->size(), video);
-            return overlay->mapToScene(drawing::toView(picturePoint, picture)).toPoint();
+            return pictureInScene(*overlay, m_controller->player(), picturePoint);
         };
         const QList<QPointF> path{{0.3, 0.3}, {0.4, 0.4}, {0.5, 0.5}, {0.6, 0.55}, {0.7, 0.6}};
         QTest::mousePress(m_presenter, Qt::LeftButton, {}, at(small, path.first()));

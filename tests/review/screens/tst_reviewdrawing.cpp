@@ -1,6 +1,7 @@
 #include "DrawnPixels.h"
 #include "GreyFrames.h"
 #include "OneSessionLibrary.h"
+#include "PicturePoint.h"
 #include "PrivateDisplay.h"
 #include "ReviewScreenFixtures.h"
 #include "TestServices.h"
@@ -65,9 +66,7 @@ class TestReviewDrawing : public QObject {
     // Where a point of the picture lies in the window, on `overlay` drawing `player`.
     static QPoint onScreen(QQuickItem *overlay, media::Player *player, QPointF picturePoint)
     {
-        const QRectF picture =
-            drawing::pictureRect(overlay->size(), player ? QSizeF(player->videoSize()) : QSizeF());
-        return overlay->mapToScene(drawing::toView(picturePoint, picture)).toPoint();
+        return pictureInScene(*overlay, player, picturePoint);
     }
     void drag(QQuickItem *overlay, media::Player *player, const QList<QPointF> &points)
     {
