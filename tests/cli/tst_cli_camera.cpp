@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <sqlite3.h>
 
 using namespace tarnwick;
@@ -178,10 +179,13 @@ private Q_SLOTS:
     {
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QDateTime copied = now.addDays(-3);
+        // Recorded today even just after midnight, so that it is the day "today" files under.
+        const QDateTime recorded =
+            std::max(now.addSecs(-3600), now.toLocalTime().date().startOfDay());
         QString error;
         QVERIFY2(
             makeFootageTree(card("clock"),
-                            {{"GX010001.MP4", now.addSecs(-3600)},
+                            {{"GX010001.MP4", recorded},
                              {"GX010002.MP4", QDateTime(QDate(2016, 1, 1), QTime(0, 0), Qt::UTC)}},
                             &error),
             qPrintable(error));
@@ -195,7 +199,7 @@ private Q_SLOTS:
         const QJsonObject scanned = scan.json().object();
         const QJsonArray days = scanned.value("days").toArray();
         QCOMPARE(days.size(), 2);
-        const QString today = now.date().toString(Qt::ISODate);
+        const QString today = now.toLocalTime().date().toString(Qt::ISODate);
         QCOMPARE(days.at(0)["day"].toString(), today);
         QVERIFY(!days.at(0).toObject().contains("clockUnset"));
         const QJsonObject unsetDay = days.at(1).toObject();
