@@ -31,6 +31,7 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_MediaPlugin)
 
 using namespace tarnwick;
 using namespace tarnwick::bench;
+using namespace tarnwick::appsetup;
 
 namespace {
 

@@ -25,6 +25,8 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::exporting;
 
 namespace {
 

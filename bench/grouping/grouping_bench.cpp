@@ -29,6 +29,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::bench;
+using namespace tarnwick::import;
 
 namespace {
 

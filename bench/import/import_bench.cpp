@@ -27,6 +27,7 @@
 #include <vector>
 
 using namespace tarnwick;
+using namespace tarnwick::import;
 
 namespace {
 

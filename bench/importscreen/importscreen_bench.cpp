@@ -50,6 +50,10 @@
 
 using namespace tarnwick;
 using namespace tarnwick::bench;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::import;
+using namespace tarnwick::services;
+using namespace tarnwick::window;
 
 namespace {
 

@@ -26,6 +26,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::bench;
+using namespace tarnwick::playback;
 
 namespace {
 

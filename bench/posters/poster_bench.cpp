@@ -33,6 +33,8 @@
 #include <unistd.h>
 
 using namespace tarnwick;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::window;
 
 namespace {
 

@@ -28,6 +28,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::bench;
+using namespace tarnwick::presentation;
 
 namespace {
 

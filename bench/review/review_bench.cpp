@@ -41,6 +41,9 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_ReviewPlugin)
 
 using namespace tarnwick;
 using namespace tarnwick::bench;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::review;
+using namespace tarnwick::window;
 
 namespace {
 

@@ -47,6 +47,11 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_PresentationPlugin)
 
 using namespace tarnwick;
 using namespace tarnwick::bench;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::playback;
+using namespace tarnwick::presentation;
+using namespace tarnwick::review;
+using namespace tarnwick::window;
 
 namespace {
 

@@ -34,6 +34,11 @@
 #include <functional>
 
 using namespace tarnwick;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::import;
+using namespace tarnwick::services;
+using namespace tarnwick::shell;
+using namespace tarnwick::window;
 
 namespace {
 

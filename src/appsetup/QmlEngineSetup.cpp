@@ -12,7 +12,7 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 
-namespace tarnwick {
+namespace tarnwick::appsetup {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::unique_ptr<QQmlApplicationEngine> makeEngine()
     return engine;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::appsetup

@@ -5,7 +5,7 @@
 class QGuiApplication;
 class QQmlApplicationEngine;
 
-namespace tarnwick {
+namespace tarnwick::appsetup {
 
 // Once, after the application object exists and before the first window: the OpenGL scene
 // graph the video view renders with, the numeric locale the player needs, the Fusion style
@@ -16,4 +16,4 @@ void prepareApplication(QGuiApplication &app);
 // root) and serves the symbol images.
 std::unique_ptr<QQmlApplicationEngine> makeEngine();
 
-} // namespace tarnwick
+} // namespace tarnwick::appsetup

@@ -274,8 +274,8 @@ openLibrary(const QString &library,
     return container;
 }
 
-void reportSkipped(const QUrl &root, const QList<GoProClipGroup> &groups,
-                   const GoProGrouper::SkipReasons &reasons, QTextStream &err)
+void reportSkipped(const QUrl &root, const QList<import::GoProClipGroup> &groups,
+                   const import::GoProGrouper::SkipReasons &reasons, QTextStream &err)
 {
     const QStringList lines = skippedFileLines(root, groups, reasons);
     for (const QString &line : lines)
@@ -284,12 +284,13 @@ void reportSkipped(const QUrl &root, const QList<GoProClipGroup> &groups,
 }
 
 // Groups the footage below the folder, naming on standard error each file it left out.
-QList<GoProClipGroup> groupFootage(const QString &folder, QTextStream &err)
+QList<import::GoProClipGroup> groupFootage(const QString &folder, QTextStream &err)
 {
     const QUrl root = QUrl::fromLocalFile(folder);
-    const auto reasons = std::make_shared<GoProGrouper::SkipReasons>();
-    QCoro::Task<QList<GoProClipGroup>> grouping = GoProGrouper::groupClips(root, {}, reasons);
-    const QList<GoProClipGroup> groups = QCoro::waitFor(std::move(grouping));
+    const auto reasons = std::make_shared<import::GoProGrouper::SkipReasons>();
+    QCoro::Task<QList<import::GoProClipGroup>> grouping =
+        import::GoProGrouper::groupClips(root, {}, reasons);
+    const QList<import::GoProClipGroup> groups = QCoro::waitFor(std::move(grouping));
     reportSkipped(root, groups, *reasons, err);
     return groups;
 }
@@ -300,7 +301,7 @@ QJsonValue groupCommand(const Options &o, QTextStream &err)
     return groupsJson(groupFootage(o.folder, err));
 }
 
-QCoro::Task<QList<GoProClipGroup>> alreadyGrouped(QList<GoProClipGroup> groups)
+QCoro::Task<QList<import::GoProClipGroup>> alreadyGrouped(QList<import::GoProClipGroup> groups)
 {
     co_return groups;
 }
@@ -308,43 +309,44 @@ QCoro::Task<QList<GoProClipGroup>> alreadyGrouped(QList<GoProClipGroup> groups)
 QJsonValue scanCommand(const Options &o, QTextStream &err)
 {
     requireFolder(o.folder);
-    const QList<GoProClipGroup> groups = groupFootage(o.folder, err);
-    SourceScanner scanner([groups](QUrl) { return alreadyGrouped(groups); });
-    QEventLoop loop;
-    QObject::connect(&scanner, &SourceScanner::isScanningChanged, &loop, [&] {
-        if (!scanner.isScanning())
-            loop.quit();
-    });
-    scanner.scan(QUrl::fromLocalFile(o.folder));
-    if (scanner.isScanning())
-        loop.exec();
-    QJsonArray days;
-    const QMap<QDateTime, qint64> sizes = scanner.sizes();
-    const QMap<QDateTime, qint64> proxySizes = scanner.proxySizes();
-    for (const QDateTime &day : scanner.availableDates()) {
-        QJsonObject entry{{QStringLiteral("day"), dayKey(day)},
-                          {QStringLiteral("bytes"), sizes.value(day)},
-                          {QStringLiteral("proxyBytes"), proxySizes.value(day)}};
-        QJsonArray cameras;
-        for (const media::CameraIdentity &camera : scanner.recordingDays().cameras.value(day))
-            cameras.append(cameraJson(camera));
-        if (!cameras.isEmpty())
-            entry.insert(QStringLiteral("cameras"), cameras);
-        days.append(entry);
-    }
-    if (scanner.hasUnsetClock())
-        days.append(QJsonObject{
-            {QStringLiteral("day"), kClockNotSet},
-            {QStringLiteral("clockUnset"), true},
-            {QStringLiteral("files"), scanner.unsetClockFileCount()},
-            {QStringLiteral("bytes"), scanner.unsetClockSize()},
-            {QStringLiteral("proxyBytes"), scanner.unsetClockProxySize()},
-            {QStringLiteral("modifiedDay"), dayKey(scanner.unsetClockModificationDay())}});
-    const QDateTime selected = scanner.selectedDate();
-    return QJsonObject{{QStringLiteral("days"), days},
-                       {QStringLiteral("selectedDay"),
-                        selected.isValid() ? QJsonValue(dayKey(selected)) : QJsonValue()}};
+    const QList<import::GoProClipGroup> groups = groupFootage(o.folder, err);
+    import::SourceScanner scanner([groups](QUrl) { return alreadyGrouped(groups);
+});
+QEventLoop loop;
+QObject::connect(&scanner, &import::SourceScanner::isScanningChanged, &loop, [&] {
+    if (!scanner.isScanning())
+        loop.quit();
+});
+scanner.scan(QUrl::fromLocalFile(o.folder));
+if (scanner.isScanning())
+    loop.exec();
+QJsonArray days;
+const QMap<QDateTime, qint64> sizes = scanner.sizes();
+const QMap<QDateTime, qint64> proxySizes = scanner.proxySizes();
+for (const QDateTime &day : scanner.availableDates()) {
+    QJsonObject entry{{QStringLiteral("day"), import::dayKey(day)},
+                      {QStringLiteral("bytes"), sizes.value(day)},
+                      {QStringLiteral("proxyBytes"), proxySizes.value(day)}};
+    QJsonArray cameras;
+    for (const media::CameraIdentity &camera : scanner.recordingDays().cameras.value(day))
+        cameras.append(cameraJson(camera));
+    if (!cameras.isEmpty())
+        entry.insert(QStringLiteral("cameras"), cameras);
+    days.append(entry);
 }
+if (scanner.hasUnsetClock())
+    days.append(QJsonObject{
+        {QStringLiteral("day"), kClockNotSet},
+        {QStringLiteral("clockUnset"), true},
+        {QStringLiteral("files"), scanner.unsetClockFileCount()},
+        {QStringLiteral("bytes"), scanner.unsetClockSize()},
+        {QStringLiteral("proxyBytes"), scanner.unsetClockProxySize()},
+        {QStringLiteral("modifiedDay"), import::dayKey(scanner.unsetClockModificationDay())}});
+const QDateTime selected = scanner.selectedDate();
+return QJsonObject{{QStringLiteral("days"), days},
+                   {QStringLiteral("selectedDay"),
+                    selected.isValid() ? QJsonValue(import::dayKey(selected)) : QJsonValue()}};
+} // namespace
 
 // The library for this import alone: refused while the application has it, after the import
 // that has it when another one does.
@@ -368,13 +370,13 @@ LibraryLock lockForImport(const QString &library, QTextStream &err)
 }
 
 // The days of the footage, for a day that has none.
-QString noFootageOn(const QDateTime &day, const QString &folder, const RecordingDays &found)
+QString noFootageOn(const QDateTime &day, const QString &folder, const import::RecordingDays &found)
 {
     QStringList keys;
     for (const QDateTime &d : found.days)
-        keys << dayKey(d);
+        keys << import::dayKey(d);
     const QString what =
-        QStringLiteral("no footage was recorded on %1 in “%2”; ").arg(dayKey(day), folder);
+        QStringLiteral("no footage was recorded on %1 in “%2”; ").arg(import::dayKey(day), folder);
     if (keys.isEmpty())
         return what + QStringLiteral("it holds no readable footage at all");
     return what + QStringLiteral("it has footage from %1").arg(keys.join(QStringLiteral(", ")));
@@ -425,9 +427,9 @@ QJsonValue importCommand(const Options &o, QTextStream &err)
     requireLibraryPlace(library);
     QDateTime day = date.startOfDay(Qt::LocalTime);
     // Looked at before the library is touched: a day without footage changes nothing.
-    const QList<GoProClipGroup> groups = groupFootage(o.folder, err);
+    const QList<import::GoProClipGroup> groups = groupFootage(o.folder, err);
     const QDateTime now = QDateTime::currentDateTime();
-    const RecordingDays found = recordingDaysOf(groups, now);
+    const import::RecordingDays found = import::recordingDaysOf(groups, now);
     if (unsetClock) {
         if (found.unsetClock.fileCount == 0)
             throw Failure(QStringLiteral("no footage in “%1” was recorded with an unset camera "
@@ -445,22 +447,23 @@ QJsonValue importCommand(const Options &o, QTextStream &err)
     auto container = openLibrary(library);
     ModelContext *context = container->mainContext();
 
-    MediaImporter importer([groups](QUrl) { return alreadyGrouped(groups); });
-    importer.setImportsProxies(!o.noProxies);
-    importer.setImportsHiLights(!o.noHiLights);
-    importer.setImportsUnsetClock(unsetClock);
-    importer.setClock([now] { return now; });
-    const ImportResult result = QCoro::waitFor(importer.importAndSave(
-        QUrl::fromLocalFile(o.folder), day, context, QUrl::fromLocalFile(library), !o.reference));
-    if (!result.ok)
-        throw Failure(result.error);
-    QJsonObject json{{QStringLiteral("session"), MediaImporter::folderName(day)},
-                     {QStringLiteral("importedClipCount"), result.importedClipCount}};
-    if (!o.noColourAnalysis)
-        json.insert(QStringLiteral("colourAnalysedClipCount"),
-                    analyseColour(result.project, library, *context, err));
-    return json;
-}
+    import::MediaImporter importer([groups](QUrl) { return alreadyGrouped(groups);
+});
+importer.setImportsProxies(!o.noProxies);
+importer.setImportsHiLights(!o.noHiLights);
+importer.setImportsUnsetClock(unsetClock);
+importer.setClock([now] { return now; });
+const import::ImportResult result = QCoro::waitFor(importer.importAndSave(
+    QUrl::fromLocalFile(o.folder), day, context, QUrl::fromLocalFile(library), !o.reference));
+if (!result.ok)
+    throw Failure(result.error);
+QJsonObject json{{QStringLiteral("session"), import::MediaImporter::folderName(day)},
+                 {QStringLiteral("importedClipCount"), result.importedClipCount}};
+if (!o.noColourAnalysis)
+    json.insert(QStringLiteral("colourAnalysedClipCount"),
+                analyseColour(result.project, library, *context, err));
+return json;
+} // namespace tarnwick::cli
 
 // Every session it can read, written as it reads; each session or session's clips that cannot
 // be read is named on err, and makes the status 1.

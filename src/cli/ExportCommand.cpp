@@ -107,13 +107,13 @@ ExportCommandResult exportFilms(const ExportCommandOptions &options, QTextStream
     }
     const QList<Clip *> presentable = presentableClips(session->clips());
     const QDate date = options.day;
-    QList<ExportTarget> targets;
+    QList<exporting::ExportTarget> targets;
     QStringList students = options.students;
     if (students.isEmpty() && !options.wholeSession)
-        for (const StudentClips &s : studentsOf(presentable))
+        for (const exporting::StudentClips &s : exporting::studentsOf(presentable))
             students << s.student;
     for (const QString &student : students) {
-        ExportTarget target = studentTarget(presentable, student, date);
+        exporting::ExportTarget target = exporting::studentTarget(presentable, student, date);
         if (target.clips.isEmpty())
             result.failures << QStringLiteral("No clip of “%1” on %2 is ready and included.")
                                    .arg(student, date.toString(Qt::ISODate));
@@ -125,23 +125,24 @@ ExportCommandResult exportFilms(const ExportCommandOptions &options, QTextStream
             result.failures << QStringLiteral("No clip on %1 is ready and included.")
                                    .arg(date.toString(Qt::ISODate));
         else
-            targets << wholeSessionTarget(presentable, date);
+            targets << exporting::wholeSessionTarget(presentable, date);
     }
     if (targets.isEmpty())
         return result;
 
-    QuickOverlayRenderer renderer;
-    Exporter exporter(QUrl::fromLocalFile(options.library), &renderer);
+    exporting::QuickOverlayRenderer renderer;
+    exporting::Exporter exporter(QUrl::fromLocalFile(options.library), &renderer);
     ProgressPrinter progress(err, options.progressBar);
     QEventLoop loop;
-    QObject::connect(&exporter, &Exporter::fileProgress, &loop,
+    QObject::connect(&exporter, &exporting::Exporter::fileProgress, &loop,
                      [&](int index, qint64 done, qint64 total) {
-                         progress.show(exportStem(date, targets[index].student), done, total);
+                         progress.show(exporting::exportStem(date, targets[index].student), done,
+                                       total);
                      });
-    QObject::connect(&exporter, &Exporter::fileFinished, &loop,
+    QObject::connect(&exporter, &exporting::Exporter::fileFinished, &loop,
                      [&](int index, const QString &path) {
                          progress.end();
-                         const ExportTarget &t = targets[index];
+                         const exporting::ExportTarget &t = targets[index];
                          QJsonObject file{{QStringLiteral("path"), path},
                                           {QStringLiteral("clips"), int(t.clips.size())}};
                          if (t.student.isEmpty())
@@ -150,14 +151,14 @@ ExportCommandResult exportFilms(const ExportCommandOptions &options, QTextStream
                              file.insert(QStringLiteral("student"), t.student);
                          result.files.append(file);
                      });
-    QObject::connect(&exporter, &Exporter::fileFailed, &loop,
+    QObject::connect(&exporter, &exporting::Exporter::fileFailed, &loop,
                      [&](int index, const QString &reason, bool) {
                          progress.end();
-                         result.failures << exportStem(date, targets[index].student) +
+                         result.failures << exporting::exportStem(date, targets[index].student) +
                                                 QStringLiteral(": ") + reason;
                      });
-    QObject::connect(&exporter, &Exporter::finished, &loop, &QEventLoop::quit);
-    ExportSettings settings;
+    QObject::connect(&exporter, &exporting::Exporter::finished, &loop, &QEventLoop::quit);
+    exporting::ExportSettings settings;
     settings.maxHeight = options.maxHeight;
     exporter.start(targets, QFileInfo(options.out).absoluteFilePath(), settings);
     loop.exec();

@@ -7,15 +7,12 @@
 #include <QJsonObject>
 #include <QList>
 
-namespace tarnwick {
-
 // The command line's JSON forms. Timestamps are UTC with milliseconds.
-namespace cli {
+namespace tarnwick::cli {
 
 QString timestampJson(const QDateTime &time);
-QJsonArray groupsJson(const QList<GoProClipGroup> &groups);
+QJsonArray groupsJson(const QList<import::GoProClipGroup> &groups);
 // A camera's model, firmware and serial, each only where the file names it.
 QJsonObject cameraJson(const media::CameraIdentity &camera);
 
-} // namespace cli
-} // namespace tarnwick
+} // namespace tarnwick::cli

@@ -19,7 +19,7 @@ namespace {
 // and reading it again would only repeat FFmpeg's messages.
 QString reasonSkipped(const QUrl &file)
 {
-    const QByteArray path = nativePathOf(file);
+    const QByteArray path = import::nativePathOf(file);
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return QStringLiteral("cannot be opened: %1")
@@ -34,29 +34,29 @@ QString reasonSkipped(const QUrl &file)
 
 QString nameBelow(const QUrl &root, const QUrl &file)
 {
-    QByteArray base = nativePathOf(root);
+    QByteArray base = import::nativePathOf(root);
     if (!base.endsWith('/'))
         base += '/';
-    QByteArray path = nativePathOf(file);
+    QByteArray path = import::nativePathOf(file);
     if (path.startsWith(base))
         path.remove(0, base.size());
-    return displayPath(path);
+    return import::displayPath(path);
 }
 
 } // namespace
 
-QStringList skippedFileLines(const QUrl &root, const QList<GoProClipGroup> &groups,
-                             const GoProGrouper::SkipReasons &reasons)
+QStringList skippedFileLines(const QUrl &root, const QList<import::GoProClipGroup> &groups,
+                             const import::GoProGrouper::SkipReasons &reasons)
 {
     QSet<QByteArray> grouped;
-    for (const GoProClipGroup &group : groups)
-        for (const ChapterFile &chapter : group.chapters)
-            grouped.insert(nativePathOf(chapter.url));
+    for (const import::GoProClipGroup &group : groups)
+        for (const import::ChapterFile &chapter : group.chapters)
+            grouped.insert(import::nativePathOf(chapter.url));
     QStringList lines;
-    for (const QUrl &file : GoProGrouper::enumerateMP4Files(root)) {
-        if (grouped.contains(nativePathOf(file)))
+    for (const QUrl &file : import::GoProGrouper::enumerateMP4Files(root)) {
+        if (grouped.contains(import::nativePathOf(file)))
             continue;
-        const QString given = reasons.value(nativePathOf(file));
+        const QString given = reasons.value(import::nativePathOf(file));
         lines << QStringLiteral("skipped %1: %2")
                      .arg(nameBelow(root, file), given.isEmpty() ? reasonSkipped(file) : given);
     }

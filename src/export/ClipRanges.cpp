@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 namespace {
 
@@ -25,7 +25,7 @@ QList<SourceRange> compositionRanges(const media::Composition &composition)
     return ranges;
 }
 
-QList<SourceRange> queueRanges(const ClipPlaybackItem &item)
+QList<SourceRange> queueRanges(const playback::ClipPlaybackItem &item)
 {
     QList<SourceRange> ranges;
     double remaining = item.duration.seconds();
@@ -49,7 +49,7 @@ QList<SourceRange> queueRanges(const ClipPlaybackItem &item)
 
 } // namespace
 
-ExportClip exportClip(const Clip &clip, const ClipPlaybackItem &item)
+ExportClip exportClip(const Clip &clip, const playback::ClipPlaybackItem &item)
 {
     ExportClip result;
     result.title = clip.title();
@@ -66,11 +66,11 @@ ExportClip exportClip(const Clip &clip, const ClipPlaybackItem &item)
     // Note times are in the frame of markerPlayerTimes; the film counts from the range start.
     const MediaTime trimIn = clip.trimIn().isNumeric() ? clip.trimIn() : MediaTime::zero();
     const MediaTime origin = item.isQueue() ? item.rangeStart(trimIn) : item.seekTo;
-    const QList<NoteEntry> entries =
-        pairNoteEntries(markersInTrimRange(clip), item.markerPlayerTimes);
-    for (const NoteEntry &entry : entries)
+    const QList<playback::NoteEntry> entries =
+        playback::pairNoteEntries(playback::markersInTrimRange(clip), item.markerPlayerTimes);
+    for (const playback::NoteEntry &entry : entries)
         result.notes.append({(entry.time - origin).seconds(), entry.text, entry.drawing});
     return result;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

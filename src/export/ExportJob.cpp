@@ -18,13 +18,13 @@
 #include <memory>
 #include <optional>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 using namespace ffmpeg;
 
 namespace {
 
-constexpr double kShownFor = std::chrono::duration<double>(kNoteShownFor).count();
+constexpr double kShownFor = std::chrono::duration<double>(playback::kNoteShownFor).count();
 
 struct Cancelled {};
 
@@ -406,4 +406,4 @@ FilmOutcome makeFilm(const FilmRequest &request, const FilmShape &shape,
     return outcome;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -13,7 +13,7 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 // Everything one film needs, read from the library beforehand: the job touches no entity.
 struct FilmRequest {
@@ -55,4 +55,4 @@ using FilmProgress = std::function<void(qint64 done, qint64 total)>;
 FilmOutcome makeFilm(const FilmRequest &request, const FilmShape &shape,
                      const std::atomic_bool &cancel, const FilmProgress &progress);
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -1,5 +1,7 @@
 #include "export/ExportLogging.h"
 
-namespace tarnwick {
+namespace tarnwick::exporting {
+
 Q_LOGGING_CATEGORY(lcExport, "tarnwick.export", QtInfoMsg)
-}
+
+} // namespace tarnwick::exporting

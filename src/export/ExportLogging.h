@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
+
 Q_DECLARE_LOGGING_CATEGORY(lcExport)
-}
+
+} // namespace tarnwick::exporting

@@ -11,7 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 namespace {
 
@@ -98,4 +98,4 @@ Result<QString> publishFilm(const QString &partialPath, const QString &folder, c
     return Failure{QStringLiteral("Every name for “%1” is taken.").arg(stem)};
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QString>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 // A name from user input made safe as one file name: no separators, no control or reserved
 // characters, no leading dot, not empty, at most 120 characters.
@@ -21,4 +21,4 @@ Result<QString> createPartialFile(const QString &folder, const QString &stem);
 // when taken. Never replaces a file, also one made meanwhile. The final path.
 Result<QString> publishFilm(const QString &partialPath, const QString &folder, const QString &stem);
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 // A stretch of one file that plays, in the file's own seconds.
 struct SourceRange {
@@ -42,4 +42,4 @@ struct OverlayImages {
     double fadeSeconds = 0.3;   // how long a note takes to fade in or out
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 // How a film is made. The height is a ceiling: footage smaller than it keeps its own size.
 struct ExportSettings {
@@ -18,4 +18,4 @@ struct ExportSettings {
     QString vaapiDevice = QStringLiteral("/dev/dri/renderD128");
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -2,7 +2,7 @@
 
 #include "model/Clip.h"
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 namespace {
 
@@ -43,4 +43,4 @@ ExportTarget wholeSessionTarget(const QList<Clip *> &presentable, const QDate &d
     return ExportTarget{QString(), date, presentable};
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -6,8 +6,10 @@
 #include <QString>
 
 namespace tarnwick {
-
 class Project;
+} // namespace tarnwick
+
+namespace tarnwick::exporting {
 
 // A student of a session and how many of the session's presentable clips are theirs.
 struct StudentClips {
@@ -26,4 +28,4 @@ ExportTarget studentTarget(const QList<Clip *> &presentable, const QString &stud
 // Every presentable clip, every student.
 ExportTarget wholeSessionTarget(const QList<Clip *> &presentable, const QDate &date);
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 namespace {
 
@@ -66,7 +66,7 @@ QCoro::Task<Result<FilmRequest>> Exporter::plan(ExportTarget target, QString fol
     request.folder = folder;
     request.stem = exportStem(target.date, target.student);
     request.settings = settings;
-    ClipCompositionBuilder builder(m_libraryRoot);
+    playback::ClipCompositionBuilder builder(m_libraryRoot);
     QList<QPointer<Clip>> clips;
     for (Clip *clip : target.clips)
         clips.append(clip);
@@ -74,7 +74,7 @@ QCoro::Task<Result<FilmRequest>> Exporter::plan(ExportTarget target, QString fol
         if (!clip)
             co_return Failure{QStringLiteral("A clip was deleted during the export.")};
         auto build = builder.buildItem(clip, clip->markers());
-        const std::optional<ClipPlaybackItem> item = co_await build;
+        const std::optional<playback::ClipPlaybackItem> item = co_await build;
         if (!self || !clip)
             co_return Failure{QStringLiteral("A clip was deleted during the export.")};
         if (!item)
@@ -188,4 +188,4 @@ QCoro::Task<> Exporter::run(QList<ExportTarget> targets, QString folder, ExportS
     Q_EMIT finished();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -13,8 +13,11 @@
 #include <memory>
 
 namespace tarnwick {
-
 class Clip;
+} // namespace tarnwick
+
+namespace tarnwick::exporting {
+
 class OverlayRenderer;
 
 // One film to make: a student's clips, or the whole session's (student empty).
@@ -69,4 +72,4 @@ private:
     bool m_running = false;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -12,7 +12,7 @@ extern "C" {
 #include <QString>
 #include <memory>
 
-namespace tarnwick::ffmpeg {
+namespace tarnwick::exporting::ffmpeg {
 
 struct CodecContextFree {
     void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
@@ -60,4 +60,4 @@ inline QString errorText(int code)
 inline constexpr int kSampleRate = 48000;
 inline constexpr int kChannels = 2;
 
-} // namespace tarnwick::ffmpeg
+} // namespace tarnwick::exporting::ffmpeg

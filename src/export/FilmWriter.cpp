@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 using namespace ffmpeg;
 
@@ -304,4 +304,4 @@ Result<> FilmWriter::finish()
     return {};
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

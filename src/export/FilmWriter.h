@@ -7,7 +7,7 @@
 #include <QSize>
 #include <QString>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 // The film's file: H.264 (High, yuv420p) and AAC in MP4 with the index before the media data,
 // at a constant frame rate. Runs on the calling (worker) thread.
@@ -59,4 +59,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

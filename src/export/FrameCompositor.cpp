@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 using namespace ffmpeg;
 
@@ -186,4 +186,4 @@ Result<const AVFrame *> FrameCompositor::picture(const QImage &opaque)
     return static_cast<const AVFrame *>(m_yuv.get());
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

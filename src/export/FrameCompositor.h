@@ -8,7 +8,7 @@
 #include <QSize>
 #include <functional>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 // A picture laid over a frame: premultiplied ARGB at the film's size.
 struct OverlayLayer {
@@ -53,4 +53,4 @@ private:
     int m_lastFormat = -1;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

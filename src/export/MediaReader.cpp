@@ -7,7 +7,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 using namespace ffmpeg;
 
@@ -213,4 +213,4 @@ Result<> MediaReader::decodeAudio(const AVPacket *packet)
     return {};
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 // Decodes one footage file from a point on: its pictures as decoded, its sound resampled to
 // the film's 48 kHz stereo planar float. Runs on the calling (worker) thread.
@@ -52,4 +52,4 @@ private:
     std::vector<float> m_resampled[ffmpeg::kChannels];
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -5,7 +5,7 @@
 #include <QEasingCurve>
 #include <algorithm>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 namespace {
 
@@ -21,7 +21,7 @@ double eased(double progress)
 QList<NoteLayer> noteLayersAt(const QList<ExportNote> &notes, double seconds, double shownFor,
                               double fadeSeconds)
 {
-    QList<NoteEntry> entries;
+    QList<playback::NoteEntry> entries;
     entries.reserve(notes.size());
     for (const ExportNote &note : notes)
         entries.append({MediaTime::fromSeconds(note.time), note.text});
@@ -29,7 +29,7 @@ QList<NoteLayer> noteLayersAt(const QList<ExportNote> &notes, double seconds, do
     QList<NoteLayer> layers;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         // Of notes at one time the debrief shows the one the rules pick at that time.
-        if (noteAtOrBefore(entries, entries[i].time) != i)
+        if (playback::noteAtOrBefore(entries, entries[i].time) != i)
             continue;
         const double start = notes[i].time;
         double end = start + shownFor;
@@ -46,4 +46,4 @@ QList<NoteLayer> noteLayersAt(const QList<ExportNote> &notes, double seconds, do
     return layers;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

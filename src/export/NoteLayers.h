@@ -4,7 +4,7 @@
 
 #include <QList>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 // A note drawn over one frame, with the opacity its fade gives it there.
 struct NoteLayer {
@@ -20,4 +20,4 @@ struct NoteLayer {
 QList<NoteLayer> noteLayersAt(const QList<ExportNote> &notes, double seconds, double shownFor,
                               double fadeSeconds);
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -8,7 +8,7 @@
 #include <QSize>
 #include <QString>
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 // What a clip's title card says.
 struct CardContent {
@@ -39,4 +39,4 @@ public:
     virtual double fadeSeconds() const = 0;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace tarnwick {
+namespace tarnwick::import {
 
 namespace {
 
@@ -122,4 +122,4 @@ void GoProGrouper::attachCompanions(QList<ChapterFile> &chapters)
     }
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::import

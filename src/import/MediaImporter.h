@@ -17,11 +17,14 @@
 #include <optional>
 
 namespace tarnwick {
-
-struct CopyNames;
 class InsertHold;
 class ModelContext;
 class Project;
+} // namespace tarnwick
+
+namespace tarnwick::import {
+
+struct CopyNames;
 
 // What an import call ended with.
 struct ImportResult {
@@ -189,4 +192,4 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelled;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::import

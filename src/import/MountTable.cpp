@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-namespace tarnwick {
+namespace tarnwick::import {
 
 namespace {
 
@@ -72,4 +72,4 @@ MountChanges diffMounts(const QList<MountEntry> &before, const QList<MountEntry>
     return changes;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::import

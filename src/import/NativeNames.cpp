@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-namespace tarnwick {
+namespace tarnwick::import {
 
 namespace {
 
@@ -94,4 +94,4 @@ QString displayPath(const QUrl &url)
     return displayPath(nativePathOf(url));
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::import

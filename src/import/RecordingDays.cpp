@@ -6,7 +6,7 @@
 #include <QSet>
 #include <algorithm>
 
-namespace tarnwick {
+namespace tarnwick::import {
 
 RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups, const QDateTime &now)
 {
@@ -61,7 +61,7 @@ RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups, const QDateTi
 
 QString cameraKey(const media::CameraIdentity &camera)
 {
-    return cameraKey(camera.model, camera.firmware, camera.serial);
+    return tarnwick::cameraKey(camera.model, camera.firmware, camera.serial);
 }
 
 QString dayKey(const QDateTime &day)
@@ -69,4 +69,4 @@ QString dayKey(const QDateTime &day)
     return day.toLocalTime().date().toString(Qt::ISODate);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::import

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace tarnwick {
+namespace tarnwick::import {
 
 namespace {
 
@@ -113,4 +113,4 @@ void VolumeMonitor::announce(MountedCards::Change change)
         Q_EMIT selectedCardIndexChanged();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::import

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <exception>
 
-namespace tarnwick {
+namespace tarnwick::playback {
 
 Q_LOGGING_CATEGORY(lcClipCompositionBuilder, "ClipCompositionBuilder", QtInfoMsg)
 
@@ -353,4 +353,4 @@ MediaTime ClipCompositionBuilder::currentClipTime(const media::Player &player,
     return item.clipTime(player, trimIn);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

@@ -16,16 +16,18 @@
 #include <optional>
 
 namespace tarnwick {
-
 class Clip;
 class Marker;
+} // namespace tarnwick
 
-namespace media {
+namespace tarnwick::media {
 class Composition;
 class CompositionTrack;
 class Player;
 struct TimeRange;
-} // namespace media
+} // namespace tarnwick::media
+
+namespace tarnwick::playback {
 
 Q_DECLARE_LOGGING_CATEGORY(lcClipCompositionBuilder)
 
@@ -97,4 +99,4 @@ private:
     QUrl m_libraryRoot;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <utility>
 
-namespace tarnwick {
+namespace tarnwick::playback {
 
 namespace {
 
@@ -672,4 +672,4 @@ bool ClipPlayback::holdAtNote(int index, media::Player::SeekCompletion completio
     return true;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

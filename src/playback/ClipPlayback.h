@@ -13,12 +13,14 @@
 #include <optional>
 
 namespace tarnwick {
-
 class Clip;
+} // namespace tarnwick
 
-namespace media {
+namespace tarnwick::media {
 class PlaybackSettings;
-}
+} // namespace tarnwick::media
+
+namespace tarnwick::playback {
 
 // Plays one clip's item in the player its shape needs, and reports what screens show of it:
 // the position on the clip's timeline, progress through the trimmed range, the notes
@@ -228,4 +230,4 @@ private:
     bool m_observing = false;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace tarnwick {
+namespace tarnwick::playback {
 
 namespace {
 
@@ -112,4 +112,4 @@ double ClipPlaybackItem::elapsedSeconds(const media::Player &player) const
     return (player.currentTime() - seekTo).seconds();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

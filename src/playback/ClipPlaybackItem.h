@@ -8,11 +8,11 @@
 #include <memory>
 #include <optional>
 
-namespace tarnwick {
-
-namespace media {
+namespace tarnwick::media {
 class Player;
-}
+} // namespace tarnwick::media
+
+namespace tarnwick::playback {
 
 // A clip in playable form, made once per build and not changed afterwards. Three shapes:
 // one file (chapters empty, item stops at the out point), a composition starting at the in
@@ -68,6 +68,6 @@ struct ClipPlaybackItem {
 
 using ClipPlaybackItemPtr = std::shared_ptr<const ClipPlaybackItem>;
 
-} // namespace tarnwick
+} // namespace tarnwick::playback
 
-Q_DECLARE_METATYPE(tarnwick::ClipPlaybackItem)
+Q_DECLARE_METATYPE(tarnwick::playback::ClipPlaybackItem)

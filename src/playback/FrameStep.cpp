@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tarnwick {
+namespace tarnwick::playback {
 
 namespace {
 
@@ -81,4 +81,4 @@ QCoro::Task<MediaTime> loadFrameDuration(ClipPlaybackItemPtr item, QPointer<cons
     co_return frame.isNumeric() && frame > MediaTime::zero() ? frame : MediaTime::invalid();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

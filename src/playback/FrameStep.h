@@ -8,8 +8,10 @@
 #include <QUrl>
 
 namespace tarnwick {
-
 class Clip;
+} // namespace tarnwick
+
+namespace tarnwick::playback {
 
 // One step of a frame back or forward from clip time `now`, for footage whose frames last
 // `frame`, kept within [start, end) of the range that plays. Review and the debrief step
@@ -35,4 +37,4 @@ FrameStep frameStep(const MediaTime &now, const MediaTime &frame, int direction,
 QCoro::Task<MediaTime> loadFrameDuration(ClipPlaybackItemPtr item, QPointer<const Clip> clip,
                                          QUrl libraryRoot);
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

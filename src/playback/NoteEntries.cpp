@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace tarnwick {
+namespace tarnwick::playback {
 
 namespace {
 
@@ -100,4 +100,4 @@ std::optional<MediaTime> previousMarkerTime(const QList<NoteEntry> &entries, con
     return passedTime;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

@@ -9,9 +9,11 @@
 #include <optional>
 
 namespace tarnwick {
-
 class Clip;
 class Marker;
+} // namespace tarnwick
+
+namespace tarnwick::playback {
 
 // How long a note stays on screen in the debrief (and in an exported film).
 inline constexpr std::chrono::milliseconds kNoteShownFor{4000};
@@ -57,4 +59,4 @@ std::optional<MediaTime> nextMarkerTime(const QList<NoteEntry> &entries, const M
 // that was passed less than 3 s ago (a second press goes further back).
 std::optional<MediaTime> previousMarkerTime(const QList<NoteEntry> &entries, const MediaTime &now);
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

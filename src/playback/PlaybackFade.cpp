@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tarnwick {
+namespace tarnwick::playback {
 
 double fadeVolume(double elapsedSeconds, double durationSeconds)
 {
@@ -24,4 +24,4 @@ bool progressTick(double elapsedSeconds, double durationSeconds, ProgressTick *t
     return true;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tarnwick {
+namespace tarnwick::playback {
 
 // What one progress tick sets, given the seconds played of the trimmed range and its length.
 struct ProgressTick {
@@ -15,4 +15,4 @@ double fadeVolume(double elapsedSeconds, double durationSeconds);
 // Nothing for a range without length.
 bool progressTick(double elapsedSeconds, double durationSeconds, ProgressTick *tick);
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

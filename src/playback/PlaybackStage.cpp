@@ -7,7 +7,7 @@
 #include <QCoroTask>
 #include <algorithm>
 
-namespace tarnwick {
+namespace tarnwick::playback {
 
 PlaybackStage::PlaybackStage(Options options, QObject *parent)
     : QObject(parent), m_options(options), m_places(size_t(std::max(options.places, 1)))
@@ -201,4 +201,4 @@ void PlaybackStage::markUsed(int place)
     m_places[size_t(place)].lastUsed = ++m_uses;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

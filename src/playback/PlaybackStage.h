@@ -13,8 +13,11 @@
 #include <vector>
 
 namespace tarnwick {
-
 class Clip;
+} // namespace tarnwick
+
+namespace tarnwick::playback {
+
 class ClipCompositionBuilder;
 
 // The clip playbacks a screen draws: at most `places` of them, each at its own place for its
@@ -84,15 +87,15 @@ public:
 
 Q_SIGNALS:
     // A playback was made at `place`, before it plays anything: its owner connects to it.
-    void playbackMade(tarnwick::ClipPlayback *playback, int place);
+    void playbackMade(tarnwick::playback::ClipPlayback *playback, int place);
     // It is about to be cleared and let go: nothing it reports from now on concerns anyone.
-    void aboutToRetire(tarnwick::ClipPlayback *playback, int place);
+    void aboutToRetire(tarnwick::playback::ClipPlayback *playback, int place);
     // A place's player was made, replaced or let go.
     void playersChanged();
     void frontChanged();
     void aheadChanged();
     // `playback` drew the first frame of its item.
-    void firstFrameShown(tarnwick::ClipPlayback *playback);
+    void firstFrameShown(tarnwick::playback::ClipPlayback *playback);
 
 private:
     struct Place {
@@ -113,4 +116,4 @@ private:
     int m_ahead = -1;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

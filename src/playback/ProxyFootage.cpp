@@ -6,7 +6,7 @@
 
 #include <QFileInfo>
 
-namespace tarnwick::proxyfootage {
+namespace tarnwick::playback::proxyfootage {
 
 namespace {
 
@@ -83,4 +83,4 @@ QCoro::Task<ClipPlaybackItemPtr> buildProxyItem(std::shared_ptr<ClipCompositionB
     co_return std::make_shared<const ClipPlaybackItem>(std::move(*built));
 }
 
-} // namespace tarnwick::proxyfootage
+} // namespace tarnwick::playback::proxyfootage

@@ -9,10 +9,13 @@
 #include <memory>
 
 namespace tarnwick {
-
 class Clip;
-class ClipCompositionBuilder;
 class Segment;
+} // namespace tarnwick
+
+namespace tarnwick::playback {
+
+class ClipCompositionBuilder;
 
 // The camera's low-resolution copies, recorded over the same times as the footage. A clip
 // plays or scrubs them only when every segment has its copy on disk, so that playback never
@@ -40,4 +43,5 @@ QCoro::Task<ClipPlaybackItemPtr> buildProxyItem(std::shared_ptr<ClipCompositionB
                                                 QPointer<Clip> clip);
 
 } // namespace proxyfootage
-} // namespace tarnwick
+
+} // namespace tarnwick::playback

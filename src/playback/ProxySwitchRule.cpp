@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tarnwick {
+namespace tarnwick::playback {
 
 int ProxySwitchRule::dropsSince(const media::PlaybackHealth &began,
                                 const media::PlaybackHealth &now)
@@ -21,4 +21,4 @@ bool ProxySwitchRule::shouldSwitch(const media::PlaybackHealth &began,
     return dropsSince(began, now) > kToleratedDrops;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

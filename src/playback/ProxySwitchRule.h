@@ -2,7 +2,7 @@
 
 #include "media/PlaybackHealth.h"
 
-namespace tarnwick {
+namespace tarnwick::playback {
 
 // When a clip's full-resolution playback gives way to its proxy: the machine did not keep up
 // with the footage as playback began. Later drops (a busy moment minutes in) keep the footage,
@@ -22,4 +22,4 @@ struct ProxySwitchRule {
     static int dropsSince(const media::PlaybackHealth &began, const media::PlaybackHealth &now);
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-namespace tarnwick {
+namespace tarnwick::playback {
 
 namespace {
 
@@ -46,4 +46,4 @@ void SeekAwaiter::await_suspend(std::coroutine_handle<> waiting)
     start([resumption](bool finished) { resumption->resume(finished); });
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

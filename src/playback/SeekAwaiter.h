@@ -8,7 +8,7 @@
 #include <functional>
 #include <utility>
 
-namespace tarnwick {
+namespace tarnwick::playback {
 
 // co_await an exact seek: resumes the coroutine once the frame at the new time is shown,
 // with false when the seek was superseded, or when whatever was to run it went away without
@@ -42,4 +42,4 @@ inline SeekAwaiter waitForSeek(media::Player *player, const MediaTime &time)
         });
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::playback

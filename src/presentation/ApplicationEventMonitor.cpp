@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 ApplicationEventMonitor::ApplicationEventMonitor(QList<QEvent::Type> types, Handler handler)
     : m_types(std::move(types)), m_handler(std::move(handler))
@@ -26,4 +26,4 @@ bool ApplicationEventMonitor::eventFilter(QObject *receiver, QEvent *event)
     return handler(receiver, event);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

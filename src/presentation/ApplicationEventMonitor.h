@@ -5,7 +5,7 @@
 #include <QObject>
 #include <functional>
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 // Sees the events of the given types for every receiver in the application before they are
 // delivered. The handler swallows an event by returning true. Destroying the monitor removes
@@ -25,4 +25,4 @@ private:
     Handler m_handler;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

@@ -10,7 +10,7 @@
 #include <QQuickWindow>
 #include <algorithm>
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 namespace {
 
@@ -283,4 +283,4 @@ void InputController::start(Command command)
     }
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

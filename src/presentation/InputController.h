@@ -12,7 +12,7 @@
 
 class QKeyEvent;
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 class ApplicationEventMonitor;
 
@@ -83,4 +83,4 @@ private:
     Delay m_backTapTimer;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

@@ -1,6 +1,6 @@
 #include "presentation/KeyBindings.h"
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 KeyCommand keyCommandFor(int key, Qt::KeyboardModifiers modifiers)
 {
@@ -45,4 +45,4 @@ PeriodAction periodActionFor(bool canStepFrame)
     return canStepFrame ? PeriodAction::StepForward : PeriodAction::ToggleBlank;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

@@ -2,7 +2,7 @@
 
 #include <Qt>
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 // What a key press in the presentation means. Taps are counted into multi-press sequences.
 enum class KeyCommand {
@@ -39,4 +39,4 @@ PeriodAction periodActionFor(bool canStepFrame);
 // Ctrl+Z, which takes back the last stroke.
 KeyCommand keyCommandFor(int key, Qt::KeyboardModifiers modifiers);
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

@@ -1,6 +1,6 @@
 #include "presentation/MultiPressCounter.h"
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 MultiPressCounter::Outcome MultiPressCounter::press()
 {
@@ -24,4 +24,4 @@ MultiPressCounter::Outcome MultiPressCounter::windowElapsed()
     }
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

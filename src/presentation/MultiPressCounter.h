@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 // Counts the presses of one clicker button into sequences, so that one button can mean three
 // things. A sequence stays open while each press follows the previous one within `window`;
@@ -38,4 +38,4 @@ private:
     int m_count = 0;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

@@ -1,6 +1,6 @@
 #include "presentation/PresentationCommands.h"
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 PresentationCommands::~PresentationCommands() = default;
 
@@ -12,4 +12,4 @@ void PresentationCommands::setIsCursorVisible(bool visible)
     Q_EMIT isCursorVisibleChanged();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

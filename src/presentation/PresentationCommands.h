@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QObject>
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 // The commands that keyboard, clicker and mouse input send to a running presentation, and the
 // pointer visibility that input writes and the screens read. The presentation controller
@@ -51,4 +51,4 @@ private:
     bool m_isCursorVisible = true;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 namespace {
 
@@ -29,15 +29,15 @@ double speedAfter(double speed)
 }
 
 // The build keeps the builder alive itself: the controller may go away while it runs.
-QCoro::Task<ClipPlaybackItemPtr> buildWith(std::shared_ptr<ClipCompositionBuilder> builder,
-                                           QPointer<Clip> clip)
+QCoro::Task<playback::ClipPlaybackItemPtr>
+buildWith(std::shared_ptr<playback::ClipCompositionBuilder> builder, QPointer<Clip> clip)
 {
     if (!builder || !clip)
-        co_return ClipPlaybackItemPtr{};
+        co_return playback::ClipPlaybackItemPtr{};
     auto built = co_await builder->buildItem(clip, clip->markers());
     if (!built)
-        co_return ClipPlaybackItemPtr{};
-    co_return std::make_shared<const ClipPlaybackItem>(std::move(*built));
+        co_return playback::ClipPlaybackItemPtr{};
+    co_return std::make_shared<const playback::ClipPlaybackItem>(std::move(*built));
 }
 
 } // namespace
@@ -59,21 +59,22 @@ PresentationController::PresentationController(const QList<Clip *> &clips, const
       m_skipAdvanceTimer(m_options.skipAdvanceDelay, m_options.clock),
       m_noteDismissTimer(m_options.noteShownDelay, m_options.clock),
       m_speedShownTimer(m_options.speedShownDelay, m_options.clock),
-      m_frameDuration(defaultFrameDuration())
+      m_frameDuration(playback::defaultFrameDuration())
 {
-    PlaybackStage::Options stage;
+    playback::PlaybackStage::Options stage;
     stage.playback.playbackSettings = m_options.playbackSettings;
     stage.playback.videoOutput = m_options.videoOutput;
     stage.playback.fadeAudio = true;
-    m_stage = new PlaybackStage(stage, this);
-    m_drawing = new DrawingBoard(this);
-    connect(m_stage, &PlaybackStage::playersChanged, this,
+    m_stage = new playback::PlaybackStage(stage, this);
+    m_drawing = new ui::DrawingBoard(this);
+    connect(m_stage, &playback::PlaybackStage::playersChanged, this,
             &PresentationController::stagePlayersChanged);
-    connect(m_stage, &PlaybackStage::firstFrameShown, this,
+    connect(m_stage, &playback::PlaybackStage::firstFrameShown, this,
             &PresentationController::updateVideoReady);
     // Nothing a playback reports once it is let go concerns this presentation.
-    connect(m_stage, &PlaybackStage::aboutToRetire, this,
-            [this](ClipPlayback *playback) { disconnect(playback, nullptr, this, nullptr); });
+    connect(
+        m_stage, &playback::PlaybackStage::aboutToRetire, this,
+        [this](playback::ClipPlayback *playback) { disconnect(playback, nullptr, this, nullptr); });
     connect(&m_noteDismissTimer, &Delay::elapsed, this, [this] { setCurrentNoteText({}); });
     connect(&m_skipAdvanceTimer, &Delay::elapsed, this,
             &PresentationController::moveOnFromSkippedCard);
@@ -122,7 +123,7 @@ void PresentationController::setLibraryRoot(const QUrl &root)
     if (m_started || (root == m_libraryRoot && m_builder))
         return;
     m_libraryRoot = root;
-    m_builder = std::make_shared<ClipCompositionBuilder>(root);
+    m_builder = std::make_shared<playback::ClipCompositionBuilder>(root);
     m_stage->setBuilder(m_builder);
     Q_EMIT libraryRootChanged();
 }
@@ -187,7 +188,7 @@ void PresentationController::setCurrentClipIndex(int index)
     Q_EMIT currentClipIndexChanged();
 }
 
-void PresentationController::setPrefetch(int index, ClipPlaybackItemPtr item)
+void PresentationController::setPrefetch(int index, playback::ClipPlaybackItemPtr item)
 {
     if (m_prefetchedIndex == index && m_prefetchedItem == item)
         return;
@@ -384,11 +385,11 @@ QCoro::Task<> PresentationController::restartOrGoBack()
         co_return;
     }
     QPointer<PresentationController> self(this);
-    auto seeking = SeekAwaiter(
-        [playback = QPointer<ClipPlayback>(m_playback)](media::Player::SeekCompletion done) {
-            if (playback)
-                playback->seekToStart(std::move(done));
-        });
+    auto seeking = playback::SeekAwaiter([playback = QPointer<playback::ClipPlayback>(m_playback)](
+                                             media::Player::SeekCompletion done) {
+        if (playback)
+            playback->seekToStart(std::move(done));
+    });
     co_await seeking;
     if (!self)
         co_return;
@@ -432,7 +433,7 @@ QCoro::Task<> PresentationController::seekFromEnded(double fraction)
     const LatestCall::Ticket request = m_requests.next(this);
     m_building = request;
     const QPointer<Clip> clip = m_clips[m_currentClipIndex];
-    const ClipPlaybackItemPtr item = co_await build(clip);
+    const playback::ClipPlaybackItemPtr item = co_await build(clip);
     if (!request)
         co_return;
     m_building = {};
@@ -520,12 +521,13 @@ void PresentationController::setBlank(bool blank)
     Q_EMIT isBlankChanged();
 }
 
-QCoro::Task<> PresentationController::learnFrameDuration(Clip *clip, ClipPlaybackItemPtr item)
+QCoro::Task<> PresentationController::learnFrameDuration(Clip *clip,
+                                                         playback::ClipPlaybackItemPtr item)
 {
     if (!item || item == m_frameDurationItem)
         co_return;
     m_frameDurationItem = item;
-    m_frameDuration = defaultFrameDuration();
+    m_frameDuration = playback::defaultFrameDuration();
     QPointer<PresentationController> self(this);
     auto loading = loadFrameDuration(item, clip, m_libraryRoot);
     const MediaTime frame = co_await loading;
@@ -598,7 +600,7 @@ QCoro::Task<> PresentationController::enterTitleCard(int index)
     setSpeed(1.0);
     setCurrentClipIndex(index);
     const QPointer<Clip> clip = m_clips[index];
-    ClipPlaybackItemPtr item;
+    playback::ClipPlaybackItemPtr item;
     if (m_prefetchedIndex == index && m_prefetchedItem) {
         item = m_prefetchedItem;
         m_building = {};
@@ -635,13 +637,13 @@ void PresentationController::prefetchNext(int index)
 QCoro::Task<> PresentationController::runPrefetch(int index, int next)
 {
     const LatestCall::Ticket run = m_runs.current(this);
-    const ClipPlaybackItemPtr item = co_await build(m_clips[next]);
+    const playback::ClipPlaybackItemPtr item = co_await build(m_clips[next]);
     if (!run || m_currentClipIndex != index)
         co_return;
     setPrefetch(next, item);
 }
 
-QCoro::Task<ClipPlaybackItemPtr> PresentationController::build(Clip *clip)
+QCoro::Task<playback::ClipPlaybackItemPtr> PresentationController::build(Clip *clip)
 {
     // Nothing of this object is touched once the build has started: the controller may be
     // gone when it finishes.
@@ -657,9 +659,9 @@ media::Player *PresentationController::player() const
     return m_playback ? m_playback->player() : nullptr;
 }
 
-QList<NoteEntry> PresentationController::noteEntries() const
+QList<playback::NoteEntry> PresentationController::noteEntries() const
 {
-    return m_playback ? m_playback->noteEntries() : QList<NoteEntry>{};
+    return m_playback ? m_playback->noteEntries() : QList<playback::NoteEntry>{};
 }
 
 MediaTime PresentationController::lastTriggeredNoteTime() const
@@ -675,11 +677,12 @@ QList<media::Player *> PresentationController::stagePlayers() const
 
 media::Player *PresentationController::prerolledPlayer() const
 {
-    ClipPlayback *preroll = m_stage->ahead();
+    playback::ClipPlayback *preroll = m_stage->ahead();
     return preroll && m_prerolledItem ? preroll->player() : nullptr;
 }
 
-void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr &item, bool paused)
+void PresentationController::startPlaying(Clip *clip, const playback::ClipPlaybackItemPtr &item,
+                                          bool paused)
 {
     if (!item)
         return;
@@ -688,7 +691,7 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
     teardownPlayback();
 
     // The title card's clip waits in its player at its in point: it only needs to be shown.
-    ClipPlayback *playback = m_prerolledItem == item ? m_stage->ahead() : nullptr;
+    playback::ClipPlayback *playback = m_prerolledItem == item ? m_stage->ahead() : nullptr;
     releasePreroll();
     if (!playback)
         playback = load(clip, item);
@@ -698,18 +701,19 @@ void PresentationController::startPlaying(Clip *clip, const ClipPlaybackItemPtr 
     playback->setSpeed(m_speed);
     learnFrameDuration(clip, item);
     m_playbackConnections
-        << connect(playback, &ClipPlayback::notesChanged, this,
+        << connect(playback, &playback::ClipPlayback::notesChanged, this,
                    [this, playback] { setMarkerFractions(playback->noteFractions()); })
-        << connect(playback, &ClipPlayback::progressChanged, this,
+        << connect(playback, &playback::ClipPlayback::progressChanged, this,
                    [this, playback] { setPlaybackProgress(playback->progress()); })
-        << connect(playback, &ClipPlayback::isPlayingChanged, this,
+        << connect(playback, &playback::ClipPlayback::isPlayingChanged, this,
                    [this, playback] { setIsPlaying(playback->isPlaying()); })
-        << connect(playback, &ClipPlayback::noteCrossed, this,
+        << connect(playback, &playback::ClipPlayback::noteCrossed, this,
                    [this](int index, const QString &text) { handleNoteCrossed(index, text); })
         // Teardown disconnects: a playback left behind by a newer command advances nothing.
-        << connect(playback, &ClipPlayback::playedToEnd, this, [this] { advance(); })
-        << connect(playback, &ClipPlayback::failed, this, [this] { handlePlaybackFailed(); })
-        << connect(playback, &ClipPlayback::isShowingProxyChanged, this,
+        << connect(playback, &playback::ClipPlayback::playedToEnd, this, [this] { advance(); })
+        << connect(playback, &playback::ClipPlayback::failed, this,
+                   [this] { handlePlaybackFailed(); })
+        << connect(playback, &playback::ClipPlayback::isShowingProxyChanged, this,
                    &PresentationController::isShowingProxyChanged);
 
     setPlaybackDuration(item->duration.seconds());
@@ -732,7 +736,7 @@ void PresentationController::teardownPlayback()
     setMarkerFractions({});
     m_currentPlaybackItem.reset();
     setIsPlaying(false);
-    if (ClipPlayback *playback = m_playback) {
+    if (playback::ClipPlayback *playback = m_playback) {
         // Nothing it reports from here on concerns this presentation; its player stays on the
         // stage for a later clip.
         for (const QMetaObject::Connection &connection : std::as_const(m_playbackConnections))
@@ -748,11 +752,11 @@ void PresentationController::teardownPlayback()
 
 // ---- the stage's players
 
-void PresentationController::preroll(Clip *clip, const ClipPlaybackItemPtr &item)
+void PresentationController::preroll(Clip *clip, const playback::ClipPlaybackItemPtr &item)
 {
     if (!item)
         return;
-    ClipPlayback *playback = load(clip, item);
+    playback::ClipPlayback *playback = load(clip, item);
     if (media::Player *player = playback->player())
         player->setVolume(0); // the fade raises it once it plays
     playback->setSpeed(1.0);
@@ -760,7 +764,7 @@ void PresentationController::preroll(Clip *clip, const ClipPlaybackItemPtr &item
     m_prerolledItem = item;
     learnFrameDuration(clip, item);
     m_prerollFailure =
-        connect(playback, &ClipPlayback::failed, this, [this] { handlePrerollFailed(); });
+        connect(playback, &playback::ClipPlayback::failed, this, [this] { handlePrerollFailed(); });
     Q_EMIT prerolledPlayerChanged();
 }
 
@@ -787,9 +791,10 @@ void PresentationController::handlePrerollFailed()
     setState({PresentationStateKind::TitleCard, m_clips.value(index), {}});
 }
 
-ClipPlayback *PresentationController::load(Clip *clip, const ClipPlaybackItemPtr &item)
+playback::ClipPlayback *PresentationController::load(Clip *clip,
+                                                     const playback::ClipPlaybackItemPtr &item)
 {
-    ClipPlayback *playback = m_stage->load(m_stage->placeFor(*item), item, clip);
+    playback::ClipPlayback *playback = m_stage->load(m_stage->placeFor(*item), item, clip);
     // The clip's proxies, for its playback to move to when the footage drops frames as it
     // begins; the footage plays wherever the machine keeps up.
     m_stage->offerProxy(playback, clip, item);
@@ -829,7 +834,8 @@ void PresentationController::handlePlaybackFailed()
 
 void PresentationController::handleNoteCrossed(int index, const QString &text)
 {
-    const QList<NoteEntry> notes = m_playback ? m_playback->noteEntries() : QList<NoteEntry>{};
+    const QList<playback::NoteEntry> notes =
+        m_playback ? m_playback->noteEntries() : QList<playback::NoteEntry>{};
     const bool forwards = m_playback && m_playback->player() && m_playback->player()->rate() > 0;
     if (!forwards || index < 0 || index >= notes.size() || !notes[index].holdsPlayback() ||
         !m_playback->holdAtNote(index)) {
@@ -888,4 +894,4 @@ void PresentationController::showNote(const QString &text)
     Q_EMIT noteShown(text);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

@@ -20,18 +20,20 @@
 #include <functional>
 #include <memory>
 
-namespace tarnwick {
-
+namespace tarnwick::playback {
 class ClipCompositionBuilder;
 class ClipPlayback;
 class PlaybackStage;
+} // namespace tarnwick::playback
+
+namespace tarnwick::presentation {
 
 // What the screen shows. The clip belongs to the title card and playing states, the item to
 // playing only.
 struct PresentationState {
     PresentationStateKind kind = PresentationStateKind::None;
     QPointer<Clip> clip;
-    ClipPlaybackItemPtr playbackItem;
+    playback::ClipPlaybackItemPtr playbackItem;
 };
 
 // Drives the fullscreen debrief: walks its clips in order, a title card first, then the
@@ -44,14 +46,14 @@ struct PresentationState {
 // While a title card shows, its clip waits in a player of its own, paused on the frame at its
 // in point and silent: starting it only shows that player and lets it play. The screen keeps
 // two players at most, each reused for the clips after.
-class PresentationController : public tarnwick::PresentationCommands {
+class PresentationController : public tarnwick::presentation::PresentationCommands {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QList<tarnwick::Clip *> clips READ clips WRITE setClips NOTIFY clipsChanged FINAL)
     Q_PROPERTY(
         QUrl libraryRoot READ libraryRoot WRITE setLibraryRoot NOTIFY libraryRootChanged FINAL)
-    Q_PROPERTY(tarnwick::PresentationStateNs::PresentationStateKind state READ stateKind NOTIFY
-                   stateChanged FINAL)
+    Q_PROPERTY(tarnwick::presentation::PresentationStateNs::PresentationStateKind state READ
+                   stateKind NOTIFY stateChanged FINAL)
     Q_PROPERTY(tarnwick::Clip *currentClip READ currentClip NOTIFY stateChanged FINAL)
     Q_PROPERTY(int currentClipIndex READ currentClipIndex NOTIFY currentClipIndexChanged FINAL)
     Q_PROPERTY(QList<qint64> skippedClips READ skippedClips NOTIFY skippedClipsChanged FINAL)
@@ -83,14 +85,14 @@ class PresentationController : public tarnwick::PresentationCommands {
     Q_PROPERTY(bool isBlank READ isBlank NOTIFY isBlankChanged FINAL)
     // What is drawn on the paused frame; every window of the presentation shows and draws on
     // this one board. Drawing is possible while a clip is paused; playing clears it.
-    Q_PROPERTY(tarnwick::DrawingBoard *drawing READ drawing CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::ui::DrawingBoard *drawing READ drawing CONSTANT FINAL)
     // Playback stopped at a marker kept with a drawing, which shows with its note until the
     // presenter plays on or moves elsewhere in the clip.
     Q_PROPERTY(bool isHeldAtMarker READ isHeldAtMarker NOTIFY isHeldAtMarkerChanged FINAL)
 
 public:
     // A build of one clip's item; null when the clip cannot be played.
-    using ItemBuild = std::function<QCoro::Task<ClipPlaybackItemPtr>(Clip *clip)>;
+    using ItemBuild = std::function<QCoro::Task<playback::ClipPlaybackItemPtr>(Clip *clip)>;
 
     struct Options {
         // Render for the screen's video view; None or a software renderer in tests.
@@ -102,7 +104,7 @@ public:
         // How long the card of a clip that cannot be played shows before the next clip's.
         std::chrono::milliseconds skipAdvanceDelay{2000};
         // How long a note stays on screen, paused or not.
-        std::chrono::milliseconds noteShownDelay{kNoteShownFor};
+        std::chrono::milliseconds noteShownDelay{playback::kNoteShownFor};
         // How long the stage shows a new speed.
         std::chrono::milliseconds speedShownDelay{1500};
         // What the delays above run on; null for the real clock.
@@ -133,16 +135,16 @@ public:
     bool isCurrentClipSkipped() const { return m_currentClipSkipped; }
     int prefetchedIndex() const { return m_prefetchedIndex; }
     bool hasPrefetchedItem() const { return m_prefetchedItem != nullptr; }
-    ClipPlaybackItemPtr prefetchedItem() const { return m_prefetchedItem; }
-    ClipPlaybackItemPtr preparedItem() const { return m_preparedItem; }
-    ClipPlaybackItemPtr currentPlaybackItem() const { return m_currentPlaybackItem; }
+    playback::ClipPlaybackItemPtr prefetchedItem() const { return m_prefetchedItem; }
+    playback::ClipPlaybackItemPtr preparedItem() const { return m_preparedItem; }
+    playback::ClipPlaybackItemPtr currentPlaybackItem() const { return m_currentPlaybackItem; }
     // Empty while no note is shown.
     QString currentNoteText() const { return m_currentNoteText; }
     bool isPlaying() const { return m_isPlaying; }
     double playbackProgress() const { return m_playbackProgress; }
     double playbackDuration() const { return m_playbackDuration; }
     QList<double> markerFractions() const { return m_markerFractions; }
-    QList<NoteEntry> noteEntries() const;
+    QList<playback::NoteEntry> noteEntries() const;
     MediaTime lastTriggeredNoteTime() const;
     // The player of the clip that plays; null in every other state.
     media::Player *player() const;
@@ -162,7 +164,7 @@ public:
     bool isBlank() const { return m_isBlank; }
     // One frame of the footage that plays; 1/30 s until its header tells.
     MediaTime frameDuration() const { return m_frameDuration; }
-    DrawingBoard *drawing() const { return m_drawing; }
+    ui::DrawingBoard *drawing() const { return m_drawing; }
     bool isHeldAtMarker() const { return m_heldNote >= 0; }
     // True while a title card (or the clip of the end card) is being built for the latest
     // request; the state still shows what came before.
@@ -245,13 +247,13 @@ private:
     QCoro::Task<> enterTitleCard(int index);
     void prefetchNext(int index);
     QCoro::Task<> runPrefetch(int index, int next);
-    QCoro::Task<ClipPlaybackItemPtr> build(Clip *clip);
-    void startPlaying(Clip *clip, const ClipPlaybackItemPtr &item, bool paused);
+    QCoro::Task<playback::ClipPlaybackItemPtr> build(Clip *clip);
+    void startPlaying(Clip *clip, const playback::ClipPlaybackItemPtr &item, bool paused);
     void teardownPlayback();
-    void preroll(Clip *clip, const ClipPlaybackItemPtr &item);
+    void preroll(Clip *clip, const playback::ClipPlaybackItemPtr &item);
     void releasePreroll();
     void handlePrerollFailed();
-    ClipPlayback *load(Clip *clip, const ClipPlaybackItemPtr &item);
+    playback::ClipPlayback *load(Clip *clip, const playback::ClipPlaybackItemPtr &item);
     void updateVideoReady();
     QCoro::Task<> restartOrGoBack();
     void seekInCurrentPlayer(double fraction);
@@ -266,11 +268,11 @@ private:
     void setSpeed(double speed);
     void setSpeedShown(bool shown);
     void setBlank(bool blank);
-    QCoro::Task<> learnFrameDuration(Clip *clip, ClipPlaybackItemPtr item);
+    QCoro::Task<> learnFrameDuration(Clip *clip, playback::ClipPlaybackItemPtr item);
 
     void setState(PresentationState state);
     void setCurrentClipIndex(int index);
-    void setPrefetch(int index, ClipPlaybackItemPtr item);
+    void setPrefetch(int index, playback::ClipPlaybackItemPtr item);
     void setCurrentNoteText(const QString &text);
     void setIsPlaying(bool playing);
     void setPlaybackProgress(double progress);
@@ -285,12 +287,12 @@ private:
     QList<QPointer<Clip>> m_clips;
     QList<qint64> m_clipIds;
     QUrl m_libraryRoot;
-    std::shared_ptr<ClipCompositionBuilder> m_builder;
+    std::shared_ptr<playback::ClipCompositionBuilder> m_builder;
     bool m_started = false;
 
     PresentationState m_state;
     std::function<void()> m_onStop;
-    ClipPlaybackItemPtr m_prefetchedItem;
+    playback::ClipPlaybackItemPtr m_prefetchedItem;
     int m_prefetchedIndex = -1;
     QSet<qint64> m_skippedClips;
     bool m_currentClipSkipped = false;
@@ -302,26 +304,26 @@ private:
     QList<double> m_markerFractions;
 
     int m_currentClipIndex = 0;
-    ClipPlaybackItemPtr m_preparedItem;
+    playback::ClipPlaybackItemPtr m_preparedItem;
     // The clip that plays: its player, notes, progress and end.
-    QPointer<ClipPlayback> m_playback;
+    QPointer<playback::ClipPlayback> m_playback;
     QList<QMetaObject::Connection> m_playbackConnections;
     // The stage's players, each with what it plays; made when first needed, kept until stop.
     // Its front is `m_playback`; the title card's clip is pre-rolled ahead.
-    PlaybackStage *m_stage = nullptr;
-    ClipPlaybackItemPtr m_prerolledItem;
+    playback::PlaybackStage *m_stage = nullptr;
+    playback::ClipPlaybackItemPtr m_prerolledItem;
     QMetaObject::Connection m_prerollFailure;
     bool m_videoReady = false;
     Delay m_noteDismissTimer;
-    ClipPlaybackItemPtr m_currentPlaybackItem;
+    playback::ClipPlaybackItemPtr m_currentPlaybackItem;
     double m_speed = 1.0;
     bool m_speedShown = false;
     Delay m_speedShownTimer;
     bool m_isBlank = false;
     MediaTime m_frameDuration;
     // The item whose frame length m_frameDuration is, or is being read for.
-    ClipPlaybackItemPtr m_frameDurationItem;
-    DrawingBoard *m_drawing = nullptr;
+    playback::ClipPlaybackItemPtr m_frameDurationItem;
+    ui::DrawingBoard *m_drawing = nullptr;
     // The note playback is held at (into the playback's notes); -1 for none.
     int m_heldNote = -1;
 
@@ -333,4 +335,4 @@ private:
     LatestCall m_runs;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

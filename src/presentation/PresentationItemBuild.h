@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 // Makes a presentation's playable items in place of the composition builder: tests hand one
 // to a session to hold builds back.
@@ -27,4 +27,4 @@ private:
     PresentationController::ItemBuild m_build;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

@@ -1,6 +1,6 @@
 #include "presentation/PresentationNavigation.h"
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 namespace {
 
@@ -76,4 +76,4 @@ bool restartGoesToPreviousClip(const MediaTime &sinceStart, int currentIndex)
     return sinceStart < MediaTime::make(1800, MediaTime::kPreferredTimescale) && currentIndex > 0;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

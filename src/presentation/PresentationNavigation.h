@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 namespace PresentationStateNs {
 Q_NAMESPACE
@@ -51,4 +51,4 @@ NavigationStep navigationStep(NavigationCommand command, PresentationStateKind s
 // the first one.
 bool restartGoesToPreviousClip(const MediaTime &sinceStart, int currentIndex);
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

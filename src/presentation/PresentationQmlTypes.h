@@ -5,13 +5,13 @@
 
 #include <QtQml/qqml.h>
 
-namespace tarnwick::qml {
+namespace tarnwick::presentation::qml {
 
 // The base of the controller, which carries isCursorVisible. The controller names it with its
 // namespace, the only spelling by which Qt 6.4's type registrar finds a base.
 struct PresentationCommandsForeign {
     Q_GADGET
-    QML_FOREIGN(tarnwick::PresentationCommands)
+    QML_FOREIGN(tarnwick::presentation::PresentationCommands)
     QML_ANONYMOUS
 };
 
@@ -23,4 +23,4 @@ struct ManualClockForeign {
     QML_UNCREATABLE("made in C++")
 };
 
-} // namespace tarnwick::qml
+} // namespace tarnwick::presentation::qml

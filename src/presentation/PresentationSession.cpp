@@ -11,7 +11,7 @@
 #include <QQuickWindow>
 #include <QSettings>
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 namespace {
 
@@ -140,7 +140,7 @@ QRect PresentationSession::presenterGeometry() const
 void PresentationSession::leaveFullScreen()
 {
     if (m_window)
-        tarnwick::leaveFullScreen(*m_window, m_restore);
+        tarnwick::presentation::leaveFullScreen(*m_window, m_restore);
 }
 
 void PresentationSession::componentComplete()
@@ -229,4 +229,4 @@ void PresentationSession::followPresentationScreen()
         showFullScreenOn(*m_window, screen);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

@@ -17,15 +17,18 @@ Q_MOC_INCLUDE("model/Delay.h")
 Q_MOC_INCLUDE("presentation/PresenterViewState.h")
 
 namespace tarnwick {
-
 class Clip;
+class ManualClock;
+} // namespace tarnwick
+
+namespace tarnwick::media {
+class OutputPicker;
+} // namespace tarnwick::media
+
+namespace tarnwick::presentation {
+
 class InputController;
 class PresenterViewState;
-class ManualClock;
-
-namespace media {
-class OutputPicker;
-}
 
 // The life of one presentation screen. When the screen is built it makes the screen's
 // controller over the clips as they are then, with the application's playback settings, and
@@ -43,17 +46,17 @@ class PresentationSession : public QQuickItem {
     Q_PROPERTY(tarnwick::media::PlaybackSettings *playbackSettings READ playbackSettings WRITE
                    setPlaybackSettings NOTIFY playbackSettingsChanged REQUIRED FINAL)
     // Null for the composition builder.
-    Q_PROPERTY(tarnwick::PresentationItemBuild *itemBuild READ itemBuild WRITE setItemBuild NOTIFY
-                   itemBuildChanged FINAL)
+    Q_PROPERTY(tarnwick::presentation::PresentationItemBuild *itemBuild READ itemBuild WRITE
+                   setItemBuild NOTIFY itemBuildChanged FINAL)
     // What the presentation's delays (pointer hiding, multi-press windows, cards that move on,
     // notes) run on; null for the real clock.
     Q_PROPERTY(tarnwick::ManualClock *clock READ clock WRITE setClock NOTIFY clockChanged FINAL)
     // Null until the screen is built; then fixed.
-    Q_PROPERTY(
-        tarnwick::PresentationController *controller READ controller NOTIFY controllerChanged FINAL)
+    Q_PROPERTY(tarnwick::presentation::PresentationController *controller READ controller NOTIFY
+                   controllerChanged FINAL)
     Q_PROPERTY(tarnwick::media::OutputPicker *outputs READ outputs NOTIFY controllerChanged FINAL)
-    Q_PROPERTY(
-        tarnwick::PresenterViewState *presenter READ presenter NOTIFY controllerChanged FINAL)
+    Q_PROPERTY(tarnwick::presentation::PresenterViewState *presenter READ presenter NOTIFY
+                   controllerChanged FINAL)
     // The user's setting: with two screens, the one the debrief is not on shows the presenter
     // view. Kept for the next debriefs.
     Q_PROPERTY(bool presenterViewEnabled READ presenterViewEnabled WRITE setPresenterViewEnabled
@@ -144,4 +147,4 @@ private:
     bool m_enteredFullScreen = false;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

@@ -7,7 +7,7 @@
 
 #include <QLocale>
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 PresenterViewState::PresenterViewState(PresentationController *controller, Options options,
                                        QObject *parent)
@@ -114,7 +114,7 @@ void PresenterViewState::updateNotes()
     const double duration = m_controller ? m_controller->playbackDuration() : 0;
     if (clip && clip->trimIn().isNumeric()) {
         const double start = clip->trimIn().seconds();
-        for (const Marker *marker : markersInTrimRange(*clip)) {
+        for (const Marker *marker : playback::markersInTrimRange(*clip)) {
             const double at = marker->timecode().seconds() - start;
             PresenterNote note;
             note.text = marker->noteText();
@@ -153,4 +153,4 @@ void PresenterViewState::updateNextNote()
     Q_EMIT notesChanged();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

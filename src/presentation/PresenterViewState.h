@@ -14,8 +14,11 @@
 Q_MOC_INCLUDE("presentation/PresentationController.h")
 
 namespace tarnwick {
-
 class Clip;
+} // namespace tarnwick
+
+namespace tarnwick::presentation {
+
 class PresentationController;
 
 // One note of the clip on stage, for the presenter's list.
@@ -49,7 +52,8 @@ class PresenterViewState : public QObject {
     Q_PROPERTY(bool hasNextClip READ hasNextClip NOTIFY clipsChanged FINAL)
     Q_PROPERTY(QString nextTitle READ nextTitle NOTIFY clipsChanged FINAL)
     Q_PROPERTY(QString nextStudent READ nextStudent NOTIFY clipsChanged FINAL)
-    Q_PROPERTY(QList<tarnwick::PresenterNote> notes READ notes NOTIFY notesChanged FINAL)
+    Q_PROPERTY(
+        QList<tarnwick::presentation::PresenterNote> notes READ notes NOTIFY notesChanged FINAL)
     // Index into notes; -1 when every note has been passed (or there is none).
     Q_PROPERTY(int nextNoteIndex READ nextNoteIndex NOTIFY notesChanged FINAL)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY timeChanged FINAL)
@@ -112,4 +116,4 @@ private:
     int m_nextNote = -1;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

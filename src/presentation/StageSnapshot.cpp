@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QQuickWindow>
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 StageSnapshot::StageSnapshot(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -40,7 +40,7 @@ void StageSnapshot::geometryChange(const QRectF &newGeometry, const QRectF &oldG
 void StageSnapshot::updateShownRect()
 {
     const QSizeF source = m_source ? m_source->size() : QSizeF();
-    const QRectF shown = drawing::pictureRect(size(), source);
+    const QRectF shown = ui::pictureRect(size(), source);
     if (shown == m_shownRect)
         return;
     m_shownRect = shown;
@@ -108,4 +108,4 @@ void StageSnapshot::paint(QPainter *painter)
     painter->drawImage(target, m_image);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

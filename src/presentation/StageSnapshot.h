@@ -10,7 +10,7 @@
 
 Q_MOC_INCLUDE("model/Delay.h")
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 // The picture of another window's item, small, taken again every `interval`: the presenter's
 // copy of what the room sees. A player draws into one view only (one render context per
@@ -70,4 +70,4 @@ private:
     int m_grabs = 0;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

@@ -1,6 +1,6 @@
 #include "presentation/WindowPlacement.h"
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 namespace {
 
@@ -58,4 +58,4 @@ void leaveFullScreen(QWindow &window, const WindowRestore &before)
         window.showMaximized();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QWindow>
 
-namespace tarnwick {
+namespace tarnwick::presentation {
 
 // How a window was shown before the presentation took it to full screen.
 struct WindowRestore {
@@ -26,4 +26,4 @@ void showFullScreenOn(QWindow &window, QScreen *screen);
 // that was in full screen already before comes back as a normal window.
 void leaveFullScreen(QWindow &window, const WindowRestore &before);
 
-} // namespace tarnwick
+} // namespace tarnwick::presentation

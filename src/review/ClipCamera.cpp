@@ -3,7 +3,7 @@
 #include "model/CameraNames.h"
 #include "model/Clip.h"
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 ClipCamera::ClipCamera(QObject *parent) : QObject(parent) {}
 
@@ -41,4 +41,4 @@ QString ClipCamera::suggestedStudentName() const
     return *m_remembered;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -9,8 +9,10 @@
 Q_MOC_INCLUDE("model/Clip.h")
 
 namespace tarnwick {
-
 class Clip;
+} // namespace tarnwick
+
+namespace tarnwick::review {
 
 // The camera behind the clip the review shows, and the student name that camera was last
 // used for, offered while the clip has none: shown as a suggestion, written only when the
@@ -48,4 +50,4 @@ private:
     mutable std::optional<QString> m_remembered;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 namespace {
 
@@ -65,17 +65,18 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
       m_ownEditor(new ClipEditor(nullptr, this)), m_editor(m_ownEditor),
       m_markers(new ClipMarkers(nullptr, this)), m_preview(new ScrubPreview(this)),
       m_transport(new ReviewTransport(this)), m_timeline(new ClipTimelineState(this)),
-      m_debug(new PlaybackDebugState(this)), m_drawing(new DrawingBoard(this))
+      m_debug(new PlaybackDebugState(this)), m_drawing(new ui::DrawingBoard(this))
 {
-    PlaybackStage::Options stage;
+    playback::PlaybackStage::Options stage;
     stage.playback.playbackSettings = m_playbackSettings;
     stage.playback.videoOutput = m_options.videoOutput;
     // The review's player is drawn small: its decoders need few threads.
     stage.playback.outputHeight = int(m_playerHeight);
-    m_stage = new PlaybackStage(stage, this);
-    connect(m_stage, &PlaybackStage::playbackMade, this, &ClipDetailState::follow);
-    connect(m_stage, &PlaybackStage::aboutToRetire, this,
-            [this](ClipPlayback *playback) { disconnect(playback, nullptr, this, nullptr); });
+    m_stage = new playback::PlaybackStage(stage, this);
+    connect(m_stage, &playback::PlaybackStage::playbackMade, this, &ClipDetailState::follow);
+    connect(
+        m_stage, &playback::PlaybackStage::aboutToRetire, this,
+        [this](playback::ClipPlayback *playback) { disconnect(playback, nullptr, this, nullptr); });
     connect(&PlayerHeightBroadcast::instance(), &PlayerHeightBroadcast::stored, this,
             [this](double height) {
                 if (height == m_playerHeight)
@@ -95,7 +96,7 @@ ClipDetailState::ClipDetailState(Clip *clip, const QUrl &libraryRoot,
         }
         updateCanDraw();
     });
-    connect(m_drawing, &DrawingBoard::strokesChanged, this,
+    connect(m_drawing, &ui::DrawingBoard::strokesChanged, this,
             [this] { m_settledStrokes = std::min(m_settledStrokes, m_drawing->strokeCount()); });
     setReloadClock(m_options.clock);
     setClip(clip);
@@ -106,7 +107,7 @@ ClipDetailState::~ClipDetailState()
     m_reloadDelay->stop();
     // Nothing it reports from here on reaches a screen that is going.
     for (int place = 0; place < m_stage->places(); ++place) {
-        if (ClipPlayback *playback = m_stage->at(place))
+        if (playback::ClipPlayback *playback = m_stage->at(place))
             disconnect(playback, nullptr, this, nullptr);
     }
     m_transport->setPlayback(nullptr);
@@ -207,7 +208,7 @@ void ClipDetailState::analyseColourAgain()
 
 // ---- observable state
 
-ClipPlayback *ClipDetailState::playback() const
+playback::ClipPlayback *ClipDetailState::playback() const
 {
     return m_stage->front();
 }
@@ -219,7 +220,7 @@ int ClipDetailState::frontSlot() const
 
 bool ClipDetailState::canPlay() const
 {
-    const ClipPlayback *front = m_stage->front();
+    const playback::ClipPlayback *front = m_stage->front();
     return !m_isLoading && !m_failed && front && front->item() && front->player();
 }
 
@@ -230,13 +231,13 @@ bool ClipDetailState::hasTimeline() const
 
 media::Player *ClipDetailState::player() const
 {
-    const ClipPlayback *front = m_stage->front();
+    const playback::ClipPlayback *front = m_stage->front();
     return front ? front->player() : nullptr;
 }
 
-ClipPlaybackItemPtr ClipDetailState::playbackItem() const
+playback::ClipPlaybackItemPtr ClipDetailState::playbackItem() const
 {
-    const ClipPlayback *front = m_stage->front();
+    const playback::ClipPlayback *front = m_stage->front();
     return front ? front->item() : nullptr;
 }
 
@@ -312,8 +313,9 @@ void ClipDetailState::start()
     if (m_started)
         return;
     m_started = true;
-    m_builder = m_options.makeBuilder ? m_options.makeBuilder(m_libraryRoot)
-                                      : std::make_shared<ClipCompositionBuilder>(m_libraryRoot);
+    m_builder = m_options.makeBuilder
+                    ? m_options.makeBuilder(m_libraryRoot)
+                    : std::make_shared<playback::ClipCompositionBuilder>(m_libraryRoot);
     m_stage->setBuilder(m_builder);
     m_preview->setSource(m_clip, m_builder, {m_playbackSettings, m_options.videoOutput});
     loadClip();
@@ -335,8 +337,8 @@ QCoro::Task<> ClipDetailState::loadClip()
     clearPlayback();
     const QPointer<Clip> clip = m_clip;
     // The build keeps its builder alive: the screen may go while it runs.
-    const std::shared_ptr<ClipCompositionBuilder> builder = m_builder;
-    std::optional<ClipPlaybackItem> built;
+    const std::shared_ptr<playback::ClipCompositionBuilder> builder = m_builder;
+    std::optional<playback::ClipPlaybackItem> built;
     if (clip && builder) {
         auto building = builder->buildItem(clip, clip->markers());
         built = co_await building;
@@ -344,8 +346,8 @@ QCoro::Task<> ClipDetailState::loadClip()
     if (!ticket)
         co_return;
     if (built && clip) {
-        auto item = std::make_shared<const ClipPlaybackItem>(std::move(*built));
-        ClipPlayback *playback = m_stage->load(0, item, clip, [this, ticket](bool shown) {
+        auto item = std::make_shared<const playback::ClipPlaybackItem>(std::move(*built));
+        playback::ClipPlayback *playback = m_stage->load(0, item, clip, [this, ticket](bool shown) {
             if (ticket && shown)
                 setIsFrameShown(true);
         });
@@ -360,23 +362,24 @@ QCoro::Task<> ClipDetailState::loadClip()
     Q_EMIT playbackChanged();
 }
 
-QCoro::Task<> ClipDetailState::loadFrameDuration(ClipPlaybackItemPtr item)
+QCoro::Task<> ClipDetailState::loadFrameDuration(playback::ClipPlaybackItemPtr item)
 {
     if (!m_clip)
         co_return;
     QPointer<ClipDetailState> self(this);
-    auto loading = tarnwick::loadFrameDuration(std::move(item), m_clip.data(), m_libraryRoot);
+    auto loading =
+        tarnwick::playback::loadFrameDuration(std::move(item), m_clip.data(), m_libraryRoot);
     const MediaTime frame = co_await loading;
     if (self)
         m_transport->setFrameDuration(frame);
 }
 
 // Connected once, when the stage makes it.
-void ClipDetailState::follow(ClipPlayback *playback)
+void ClipDetailState::follow(playback::ClipPlayback *playback)
 {
-    connect(playback, &ClipPlayback::failed, this,
+    connect(playback, &playback::ClipPlayback::failed, this,
             [this, playback](const QString &message) { handleFailure(playback, message); });
-    connect(playback, &ClipPlayback::isShowingProxyChanged, this, [this, playback] {
+    connect(playback, &playback::ClipPlayback::isShowingProxyChanged, this, [this, playback] {
         if (playback == m_stage->front())
             Q_EMIT isShowingProxyChanged();
     });
@@ -386,7 +389,7 @@ void ClipDetailState::follow(ClipPlayback *playback)
 
 bool ClipDetailState::isShowingProxy() const
 {
-    const ClipPlayback *front = m_stage->front();
+    const playback::ClipPlayback *front = m_stage->front();
     return front && front->isShowingProxy();
 }
 
@@ -402,7 +405,7 @@ void ClipDetailState::clearPlayback()
     }
 }
 
-void ClipDetailState::handleFailure(ClipPlayback *playback, const QString &message)
+void ClipDetailState::handleFailure(playback::ClipPlayback *playback, const QString &message)
 {
     if (m_stage->placeOf(playback) < 0)
         return;
@@ -446,21 +449,21 @@ QCoro::Task<> ClipDetailState::silentReload(LatestCall::Ticket ticket)
         co_return;
     Q_EMIT reloadStarted();
     const QPointer<Clip> clip = m_clip;
-    const std::shared_ptr<ClipCompositionBuilder> builder = m_builder;
+    const std::shared_ptr<playback::ClipCompositionBuilder> builder = m_builder;
     // After each wait: a newer rebuild, a new load or a failure has taken over.
     const auto dropped = [&] { return !ticket || !clip || m_failed || m_isLoading; };
     auto building = builder->buildItem(clip, clip->markers());
-    std::optional<ClipPlaybackItem> built = co_await building;
+    std::optional<playback::ClipPlaybackItem> built = co_await building;
     if (dropped() || !built)
         co_return;
-    auto item = std::make_shared<const ClipPlaybackItem>(std::move(*built));
-    QPointer<ClipPlayback> current = m_stage->front();
+    auto item = std::make_shared<const playback::ClipPlaybackItem>(std::move(*built));
+    QPointer<playback::ClipPlayback> current = m_stage->front();
     const bool onQueuePlayer = current && qobject_cast<media::QueuePlayer *>(current->player());
     if (!item->isQueue() && current && current->player() && !onQueuePlayer) {
-        ClipPlaybackItemPtr proxy;
+        playback::ClipPlaybackItemPtr proxy;
         if (current->isShowingProxy()) {
             // Built first, so that the footage never shows between the proxies.
-            auto buildingProxy = proxyfootage::buildProxyItem(builder, clip);
+            auto buildingProxy = playback::proxyfootage::buildProxyItem(builder, clip);
             proxy = co_await buildingProxy;
             if (dropped() || !current || current != m_stage->front() || !current->player())
                 co_return;
@@ -481,8 +484,8 @@ QCoro::Task<> ClipDetailState::silentReload(LatestCall::Ticket ticket)
     // A new player, readied behind the one on screen.
     const int back = 1 - frontSlot();
     m_stage->retire(back);
-    auto readied = std::make_shared<QPointer<ClipPlayback>>();
-    ClipPlayback *incoming = m_stage->load(
+    auto readied = std::make_shared<QPointer<playback::ClipPlayback>>();
+    playback::ClipPlayback *incoming = m_stage->load(
         back, item, clip,
         [this, ticket, readied](bool) {
             if (ticket.ownerLives())
@@ -495,13 +498,13 @@ QCoro::Task<> ClipDetailState::silentReload(LatestCall::Ticket ticket)
     m_stage->offerProxy(incoming, clip, item, current && current->isShowingProxy());
 }
 
-void ClipDetailState::promote(const QPointer<ClipPlayback> &incoming, bool caughtUp)
+void ClipDetailState::promote(const QPointer<playback::ClipPlayback> &incoming, bool caughtUp)
 {
     if (!incoming || incoming != m_stage->ahead())
         return;
-    ClipPlayback *front = m_stage->front();
+    playback::ClipPlayback *front = m_stage->front();
     const MediaTime seen = front ? front->clipTime() : MediaTime::invalid();
-    const ClipPlaybackItemPtr item = incoming->item();
+    const playback::ClipPlaybackItemPtr item = incoming->item();
     const bool inRange = item && item->containsClipTime(seen, incoming->trimIn());
     // The one on screen may have played on or been moved while this one was readied.
     const MediaTime target = inRange || !item ? seen : item->rangeStart(incoming->trimIn());
@@ -530,11 +533,11 @@ void ClipDetailState::promote(const QPointer<ClipPlayback> &incoming, bool caugh
 
 MediaTime ClipDetailState::currentClipTime() const
 {
-    const ClipPlayback *front = m_stage->front();
+    const playback::ClipPlayback *front = m_stage->front();
     if (!front || !front->player() || !front->item())
         return MediaTime::invalid();
-    return ClipCompositionBuilder::currentClipTime(*front->player(), *front->item(),
-                                                   front->trimIn());
+    return playback::ClipCompositionBuilder::currentClipTime(*front->player(), *front->item(),
+                                                             front->trimIn());
 }
 
 void ClipDetailState::setInPoint()
@@ -564,7 +567,7 @@ void ClipDetailState::addMarker()
 
 void ClipDetailState::seekToMarker(Marker *marker)
 {
-    ClipPlayback *front = m_stage->front();
+    playback::ClipPlayback *front = m_stage->front();
     if (!marker || !front || !front->player() || !front->item())
         return;
     front->seekToClipTime(marker->timecode());
@@ -622,6 +625,6 @@ void ClipDetailState::updateCanDraw()
     m_drawing->setCanDraw(!m_isLoading && canPlay() && !m_transport->isPlaying());
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::review
 
 #include "ClipDetailState.moc"

@@ -31,12 +31,15 @@
 
 Q_MOC_INCLUDE("review/ClipTimelineState.h")
 
-namespace tarnwick {
-
+namespace tarnwick::playback {
 class ClipCompositionBuilder;
 class ClipPlayback;
-class ClipTimelineState;
 class PlaybackStage;
+} // namespace tarnwick::playback
+
+namespace tarnwick::review {
+
+class ClipTimelineState;
 
 // The review screen of one clip: loads its playable item, owns the player, rebuilds the item
 // quietly 0.3 s after the last trim change, keeps the player height, and offers what the
@@ -86,19 +89,19 @@ class ClipDetailState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(double drawnPlayerHeight READ drawnPlayerHeight NOTIFY playerHeightChanged FINAL)
     // Where the screen takes its clip's editor, so that the history outlives the screen;
     // without one the screen keeps a history of its own.
-    Q_PROPERTY(
-        tarnwick::ClipEditors *editors READ editors WRITE setEditors NOTIFY editorChanged FINAL)
-    Q_PROPERTY(tarnwick::ClipEditor *editor READ editor NOTIFY editorChanged FINAL)
-    Q_PROPERTY(tarnwick::ClipMarkers *markers READ markers CONSTANT FINAL)
-    Q_PROPERTY(tarnwick::ClipTimelineState *timeline READ timeline CONSTANT FINAL)
-    Q_PROPERTY(tarnwick::ReviewTransport *transport READ transport CONSTANT FINAL)
-    Q_PROPERTY(tarnwick::ScrubPreview *preview READ preview CONSTANT FINAL)
-    Q_PROPERTY(tarnwick::PlaybackDebugState *debug READ debug CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::review::ClipEditors *editors READ editors WRITE setEditors NOTIFY
+                   editorChanged FINAL)
+    Q_PROPERTY(tarnwick::review::ClipEditor *editor READ editor NOTIFY editorChanged FINAL)
+    Q_PROPERTY(tarnwick::review::ClipMarkers *markers READ markers CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::review::ClipTimelineState *timeline READ timeline CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::review::ReviewTransport *transport READ transport CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::review::ScrubPreview *preview READ preview CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::review::PlaybackDebugState *debug READ debug CONSTANT FINAL)
     // The clip's proxies play in place of its footage, which dropped frames as it began.
     Q_PROPERTY(bool isShowingProxy READ isShowingProxy NOTIFY isShowingProxyChanged FINAL)
     // What is drawn on the paused frame; playing clears it. "Keep Drawing on Marker" keeps it
     // with the marker at that frame.
-    Q_PROPERTY(tarnwick::DrawingBoard *drawing READ drawing CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::ui::DrawingBoard *drawing READ drawing CONSTANT FINAL)
     // Silent rebuilds whose item took over, since the screen was made.
     Q_PROPERTY(int reloadCount READ reloadCount NOTIFY reloadCountChanged FINAL)
 
@@ -107,7 +110,7 @@ public:
     static constexpr const char *kPlayerHeightKey = "playerDividerHeight";
 
     using BuilderFactory =
-        std::function<std::shared_ptr<ClipCompositionBuilder>(const QUrl &libraryRoot)>;
+        std::function<std::shared_ptr<playback::ClipCompositionBuilder>(const QUrl &libraryRoot)>;
     struct Options {
         media::VideoOutput videoOutput = media::VideoOutput::Render;
         // Replaces the composition builder (tests that need another shape).
@@ -140,8 +143,8 @@ public:
     bool hasTimeline() const;
     bool isFrameShown() const { return m_isFrameShown; }
     media::Player *player() const;
-    ClipPlayback *playback() const;
-    ClipPlaybackItemPtr playbackItem() const;
+    playback::ClipPlayback *playback() const;
+    playback::ClipPlaybackItemPtr playbackItem() const;
     media::Player *firstSlotPlayer() const;
     media::Player *secondSlotPlayer() const;
     int frontSlot() const;
@@ -171,7 +174,7 @@ public:
     ReviewTransport *transport() const { return m_transport; }
     ScrubPreview *preview() const { return m_preview; }
     PlaybackDebugState *debug() const { return m_debug; }
-    DrawingBoard *drawing() const { return m_drawing; }
+    ui::DrawingBoard *drawing() const { return m_drawing; }
 
     // The player's position on the clip's timeline; invalid without a player.
     MediaTime currentClipTime() const;
@@ -219,13 +222,13 @@ private:
     void scheduleTrimReload();
     QCoro::Task<> silentReload(LatestCall::Ticket ticket);
     void cancelReload();
-    QCoro::Task<> loadFrameDuration(ClipPlaybackItemPtr item);
-    void follow(ClipPlayback *playback);
+    QCoro::Task<> loadFrameDuration(playback::ClipPlaybackItemPtr item);
+    void follow(playback::ClipPlayback *playback);
     // Brings `incoming` to the front once it shows what the one there shows (`caughtUp`: it
     // has been sought there once already).
-    void promote(const QPointer<ClipPlayback> &incoming, bool caughtUp = false);
+    void promote(const QPointer<playback::ClipPlayback> &incoming, bool caughtUp = false);
     void clearPlayback();
-    void handleFailure(ClipPlayback *playback, const QString &message);
+    void handleFailure(playback::ClipPlayback *playback, const QString &message);
     void setIsLoading(bool loading);
     void setIsFrameShown(bool shown);
     void storePlayerHeight(double height);
@@ -237,7 +240,7 @@ private:
     QUrl m_libraryRoot;
     QPointer<media::PlaybackSettings> m_playbackSettings;
     QPointer<media::ColourAnalyser> m_colourAnalyser;
-    std::shared_ptr<ClipCompositionBuilder> m_builder;
+    std::shared_ptr<playback::ClipCompositionBuilder> m_builder;
     bool m_started = false;
     bool m_isLoading = true;
     bool m_failed = false;
@@ -251,7 +254,7 @@ private:
     MediaTime m_knownTrimOut;
 
     // The two video slots; the front one is on screen, a rebuild is readied ahead of it.
-    PlaybackStage *m_stage = nullptr;
+    playback::PlaybackStage *m_stage = nullptr;
 
     double m_playerHeight = review::kDefaultPlayerHeight;
     double m_stackHeight = 0;
@@ -265,9 +268,9 @@ private:
     ReviewTransport *m_transport;
     ClipTimelineState *m_timeline;
     PlaybackDebugState *m_debug;
-    DrawingBoard *m_drawing;
+    ui::DrawingBoard *m_drawing;
     // Strokes on the board that are kept or were shown from a marker; Ctrl+Z leaves them.
     int m_settledStrokes = 0;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -4,7 +4,7 @@
 #include "model/Marker.h"
 #include "review/TrimRules.h"
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 namespace {
 
@@ -175,4 +175,4 @@ void ColourCommand::apply(const Choice &choice)
     m_clip->setColourStrength(choice.strength);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QUndoCommand>
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 // The steps of ClipEditor's undo stack. Each holds its clip weakly: a clip deleted from the
 // store while its screen is open leaves steps that do nothing.
@@ -135,4 +135,4 @@ private:
     bool m_open;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::review

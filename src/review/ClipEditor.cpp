@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 void setMarkerTime(Marker &marker, const MediaTime &time)
 {
@@ -246,4 +246,4 @@ void ClipEditor::removeMarker(const MarkerHandle &handle)
     marker->deleteLater();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 // A marker as the edits know it. Deleting a marker and undoing that makes a new object; every
 // step about that marker then acts on the new one.
@@ -115,4 +115,4 @@ private:
 // Writes both fields of a marker's time pair.
 void setMarkerTime(Marker &marker, const MediaTime &time);
 
-} // namespace tarnwick
+} // namespace tarnwick::review

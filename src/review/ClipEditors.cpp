@@ -2,7 +2,7 @@
 
 #include "model/Clip.h"
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 ClipEditors::ClipEditors(QObject *parent) : QObject(parent) {}
 
@@ -24,4 +24,4 @@ ClipEditor *ClipEditors::editorFor(Clip *clip)
     return editor;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::review

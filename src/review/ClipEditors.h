@@ -7,8 +7,10 @@
 #include <QtQml/qqmlregistration.h>
 
 namespace tarnwick {
-
 class Clip;
+} // namespace tarnwick
+
+namespace tarnwick::review {
 
 // The undo histories of one window, one per clip, kept for the window's life: a clip's screen
 // is made anew each time the clip is shown, and takes the clip's editor from here so that its
@@ -23,11 +25,11 @@ public:
     ~ClipEditors() override;
 
     // The clip's editor, made on first use; null for no clip.
-    Q_INVOKABLE tarnwick::ClipEditor *editorFor(tarnwick::Clip *clip);
+    Q_INVOKABLE tarnwick::review::ClipEditor *editorFor(tarnwick::Clip *clip);
     int count() const { return int(m_editors.size()); }
 
 private:
     QHash<const Clip *, ClipEditor *> m_editors;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::review

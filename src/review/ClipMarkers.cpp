@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 QList<Marker *> sortedByTime(QList<Marker *> markers)
 {
@@ -95,4 +95,4 @@ void ClipMarkers::resort()
     Q_EMIT sortedChanged();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::review

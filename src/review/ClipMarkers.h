@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 // A clip's markers in time order (role "marker"), kept current as markers come, go and move;
 // markers at the same time keep the order they have in the clip's collection. Rows move
@@ -51,4 +51,4 @@ private:
 // The markers sorted by time, stable for equal times.
 QList<Marker *> sortedByTime(QList<Marker *> markers);
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -5,7 +5,7 @@
 #include "review/ClipDetailState.h"
 #include "review/TrimRules.h"
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 ClipTimelineState::ClipTimelineState(ClipDetailState *detail) : QObject(detail), m_detail(detail)
 {
@@ -175,4 +175,4 @@ void ClipTimelineState::setDragging(Target target, Marker *marker)
     Q_EMIT geometryChanged();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 class ClipDetailState;
 
@@ -27,9 +27,10 @@ class ClipTimelineState : public QObject {
     Q_PROPERTY(double inX READ inX NOTIFY geometryChanged FINAL)
     Q_PROPERTY(double outX READ outX NOTIFY geometryChanged FINAL)
     // One entry per marker in time order.
-    Q_PROPERTY(QList<tarnwick::MarkerShield> shields READ shields NOTIFY geometryChanged FINAL)
     Q_PROPERTY(
-        tarnwick::ClipTimelineState::Target dragging READ dragging NOTIFY draggingChanged FINAL)
+        QList<tarnwick::review::MarkerShield> shields READ shields NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(tarnwick::review::ClipTimelineState::Target dragging READ dragging NOTIFY
+                   draggingChanged FINAL)
 
 public:
     enum class Target { None, InPoint, OutPoint, Marker };
@@ -79,4 +80,4 @@ private:
     QPointer<Marker> m_draggedMarker;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::review

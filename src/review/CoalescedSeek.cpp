@@ -2,7 +2,7 @@
 
 #include "media/Player.h"
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 CoalescedSeek::CoalescedSeek(QObject *parent) : QObject(parent) {}
 
@@ -42,4 +42,4 @@ void CoalescedSeek::issue(const Target &target)
     });
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -11,7 +11,7 @@ namespace tarnwick::media {
 class Player;
 }
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 // Exact seeks that follow a moving target, such as a dragged handle: at most one seek runs at
 // a time, and when it has shown its frame the latest target asked for meanwhile goes next.
@@ -49,4 +49,4 @@ private:
     LatestCall m_seeks;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::review

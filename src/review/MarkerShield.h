@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QtQml/qqml.h>
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 // Where one marker's shield lies on the review timeline and how it is drawn.
 struct MarkerShield {
@@ -24,9 +24,9 @@ public:
 
 struct MarkerShieldListForeign {
     Q_GADGET
-    QML_FOREIGN(QList<tarnwick::MarkerShield>)
+    QML_FOREIGN(QList<tarnwick::review::MarkerShield>)
     QML_ANONYMOUS
-    QML_SEQUENTIAL_CONTAINER(tarnwick::MarkerShield)
+    QML_SEQUENTIAL_CONTAINER(tarnwick::review::MarkerShield)
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::review

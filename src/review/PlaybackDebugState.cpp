@@ -7,7 +7,7 @@
 
 #include <QFileInfo>
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 namespace {
 
@@ -107,4 +107,4 @@ void PlaybackDebugState::updateSource()
     Q_EMIT sourceTextChanged();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 // What the debug overlay over the review video shows: how well the player keeps up (decoder
 // drops, output drops, late frames) and which file it plays, full resolution or a segment's
@@ -51,4 +51,4 @@ private:
     QString m_sourceText;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -1,7 +1,7 @@
 #include "review/ReviewLog.h"
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 Q_LOGGING_CATEGORY(lcReview, "tarnwick.review", QtInfoMsg)
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 Q_DECLARE_LOGGING_CATEGORY(lcReview)
 
-} // namespace tarnwick
+} // namespace tarnwick::review

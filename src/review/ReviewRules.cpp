@@ -4,7 +4,7 @@
 #include "review/ClipTimeFormat.h"
 #include "review/TrimRules.h"
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 QString ReviewRules::formatTime(double seconds)
 {
@@ -28,4 +28,4 @@ double ReviewRules::shownOutSeconds(const MediaTime &trimOut, const QList<Segmen
         .seconds();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::review

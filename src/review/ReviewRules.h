@@ -10,8 +10,10 @@
 Q_MOC_INCLUDE("model/Segment.h")
 
 namespace tarnwick {
-
 class Segment;
+} // namespace tarnwick
+
+namespace tarnwick::review {
 
 // The review rules the editors' drawing needs, for QML. Arguments are the properties the
 // drawing depends on, so that bindings follow their changes.
@@ -35,4 +37,4 @@ public:
                                               const QList<tarnwick::Segment *> &segments);
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::review

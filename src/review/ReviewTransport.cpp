@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 ReviewTransport::ReviewTransport(QObject *parent) : QObject(parent) {}
 
-void ReviewTransport::setPlayback(ClipPlayback *playback)
+void ReviewTransport::setPlayback(playback::ClipPlayback *playback)
 {
     if (playback == m_playback)
         return;
@@ -21,20 +21,20 @@ void ReviewTransport::setPlayback(ClipPlayback *playback)
     m_ended = false;
     m_playback = playback;
     if (playback) {
-        m_connections << connect(playback, &ClipPlayback::isPlayingChanged, this,
+        m_connections << connect(playback, &playback::ClipPlayback::isPlayingChanged, this,
                                  &ReviewTransport::isPlayingChanged);
-        m_connections << connect(playback, &ClipPlayback::progressChanged, this,
+        m_connections << connect(playback, &playback::ClipPlayback::progressChanged, this,
                                  &ReviewTransport::progressChanged);
-        m_connections << connect(playback, &ClipPlayback::itemChanged, this, [this] {
+        m_connections << connect(playback, &playback::ClipPlayback::itemChanged, this, [this] {
             m_ended = false;
             Q_EMIT playbackChanged();
         });
-        m_connections << connect(playback, &ClipPlayback::playerChanged, this, [this] {
+        m_connections << connect(playback, &playback::ClipPlayback::playerChanged, this, [this] {
             if (m_playback && m_playback->player())
                 m_playback->player()->setVolume(m_volume);
             Q_EMIT playbackChanged();
         });
-        m_connections << connect(playback, &ClipPlayback::playedToEnd, this,
+        m_connections << connect(playback, &playback::ClipPlayback::playedToEnd, this,
                                  [this] { m_ended = true; });
         if (media::Player *player = playback->player())
             player->setVolume(m_volume);
@@ -136,4 +136,4 @@ void ReviewTransport::stepFrame(int direction)
     m_playback->stepFrame(direction, m_frameDuration);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::review {
 
 // What the inline player controls drive: play and pause at a chosen speed (0.25×, 0.5× or
 // 1×), the scrubber over the range that plays, the volume, and stepping one frame. Follows
@@ -32,8 +32,8 @@ class ReviewTransport : public QObject {
 public:
     explicit ReviewTransport(QObject *parent = nullptr);
 
-    void setPlayback(ClipPlayback *playback);
-    ClipPlayback *playback() const { return m_playback; }
+    void setPlayback(playback::ClipPlayback *playback);
+    playback::ClipPlayback *playback() const { return m_playback; }
     // One frame of the footage; 1/30 s until the footage tells.
     void setFrameDuration(const MediaTime &duration);
     MediaTime frameDuration() const { return m_frameDuration; }
@@ -65,13 +65,13 @@ Q_SIGNALS:
     void volumeChanged();
 
 private:
-    QPointer<ClipPlayback> m_playback;
+    QPointer<playback::ClipPlayback> m_playback;
     QList<QMetaObject::Connection> m_connections;
-    MediaTime m_frameDuration = defaultFrameDuration();
+    MediaTime m_frameDuration = playback::defaultFrameDuration();
     double m_speed = 1.0;
     double m_volume = 1.0;
     bool m_ended = false;
     CoalescedSeek m_seeks;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -6,16 +6,16 @@
 #include "playback/ProxyFootage.h"
 #include "review/ReviewLog.h"
 
-namespace tarnwick {
+namespace tarnwick::review {
 
-ScrubPreview::ScrubPreview(Clip *clip, std::shared_ptr<ClipCompositionBuilder> builder,
+ScrubPreview::ScrubPreview(Clip *clip, std::shared_ptr<playback::ClipCompositionBuilder> builder,
                            Options options, QObject *parent)
     : ScrubPreview(parent)
 {
     setSource(clip, std::move(builder), options);
 }
 
-void ScrubPreview::setSource(Clip *clip, std::shared_ptr<ClipCompositionBuilder> builder,
+void ScrubPreview::setSource(Clip *clip, std::shared_ptr<playback::ClipCompositionBuilder> builder,
                              Options options)
 {
     m_clip = clip;
@@ -54,9 +54,9 @@ QCoro::Task<> ScrubPreview::build()
     m_building = true;
     QPointer<ScrubPreview> self(this);
     const std::unique_ptr<Clip> copy =
-        proxyfootage::untrimmedCopy(*m_clip, m_builder->libraryRoot().toLocalFile());
+        playback::proxyfootage::untrimmedCopy(*m_clip, m_builder->libraryRoot().toLocalFile());
     auto building = m_builder->buildItem(copy.get(), {});
-    std::optional<ClipPlaybackItem> built = co_await building;
+    std::optional<playback::ClipPlaybackItem> built = co_await building;
     if (!self)
         co_return;
     m_building = false;
@@ -64,7 +64,7 @@ QCoro::Task<> ScrubPreview::build()
         qCInfo(lcReview) << "no picture for drags: the clip's whole length could not be built";
         co_return;
     }
-    m_item = std::make_shared<const ClipPlaybackItem>(std::move(*built));
+    m_item = std::make_shared<const playback::ClipPlaybackItem>(std::move(*built));
     media::PlayerPool &pool = media::PlayerPool::shared();
     m_player = pool.take(media::PlayerPool::Kind::Single, m_options.playbackSettings,
                          m_options.videoOutput);
@@ -110,7 +110,7 @@ void ScrubPreview::seekToTarget()
     if (m_item->isQueue()) {
         const double t = m_target.seconds();
         for (int i = 0; i < m_item->chapters.size(); ++i) {
-            const ClipPlaybackItem::Chapter &chapter = m_item->chapters[i];
+            const playback::ClipPlaybackItem::Chapter &chapter = m_item->chapters[i];
             if (i > 0 && chapter.startOffset > t)
                 break;
             item = chapter.item;
@@ -141,4 +141,4 @@ void ScrubPreview::setIsShowing(bool showing)
     Q_EMIT isShowingChanged();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -12,13 +12,15 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-namespace tarnwick {
-
-class ClipCompositionBuilder;
-
-namespace media {
+namespace tarnwick::media {
 class PlaybackSettings;
-}
+} // namespace tarnwick::media
+
+namespace tarnwick::playback {
+class ClipCompositionBuilder;
+} // namespace tarnwick::playback
+
+namespace tarnwick::review {
 
 // The picture under a dragged handle or marker. The review player plays only the trimmed
 // range, so a handle dragged outside it has no frame there: this is a second, silent player
@@ -41,12 +43,13 @@ public:
     };
 
     explicit ScrubPreview(QObject *parent = nullptr);
-    ScrubPreview(Clip *clip, std::shared_ptr<ClipCompositionBuilder> builder, Options options,
-                 QObject *parent = nullptr);
+    ScrubPreview(Clip *clip, std::shared_ptr<playback::ClipCompositionBuilder> builder,
+                 Options options, QObject *parent = nullptr);
     ~ScrubPreview() override;
 
     // Given before the first drag.
-    void setSource(Clip *clip, std::shared_ptr<ClipCompositionBuilder> builder, Options options);
+    void setSource(Clip *clip, std::shared_ptr<playback::ClipCompositionBuilder> builder,
+                   Options options);
 
     // Null until the first drag has made it.
     media::Player *player() const { return m_player; }
@@ -74,9 +77,9 @@ private:
     void setIsShowing(bool showing);
 
     QPointer<Clip> m_clip;
-    std::shared_ptr<ClipCompositionBuilder> m_builder;
+    std::shared_ptr<playback::ClipCompositionBuilder> m_builder;
     Options m_options;
-    ClipPlaybackItemPtr m_item;
+    playback::ClipPlaybackItemPtr m_item;
     QPointer<media::Player> m_player;
     bool m_building = false;
     bool m_active = false;
@@ -87,4 +90,4 @@ private:
     CoalescedSeek m_seeks;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::review

@@ -14,15 +14,20 @@ Q_MOC_INCLUDE("media/ColourAnalyser.h")
 Q_MOC_INCLUDE("media/PlaybackSettings.h")
 
 namespace tarnwick {
-
-class MediaImporter;
 class ModelContext;
-class VolumeMonitor;
+} // namespace tarnwick
 
-namespace media {
+namespace tarnwick::import {
+class MediaImporter;
+class VolumeMonitor;
+} // namespace tarnwick::import
+
+namespace tarnwick::media {
 class PlaybackSettings;
 class ColourAnalyser;
-} // namespace media
+} // namespace tarnwick::media
+
+namespace tarnwick::services {
 
 // What the main window's screens share while the window lives: the store's one context, the
 // library root, the card detector, the importer, the playback settings every player is made
@@ -32,11 +37,11 @@ class ApplicationServices : public QObject {
     Q_OBJECT
     Q_PROPERTY(tarnwick::ModelContext *context READ context CONSTANT FINAL)
     Q_PROPERTY(QUrl libraryURL READ libraryURL CONSTANT FINAL)
-    Q_PROPERTY(tarnwick::VolumeMonitor *volumeMonitor READ volumeMonitor CONSTANT FINAL)
-    Q_PROPERTY(tarnwick::MediaImporter *importer READ importer CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::import::VolumeMonitor *volumeMonitor READ volumeMonitor CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::import::MediaImporter *importer READ importer CONSTANT FINAL)
     Q_PROPERTY(
         tarnwick::media::PlaybackSettings *playbackSettings READ playbackSettings CONSTANT FINAL)
-    Q_PROPERTY(tarnwick::UpdateChecker *updateChecker READ updateChecker CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::update::UpdateChecker *updateChecker READ updateChecker CONSTANT FINAL)
     Q_PROPERTY(tarnwick::media::ColourAnalyser *colourAnalyser READ colourAnalyser CONSTANT FINAL)
 
 public:
@@ -44,10 +49,10 @@ public:
     // playback settings that remember the user's audio output, the update checker of this
     // build and install folder. Tests bring quiet playback and a volume source of their own.
     struct Parts {
-        std::unique_ptr<VolumeMonitor> volumeMonitor;
-        std::unique_ptr<MediaImporter> importer;
+        std::unique_ptr<import::VolumeMonitor> volumeMonitor;
+        std::unique_ptr<import::MediaImporter> importer;
         std::unique_ptr<media::PlaybackSettings> playbackSettings;
-        std::unique_ptr<UpdateChecker> updateChecker;
+        std::unique_ptr<update::UpdateChecker> updateChecker;
     };
 
     // The context stays the store's; it must outlive these services.
@@ -58,21 +63,33 @@ public:
 
     ModelContext *context() const { return m_context; }
     QUrl libraryURL() const { return m_libraryURL; }
-    VolumeMonitor *volumeMonitor() const { return m_volumeMonitor.get(); }
-    MediaImporter *importer() const { return m_importer.get(); }
-    media::PlaybackSettings *playbackSettings() const { return m_playbackSettings.get(); }
-    UpdateChecker *updateChecker() const { return m_updateChecker.get(); }
-    media::ColourAnalyser *colourAnalyser() const { return m_colourAnalyser.get(); }
+    import::VolumeMonitor *volumeMonitor() const { return m_volumeMonitor.get();
+} import::MediaImporter *importer() const
+{
+    return m_importer.get();
+}
+media::PlaybackSettings *playbackSettings() const
+{
+    return m_playbackSettings.get();
+}
+update::UpdateChecker *updateChecker() const
+{
+    return m_updateChecker.get();
+}
+media::ColourAnalyser *colourAnalyser() const
+{
+    return m_colourAnalyser.get();
+}
 
 private:
-    ModelContext *m_context;
-    QUrl m_libraryURL;
-    // The players and pickers made with the settings go with the screens, before these.
-    std::unique_ptr<media::PlaybackSettings> m_playbackSettings;
-    std::unique_ptr<VolumeMonitor> m_volumeMonitor;
-    std::unique_ptr<MediaImporter> m_importer;
-    std::unique_ptr<UpdateChecker> m_updateChecker;
-    std::unique_ptr<media::ColourAnalyser> m_colourAnalyser;
-};
+ModelContext *m_context;
+QUrl m_libraryURL;
+// The players and pickers made with the settings go with the screens, before these.
+std::unique_ptr<media::PlaybackSettings> m_playbackSettings;
+std::unique_ptr<import::VolumeMonitor> m_volumeMonitor;
+std::unique_ptr<import::MediaImporter> m_importer;
+std::unique_ptr<update::UpdateChecker> m_updateChecker;
+std::unique_ptr<media::ColourAnalyser> m_colourAnalyser;
+}; // namespace tarnwick::services
 
-} // namespace tarnwick
+} // namespace tarnwick::services

@@ -2,7 +2,7 @@
 
 #include "help/HelpImages.h"
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 AboutPanel::AboutPanel(QQmlEngine *engine, const BuildFacts &build, QObject *parent)
     : QObject(parent), m_engine(engine), m_texts(AboutTexts::of(build)),
@@ -23,4 +23,4 @@ void AboutPanel::show()
     m_window.show(*m_engine);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

@@ -10,7 +10,7 @@
 class QQmlEngine;
 class QQuickWindow;
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 // The about panel: the application's icon, name, version and build number, and the credits.
 // One window, shown again each time it is asked for.
@@ -45,4 +45,4 @@ private:
     help::KeptWindow m_window;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

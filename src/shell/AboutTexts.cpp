@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 namespace {
 
@@ -45,4 +45,4 @@ AboutTexts AboutTexts::of(const BuildFacts &build, const QLocale &locale)
     return texts;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

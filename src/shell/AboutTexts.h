@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QString>
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 // The texts of the about panel, with its own fallbacks for what the build does not say.
 struct AboutTexts {
@@ -22,4 +22,4 @@ struct AboutTexts {
     static QString buildTime(const QString &stamp, const QLocale &locale);
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

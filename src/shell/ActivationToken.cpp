@@ -14,7 +14,7 @@
 #include <cstring>
 #include <xcb/xcb.h>
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 namespace {
 
@@ -147,4 +147,4 @@ void comeForward(QQuickWindow &window, const QByteArray &activationToken)
         comeForwardOnX11(window, activationToken);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

@@ -7,7 +7,7 @@
 class QProcessEnvironment;
 class QQuickWindow;
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 // The token a launcher hands the program it starts, so that the window it shows may take the
 // focus: XDG_ACTIVATION_TOKEN under Wayland, the startup id (DESKTOP_STARTUP_ID) under X11.
@@ -34,4 +34,4 @@ std::optional<quint32> startupIdTime(const QByteArray &startupId);
 // the window manager honours, and the launcher's busy feedback ends.
 void comeForward(QQuickWindow &window, const QByteArray &activationToken);
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

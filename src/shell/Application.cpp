@@ -31,7 +31,7 @@
 
 #include <cstdio>
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 namespace {
 
@@ -71,7 +71,7 @@ int reportStoreFailure(QGuiApplication &app, const QString &message)
 {
     // One line: the message, as the window shows it.
     qCCritical(lcShell).noquote() << message;
-    auto engine = makeEngine();
+    auto engine = appsetup::makeEngine();
     if (showStoreFailure(*engine, message))
         app.exec();
     return 1;
@@ -114,7 +114,7 @@ ImportWait waitForImport(QGuiApplication &app, const QString &library,
     const bool quitOnLastWindow = app.quitOnLastWindowClosed();
     app.setQuitOnLastWindowClosed(false);
     {
-        auto engine = makeEngine();
+        auto engine = appsetup::makeEngine();
         engine->setInitialProperties({{QStringLiteral("library"), library}});
         engine->load(QUrl(QStringLiteral("qrc:/Tarnwick/Shell/ImportWaitWindow.qml")));
         const QList<QObject *> roots = engine->rootObjects();
@@ -167,7 +167,7 @@ int runApplication(int argc, char **argv)
         parseLaunchArguments(app.arguments(), build.version, build.buildNumber);
     if (request.kind != LaunchRequest::Kind::Run)
         return answer(request);
-    prepareApplication(app);
+    appsetup::prepareApplication(app);
     TerminationSignals terminationSignals;
 
     const QString library = libraryRoot(request);
@@ -227,7 +227,7 @@ int runApplication(int argc, char **argv)
     if (const Result<> listening = channel.listen(); !listening.ok())
         qCWarning(lcShell) << "a second start cannot reach this one:" << listening.error();
     // Copies that an import ended by a crash or a kill left unfinished.
-    removeStaleTemporaryFilesInLibrary(library);
+    import::removeStaleTemporaryFilesInLibrary(library);
 
     StoreOpenError error;
     std::unique_ptr<ModelContainer> container =
@@ -235,11 +235,11 @@ int runApplication(int argc, char **argv)
     if (!container)
         return reportStoreFailure(app, error.message());
 
-    ApplicationServices services(container->mainContext(), QUrl::fromLocalFile(library));
+    services::ApplicationServices services(container->mainContext(), QUrl::fromLocalFile(library));
     // Declared after the services so it goes first: no screen outlives the services it shows.
-    auto engine = makeEngine();
+    auto engine = appsetup::makeEngine();
     // The menus' windows (help, about) go before the engine that made them.
-    UpdateChecker *updates = services.updateChecker();
+    update::UpdateChecker *updates = services.updateChecker();
     MenuCommands::Config menuConfig = MenuCommands::Config::ofThisBuild();
     // A build without a feed has nothing to check: the menu leaves the entry out.
     const QUrl feed = updates->environment().feedUrl;
@@ -247,7 +247,7 @@ int runApplication(int argc, char **argv)
         menuConfig.updateCheck = [updates] { updates->checkForUpdates(); };
     auto commands = std::make_unique<MenuCommands>(engine.get(), std::move(menuConfig));
     // The alerts and the progress panel, made by the same engine, go before it.
-    std::unique_ptr<QObject> updateAlerts = showUpdateAlerts(*engine, updates);
+    std::unique_ptr<QObject> updateAlerts = update::showUpdateAlerts(*engine, updates);
     QObject::connect(commands.get(), &MenuCommands::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     WindowFrameMemory frame;
@@ -274,4 +274,4 @@ int runApplication(int argc, char **argv)
     return rc;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

@@ -4,7 +4,7 @@ class QQmlApplicationEngine;
 class QQuickWindow;
 class QString;
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 // The window that says the library could not be opened, and why; closing it ends the
 // application. It belongs to the engine; null when it could not be made.
@@ -14,4 +14,4 @@ QQuickWindow *showStoreFailure(QQmlApplicationEngine &engine, const QString &mes
 // 0, or 1 when the store could not be opened.
 int runApplication(int argc, char **argv);
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

@@ -2,11 +2,11 @@
 
 #include "buildinfo/BuildInfo.h"
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 BuildFacts BuildFacts::ofThisBuild()
 {
     return {buildinfo::version(), buildinfo::buildNumber(), buildinfo::buildTime()};
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 // What a build says about itself in the about panel and the support mail; each empty when
 // unknown.
@@ -14,4 +14,4 @@ struct BuildFacts {
     static BuildFacts ofThisBuild();
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

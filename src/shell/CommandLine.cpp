@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 namespace {
 
@@ -100,4 +100,4 @@ LaunchRequest parseLaunchArguments(const QStringList &arguments, const QString &
     return request;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

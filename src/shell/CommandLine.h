@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 // What the command line of `tarnwick` asks for.
 struct LaunchRequest {
@@ -26,4 +26,4 @@ bool asksOnlyForText(const QStringList &arguments);
 LaunchRequest parseLaunchArguments(const QStringList &arguments, const QString &version,
                                    const QString &buildNumber);
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

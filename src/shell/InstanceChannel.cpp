@@ -8,7 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 namespace {
 
@@ -113,4 +113,4 @@ void InstanceChannel::answer()
     }
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

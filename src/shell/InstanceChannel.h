@@ -9,7 +9,7 @@
 
 class QLocalServer;
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 // How a second start of the application on a library reaches the one that already has it: a
 // local socket named after the library's path. The running one answers each request by
@@ -45,4 +45,4 @@ private:
     QLocalServer *m_server;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

@@ -9,7 +9,7 @@
 
 #include <QDesktopServices>
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 MenuCommands::Config MenuCommands::Config::ofThisBuild()
 {
@@ -101,4 +101,4 @@ void MenuCommands::contactSupport()
         qCWarning(lcShell) << "no mail program took the support message";
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

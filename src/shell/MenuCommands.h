@@ -12,13 +12,13 @@
 
 class QQmlEngine;
 
-namespace tarnwick {
+namespace tarnwick::help {
+class HelpWindows;
+} // namespace tarnwick::help
+
+namespace tarnwick::shell {
 
 class AboutPanel;
-
-namespace help {
-class HelpWindows;
-} // namespace help
 
 // What the entries of the application's menus do. Lives as long as the main window, in the
 // engine that shows it.
@@ -87,4 +87,4 @@ private:
     std::unique_ptr<AboutPanel> m_about;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

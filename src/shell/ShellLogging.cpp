@@ -1,5 +1,7 @@
 #include "shell/ShellLogging.h"
 
-namespace tarnwick {
+namespace tarnwick::shell {
+
 Q_LOGGING_CATEGORY(lcShell, "tarnwick.shell", QtInfoMsg)
-}
+
+} // namespace tarnwick::shell

@@ -2,7 +2,9 @@
 
 #include <QLoggingCategory>
 
-namespace tarnwick {
+namespace tarnwick::shell {
+
 // The shell's category, "tarnwick.shell".
 Q_DECLARE_LOGGING_CATEGORY(lcShell)
-} // namespace tarnwick
+
+} // namespace tarnwick::shell

@@ -12,7 +12,7 @@
 // The shell's own windows and menus, linked into this library.
 Q_IMPORT_QML_PLUGIN(Tarnwick_ShellPlugin)
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 namespace {
 
@@ -21,8 +21,9 @@ constexpr QSize kMinimumSize(900, 560);
 
 } // namespace
 
-QQuickWindow *showShellWindow(QQmlApplicationEngine &engine, ApplicationServices *services,
-                              MenuCommands *commands, WindowFrameMemory &frame)
+QQuickWindow *showShellWindow(QQmlApplicationEngine &engine,
+                              services::ApplicationServices *services, MenuCommands *commands,
+                              WindowFrameMemory &frame)
 {
     QVariantMap properties{{QStringLiteral("services"), QVariant::fromValue(services)},
                            {QStringLiteral("commands"), QVariant::fromValue(commands)}};
@@ -47,4 +48,4 @@ QQuickWindow *showShellWindow(QQmlApplicationEngine &engine, ApplicationServices
     return window;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

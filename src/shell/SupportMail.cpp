@@ -6,7 +6,7 @@
 
 #include <sys/utsname.h>
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 namespace {
 
@@ -69,4 +69,4 @@ QUrl webAddress(const QString &setting)
     return url;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

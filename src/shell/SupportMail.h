@@ -5,7 +5,7 @@
 #include <QString>
 #include <QUrl>
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 // The message "Contact Support" starts in the user's mail program.
 struct SupportMail {
@@ -27,4 +27,4 @@ struct SupportMail {
 // and a host.
 QUrl webAddress(const QString &setting);
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

@@ -5,7 +5,7 @@
 #include <QSettings>
 #include <QWindow>
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 namespace {
 
@@ -100,4 +100,4 @@ void WindowFrameMemory::save()
     settings.sync();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

@@ -10,7 +10,7 @@
 
 class QWindow;
 
-namespace tarnwick {
+namespace tarnwick::shell {
 
 // Where the main window was and how large, from one run to the next (QSettings). Only a
 // window's normal frame is kept: neither full screen (the presentation) nor maximized
@@ -48,4 +48,4 @@ private:
     bool m_maximized = false;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::shell

@@ -5,5 +5,5 @@ int main(int argc, char **argv)
 {
     // Before any thread: the pools are made as threads first allocate.
     tarnwick::media::capAllocatorPools();
-    return tarnwick::runApplication(argc, argv);
+    return tarnwick::shell::runApplication(argc, argv);
 }

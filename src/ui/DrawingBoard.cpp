@@ -2,7 +2,7 @@
 
 #include <QLineF>
 
-namespace tarnwick {
+namespace tarnwick::ui {
 
 namespace {
 
@@ -156,4 +156,4 @@ bool DrawingBoard::clear()
     return true;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::ui

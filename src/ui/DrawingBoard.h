@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::ui {
 
 // The strokes drawn on the frame a screen shows, in picture coordinates, and the tool and
 // colour the next one is drawn with. Owned by the screen's state in C++, so that every view of
@@ -72,4 +72,4 @@ private:
     bool m_stroking = false;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::ui

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace tarnwick::drawing {
+namespace tarnwick::ui {
 
 namespace {
 
@@ -47,7 +47,7 @@ double strokeWidth(const QRectF &picture)
 
 QList<QPolygonF> strokeLines(const DrawingStroke &stroke, const QRectF &picture)
 {
-    if (!isWellFormed(stroke))
+    if (!drawing::isWellFormed(stroke))
         return {};
     QPolygonF points;
     for (const QPointF &p : stroke.points)
@@ -88,4 +88,4 @@ QList<QPolygonF> strokeLines(const DrawingStroke &stroke, const QRectF &picture)
     return {};
 }
 
-} // namespace tarnwick::drawing
+} // namespace tarnwick::ui

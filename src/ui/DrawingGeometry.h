@@ -7,7 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 
-namespace tarnwick::drawing {
+namespace tarnwick::ui {
 
 // Where a picture of `pictureSize` is drawn in a view of `viewSize`: as large as fits with its
 // shape kept, centred, as the player draws the video. The whole view while the picture's size
@@ -28,4 +28,4 @@ double strokeWidth(const QRectF &picture);
 // ellipse inside the box of its two corners.
 QList<QPolygonF> strokeLines(const DrawingStroke &stroke, const QRectF &picture);
 
-} // namespace tarnwick::drawing
+} // namespace tarnwick::ui

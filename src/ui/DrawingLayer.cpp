@@ -4,7 +4,7 @@
 
 #include <QPolygonF>
 
-namespace tarnwick {
+namespace tarnwick::ui {
 
 DrawingLayer::DrawingLayer(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -42,12 +42,12 @@ void DrawingLayer::setPictureSize(const QSizeF &size)
 
 QRectF DrawingLayer::pictureRect() const
 {
-    return drawing::pictureRect(m_viewSize, m_pictureSize);
+    return ui::pictureRect(m_viewSize, m_pictureSize);
 }
 
 double DrawingLayer::lineWidth() const
 {
-    return drawing::strokeWidth(pictureRect());
+    return strokeWidth(pictureRect());
 }
 
 void DrawingLayer::follow()
@@ -96,7 +96,7 @@ QVariant DrawingLayer::data(const QModelIndex &index, int role) const
         return QColor(drawing::colourValue(stroke.colour));
     case LinesRole: {
         QVariantList lines;
-        for (const QPolygonF &line : drawing::strokeLines(stroke, pictureRect()))
+        for (const QPolygonF &line : strokeLines(stroke, pictureRect()))
             lines.append(QVariant::fromValue(line));
         return lines;
     }
@@ -113,13 +113,13 @@ QHash<int, QByteArray> DrawingLayer::roleNames() const
 void DrawingLayer::press(QPointF point)
 {
     if (m_board)
-        m_board->beginStroke(drawing::toPicture(point, pictureRect()));
+        m_board->beginStroke(toPicture(point, pictureRect()));
 }
 
 void DrawingLayer::move(QPointF point)
 {
     if (m_board)
-        m_board->extendStroke(drawing::toPicture(point, pictureRect()));
+        m_board->extendStroke(toPicture(point, pictureRect()));
 }
 
 void DrawingLayer::release()
@@ -128,4 +128,4 @@ void DrawingLayer::release()
         m_board->endStroke();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::ui

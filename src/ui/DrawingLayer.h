@@ -8,7 +8,7 @@
 #include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::ui {
 
 // One view of a board: its strokes as the lines to draw at this view's size (one row per
 // stroke, with its colour and lines), and the view's presses and drags turned into strokes
@@ -16,7 +16,8 @@ namespace tarnwick {
 class DrawingLayer : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tarnwick::DrawingBoard *board READ board WRITE setBoard NOTIFY boardChanged FINAL)
+    Q_PROPERTY(
+        tarnwick::ui::DrawingBoard *board READ board WRITE setBoard NOTIFY boardChanged FINAL)
     Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY geometryChanged FINAL)
     // The video's own size (its shape is what counts); empty while not known.
     Q_PROPERTY(
@@ -62,4 +63,4 @@ private:
     int m_rows = 0;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::ui

@@ -16,7 +16,7 @@
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace tarnwick {
+namespace tarnwick::update {
 
 using namespace update;
 
@@ -338,4 +338,4 @@ void UpdateChecker::setUpdating(bool updating)
     Q_EMIT isUpdatingChanged();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::update

@@ -16,12 +16,10 @@
 class QNetworkAccessManager;
 class QSettings;
 
-namespace tarnwick {
+namespace tarnwick::update {
 
-namespace update {
 class FetchCancel;
 struct FetchLimits;
-} // namespace update
 
 // Finds out whether a newer release has been published and installs it: the feed over
 // HTTPS, the offer, the signed package's download into a private folder, its installation
@@ -130,4 +128,4 @@ private:
     std::unique_ptr<update::FetchCancel> m_cancel;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::update

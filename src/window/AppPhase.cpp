@@ -1,10 +1,10 @@
 #include "window/AppPhase.h"
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 QString Phases::importSourceLabel(ImportSource source)
 {
     return source == ImportSource::Card ? QStringLiteral("SD Card") : QStringLiteral("Folder");
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::window

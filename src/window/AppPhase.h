@@ -4,7 +4,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 // Which main screen fills the window, and where the import screen looks for footage.
 class Phases : public QObject {
@@ -20,7 +20,7 @@ public:
     Q_ENUM(ImportSource)
 
     // "SD Card", "Folder": the raw values, shown as labels.
-    Q_INVOKABLE static QString importSourceLabel(tarnwick::Phases::ImportSource source);
+    Q_INVOKABLE static QString importSourceLabel(tarnwick::window::Phases::ImportSource source);
     static QList<ImportSource> allImportSources()
     {
         return {ImportSource::Card, ImportSource::Folder};
@@ -30,4 +30,4 @@ public:
 using AppPhase = Phases::AppPhase;
 using ImportSource = Phases::ImportSource;
 
-} // namespace tarnwick
+} // namespace tarnwick::window

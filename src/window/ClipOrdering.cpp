@@ -2,7 +2,7 @@
 
 #include "model/Clip.h"
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 void renumberClips(const QList<Clip *> &clips)
 {
@@ -10,4 +10,4 @@ void renumberClips(const QList<Clip *> &clips)
         clips.at(i)->setOrder(i);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::window

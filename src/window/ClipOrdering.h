@@ -4,8 +4,10 @@
 #include <algorithm>
 
 namespace tarnwick {
-
 class Clip;
+} // namespace tarnwick
+
+namespace tarnwick::window {
 
 // The rows after moving those at `offsets` (counted in the list as it was) to `destination`:
 // the moved rows keep their relative order and land before the row that was at `destination`
@@ -30,4 +32,4 @@ template <typename T> QList<T> movedRows(const QList<T> &rows, QList<int> offset
 // Gives every clip its place in `clips` as its order: 0, 1, 2, …
 void renumberClips(const QList<Clip *> &clips);
 
-} // namespace tarnwick
+} // namespace tarnwick::window

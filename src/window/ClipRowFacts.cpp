@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 ClipRowFacts::ClipRowFacts(QObject *parent) : QObject(parent) {}
 
@@ -121,4 +121,4 @@ QString ClipRowFacts::recordingTimeText() const
                               QLocale::ShortFormat);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::window

@@ -11,8 +11,10 @@
 Q_MOC_INCLUDE("model/Clip.h")
 
 namespace tarnwick {
-
 class Clip;
+} // namespace tarnwick
+
+namespace tarnwick::window {
 
 // What a clip row shows beyond the clip's own fields: its chapter files in playing order and
 // its in point (the poster frame's source), the length that plays, as m:ss, and when it was
@@ -64,4 +66,4 @@ private:
     QList<QMetaObject::Connection> m_watches;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::window

@@ -2,7 +2,7 @@
 
 #include "model/EntityListModel.h"
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 ClipScreenModel::ClipScreenModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -179,4 +179,4 @@ QHash<int, QByteArray> ClipScreenModel::roleNames() const
     return {{ClipRole, "clip"}, {IsCurrentRole, "isCurrent"}};
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::window

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 // The clip screens of the review phase as rows for a Repeater: the selected clip's, in front,
 // and one made ahead for the clip after it in the list once the front one has settled. Rows
@@ -72,4 +72,4 @@ private:
     bool m_again = false;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::window

@@ -1,6 +1,6 @@
 #include "window/ClipScreenPlan.h"
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 ClipScreens planClipScreens(const ClipScreens &now, Clip *selected, Clip *next, bool mayMakeAhead)
 {
@@ -14,4 +14,4 @@ ClipScreens planClipScreens(const ClipScreens &now, Clip *selected, Clip *next, 
     return wanted;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::window

@@ -1,8 +1,10 @@
 #pragma once
 
 namespace tarnwick {
-
 class Clip;
+} // namespace tarnwick
+
+namespace tarnwick::window {
 
 // Which clip screens the review phase keeps: the one in front for the selected clip, and one
 // made ahead for the clip after it, loaded and paused on its in point so that selecting it
@@ -21,4 +23,4 @@ struct ClipScreens {
 // is selected again.
 ClipScreens planClipScreens(const ClipScreens &now, Clip *selected, Clip *next, bool mayMakeAhead);
 
-} // namespace tarnwick
+} // namespace tarnwick::window

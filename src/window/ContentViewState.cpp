@@ -13,7 +13,7 @@
 
 #include <QDesktopServices>
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 ContentViewState::ContentViewState(QObject *parent) : QObject(parent)
 {
@@ -23,13 +23,13 @@ ContentViewState::ContentViewState(QObject *parent) : QObject(parent)
             &ContentViewState::currentEditorChanged);
 }
 
-ContentViewState::ContentViewState(ApplicationServices *services, QObject *parent)
+ContentViewState::ContentViewState(services::ApplicationServices *services, QObject *parent)
     : ContentViewState(parent)
 {
     setServices(services);
 }
 
-ClipEditor *ContentViewState::currentEditor() const
+review::ClipEditor *ContentViewState::currentEditor() const
 {
     if (m_appPhase != AppPhase::Review)
         return nullptr;
@@ -42,7 +42,7 @@ ContentViewState::~ContentViewState()
         disconnect(c);
 }
 
-void ContentViewState::setServices(ApplicationServices *services)
+void ContentViewState::setServices(services::ApplicationServices *services)
 {
     // Given once: the lists and the selections belong to one store.
     if (m_services || !services)
@@ -196,4 +196,4 @@ void ContentViewState::watchClips()
     }
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::window

@@ -20,12 +20,17 @@ Q_MOC_INCLUDE("model/ClipListModel.h")
 Q_MOC_INCLUDE("services/ApplicationServices.h")
 
 namespace tarnwick {
-
-class ApplicationServices;
 class Clip;
 class ClipListModel;
 class Project;
 class ProjectListModel;
+} // namespace tarnwick
+
+namespace tarnwick::services {
+class ApplicationServices;
+} // namespace tarnwick::services
+
+namespace tarnwick::window {
 
 // The main window's screen state: the selections, the phase and what the phase shows. None
 // of it is stored. The window makes it over the application's services, which it is given
@@ -33,8 +38,8 @@ class ProjectListModel;
 class ContentViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(tarnwick::ApplicationServices *services READ services WRITE setServices NOTIFY
-                   servicesChanged REQUIRED FINAL)
+    Q_PROPERTY(tarnwick::services::ApplicationServices *services READ services WRITE setServices
+                   NOTIFY servicesChanged REQUIRED FINAL)
     // Null until the services are given.
     Q_PROPERTY(tarnwick::ProjectListModel *projects READ projects NOTIFY servicesChanged FINAL)
     Q_PROPERTY(tarnwick::ClipListModel *clips READ clips NOTIFY servicesChanged FINAL)
@@ -42,33 +47,33 @@ class ContentViewState : public QObject {
                    NOTIFY selectedProjectChanged FINAL)
     Q_PROPERTY(tarnwick::Clip *selectedClip READ selectedClip WRITE setSelectedClip NOTIFY
                    selectedClipChanged FINAL)
-    Q_PROPERTY(tarnwick::Phases::AppPhase appPhase READ appPhase WRITE setAppPhase NOTIFY
+    Q_PROPERTY(tarnwick::window::Phases::AppPhase appPhase READ appPhase WRITE setAppPhase NOTIFY
                    appPhaseChanged FINAL)
     // The clip the debrief shows now, which names the window there; null outside it.
     Q_PROPERTY(tarnwick::Clip *presentedClip READ presentedClip WRITE setPresentedClip NOTIFY
                    presentedClipChanged FINAL)
-    Q_PROPERTY(tarnwick::Phases::ImportSource importSource READ importSource WRITE setImportSource
-                   NOTIFY importSourceChanged FINAL)
+    Q_PROPERTY(tarnwick::window::Phases::ImportSource importSource READ importSource WRITE
+                   setImportSource NOTIFY importSourceChanged FINAL)
     Q_PROPERTY(QList<tarnwick::Clip *> presentableClips READ presentableClips NOTIFY
                    presentableClipsChanged FINAL)
     Q_PROPERTY(bool canPresent READ canPresent NOTIFY presentableClipsChanged FINAL)
     // Each clip's undo history, kept while the window lives.
-    Q_PROPERTY(tarnwick::ClipEditors *editors READ editors CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::review::ClipEditors *editors READ editors CONSTANT FINAL)
     // What Undo and Redo act on: the history of the clip on screen; null outside review or
     // without a clip.
-    Q_PROPERTY(
-        tarnwick::ClipEditor *currentEditor READ currentEditor NOTIFY currentEditorChanged FINAL)
+    Q_PROPERTY(tarnwick::review::ClipEditor *currentEditor READ currentEditor NOTIFY
+                   currentEditorChanged FINAL)
     // The films being exported, kept while the window lives so a phase change stops none.
-    Q_PROPERTY(tarnwick::ExportDialogState *exports READ exports CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::window::ExportDialogState *exports READ exports CONSTANT FINAL)
 
 public:
     // For QML, which gives the services.
     explicit ContentViewState(QObject *parent = nullptr);
-    explicit ContentViewState(ApplicationServices *services, QObject *parent = nullptr);
+    explicit ContentViewState(services::ApplicationServices *services, QObject *parent = nullptr);
     ~ContentViewState() override;
 
-    ApplicationServices *services() const { return m_services; }
-    void setServices(ApplicationServices *services);
+    services::ApplicationServices *services() const { return m_services; }
+    void setServices(services::ApplicationServices *services);
     ProjectListModel *projects() const { return m_projects; }
     ExportDialogState *exports() const { return m_exports; }
     ClipListModel *clips() const { return m_clips; }
@@ -89,8 +94,8 @@ public:
     // The same once the current event is done with, for a screen that is being taken down.
     Q_INVOKABLE void returnToReviewLater();
 
-    ClipEditors *editors() const { return m_editors; }
-    ClipEditor *currentEditor() const;
+    review::ClipEditors *editors() const { return m_editors; }
+    review::ClipEditor *currentEditor() const;
 
     QList<Clip *> presentableClips() const;
     bool canPresent() const { return !presentableClips().isEmpty(); }
@@ -121,7 +126,7 @@ Q_SIGNALS:
 private:
     void watchClips();
 
-    ApplicationServices *m_services = nullptr;
+    services::ApplicationServices *m_services = nullptr;
     ProjectListModel *m_projects = nullptr;
     ClipListModel *m_clips = nullptr;
     QPointer<Project> m_selectedProject;
@@ -130,8 +135,8 @@ private:
     AppPhase m_appPhase = AppPhase::Review;
     ImportSource m_importSource = ImportSource::Card;
     QList<QMetaObject::Connection> m_clipWatches;
-    ClipEditors *m_editors = new ClipEditors(this);
+    review::ClipEditors *m_editors = new review::ClipEditors(this);
     ExportDialogState *m_exports = new ExportDialogState(this);
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::window

@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <cmath>
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 namespace {
 
@@ -97,7 +97,7 @@ void ExportDialogState::setProject(Project *project)
     // The overlays' QML stage takes a moment to set up: done while the choices are made, not
     // while the films are.
     if (!m_renderer) {
-        m_renderer = std::make_unique<QuickOverlayRenderer>();
+        m_renderer = std::make_unique<exporting::QuickOverlayRenderer>();
         QTimer::singleShot(0, this, [this] {
             if (!m_renderer || m_exporting)
                 return;
@@ -115,7 +115,8 @@ void ExportDialogState::loadStudents()
 {
     m_students.clear();
     if (m_project)
-        for (const StudentClips &s : studentsOf(presentableClips(m_project->clips())))
+        for (const exporting::StudentClips &s :
+             exporting::studentsOf(presentableClips(m_project->clips())))
             m_students.append({s.student, s.clipCount, true});
     Q_EMIT studentsChanged();
     Q_EMIT choiceChanged();
@@ -165,7 +166,7 @@ void ExportDialogState::setFolder(const QString &folder)
     Q_EMIT choiceChanged();
 }
 
-void ExportDialogState::setSettings(const ExportSettings &settings)
+void ExportDialogState::setSettings(const exporting::ExportSettings &settings)
 {
     m_settings = settings;
     Q_EMIT choiceChanged();
@@ -205,43 +206,45 @@ void ExportDialogState::start()
         return;
     const QList<Clip *> presentable = presentableClips(m_project->clips());
     const QDate date = m_project->date().toLocalTime().date();
-    QList<ExportTarget> targets;
+    QList<exporting::ExportTarget> targets;
     for (const Student &s : m_students)
         if (s.checked)
-            targets.append(studentTarget(presentable, s.name, date));
+            targets.append(exporting::studentTarget(presentable, s.name, date));
     if (m_wholeSession)
-        targets.append(wholeSessionTarget(presentable, date));
+        targets.append(exporting::wholeSessionTarget(presentable, date));
     m_files.clear();
-    for (const ExportTarget &t : targets) {
+    for (const exporting::ExportTarget &t : targets) {
         File file;
-        file.name = exportStem(date, t.student) + QStringLiteral(".mp4");
+        file.name = exporting::exportStem(date, t.student) + QStringLiteral(".mp4");
         m_files.append(file);
     }
 
     if (!m_renderer)
-        m_renderer = std::make_unique<QuickOverlayRenderer>();
-    m_exporter = std::make_unique<Exporter>(m_libraryRoot, m_renderer.get());
-    Exporter *exporter = m_exporter.get();
-    connect(exporter, &Exporter::fileStarted, this, [this](int index) {
+        m_renderer = std::make_unique<exporting::QuickOverlayRenderer>();
+    m_exporter = std::make_unique<exporting::Exporter>(m_libraryRoot, m_renderer.get());
+    exporting::Exporter *exporter = m_exporter.get();
+    connect(exporter, &exporting::Exporter::fileStarted, this, [this](int index) {
         m_files[index].status = QStringLiteral("exporting");
         m_files[index].startedMs = m_clock();
         Q_EMIT filesChanged();
     });
-    connect(exporter, &Exporter::fileProgress, this, [this](int index, qint64 done, qint64 total) {
-        File &f = m_files[index];
-        f.progress = total > 0 ? double(done) / double(total) : 0;
-        f.remaining = remainingText(remainingSeconds(m_clock() - f.startedMs, f.progress));
-        Q_EMIT filesChanged();
-    });
-    connect(exporter, &Exporter::fileFinished, this, [this](int index, const QString &path) {
-        File &f = m_files[index];
-        f.status = QStringLiteral("done");
-        f.progress = 1;
-        f.remaining.clear();
-        f.name = QFileInfo(path).fileName();
-        Q_EMIT filesChanged();
-    });
-    connect(exporter, &Exporter::fileFailed, this,
+    connect(exporter, &exporting::Exporter::fileProgress, this,
+            [this](int index, qint64 done, qint64 total) {
+                File &f = m_files[index];
+                f.progress = total > 0 ? double(done) / double(total) : 0;
+                f.remaining = remainingText(remainingSeconds(m_clock() - f.startedMs, f.progress));
+                Q_EMIT filesChanged();
+            });
+    connect(exporter, &exporting::Exporter::fileFinished, this,
+            [this](int index, const QString &path) {
+                File &f = m_files[index];
+                f.status = QStringLiteral("done");
+                f.progress = 1;
+                f.remaining.clear();
+                f.name = QFileInfo(path).fileName();
+                Q_EMIT filesChanged();
+            });
+    connect(exporter, &exporting::Exporter::fileFailed, this,
             [this](int index, const QString &reason, bool cancelled) {
                 File &f = m_files[index];
                 f.status = cancelled ? QStringLiteral("cancelled") : QStringLiteral("failed");
@@ -249,7 +252,7 @@ void ExportDialogState::start()
                 f.remaining.clear();
                 Q_EMIT filesChanged();
             });
-    connect(exporter, &Exporter::finished, this, [this] {
+    connect(exporter, &exporting::Exporter::finished, this, [this] {
         m_exporting = false;
         m_done = true;
         Q_EMIT runningChanged();
@@ -284,4 +287,4 @@ void ExportDialogState::reset()
     Q_EMIT runningChanged();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::window

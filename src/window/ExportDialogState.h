@@ -13,10 +13,15 @@
 #include <memory>
 
 namespace tarnwick {
-
-class Exporter;
 class Project;
+} // namespace tarnwick
+
+namespace tarnwick::exporting {
+class Exporter;
 class QuickOverlayRenderer;
+} // namespace tarnwick::exporting
+
+namespace tarnwick::window {
 
 // Time left of a film, from how long it has taken so far and how far it is; none (-1) until
 // there is enough to tell.
@@ -33,7 +38,7 @@ class ExportDialogState : public QObject {
         QUrl libraryRoot READ libraryRoot WRITE setLibraryRoot NOTIFY libraryRootChanged FINAL)
     Q_PROPERTY(tarnwick::Project *project READ project WRITE setProject NOTIFY projectChanged FINAL)
     // Rows of name, clipCount, chosen.
-    Q_PROPERTY(tarnwick::RowListModel *studentList READ studentList CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::window::RowListModel *studentList READ studentList CONSTANT FINAL)
     Q_PROPERTY(int studentCount READ studentCount NOTIFY studentsChanged FINAL)
     Q_PROPERTY(bool wholeSession READ wholeSession WRITE setWholeSession NOTIFY choiceChanged FINAL)
     // 720, 1080 or 0 for the footage's own.
@@ -43,7 +48,7 @@ class ExportDialogState : public QObject {
     Q_PROPERTY(bool canExport READ canExport NOTIFY choiceChanged FINAL)
     // Rows of name, progress (0–1), remaining, status, message; status is one of "waiting",
     // "exporting", "done", "failed", "cancelled".
-    Q_PROPERTY(tarnwick::RowListModel *fileList READ fileList CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::window::RowListModel *fileList READ fileList CONSTANT FINAL)
     Q_PROPERTY(bool isExporting READ isExporting NOTIFY runningChanged FINAL)
     Q_PROPERTY(bool isDone READ isDone NOTIFY runningChanged FINAL)
     Q_PROPERTY(bool hasFinishedFiles READ hasFinishedFiles NOTIFY filesChanged FINAL)
@@ -85,7 +90,7 @@ public:
 
     // Tests: the clock the time left is measured on, and the settings beyond the dialog's.
     void setClock(Clock clock) { m_clock = std::move(clock); }
-    void setSettings(const ExportSettings &settings);
+    void setSettings(const exporting::ExportSettings &settings);
 
 Q_SIGNALS:
     void libraryRootChanged();
@@ -116,7 +121,7 @@ private:
     QList<Student> m_students;
     bool m_wholeSession = false;
     QString m_folder;
-    ExportSettings m_settings;
+    exporting::ExportSettings m_settings;
     QList<File> m_files;
     bool m_exporting = false;
     bool m_done = false;
@@ -124,8 +129,8 @@ private:
     RowListModel *m_studentList = new RowListModel({"name", "clipCount", "chosen"}, this);
     RowListModel *m_fileList =
         new RowListModel({"name", "progress", "remaining", "status", "message"}, this);
-    std::unique_ptr<QuickOverlayRenderer> m_renderer;
-    std::unique_ptr<Exporter> m_exporter;
+    std::unique_ptr<exporting::QuickOverlayRenderer> m_renderer;
+    std::unique_ptr<exporting::Exporter> m_exporter;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::window

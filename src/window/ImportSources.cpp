@@ -1,6 +1,6 @@
 #include "window/ImportSources.h"
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 QVariantList ImportSources::all()
 {
@@ -15,4 +15,4 @@ QString ImportSources::label(Phases::ImportSource source)
     return Phases::importSourceLabel(source);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::window

@@ -7,7 +7,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 // The import sources for the toolbar's Source picker: every case in case order, each with its
 // raw value as its label.
@@ -21,7 +21,7 @@ public:
     using QObject::QObject;
 
     static QVariantList all();
-    Q_INVOKABLE static QString label(tarnwick::Phases::ImportSource source);
+    Q_INVOKABLE static QString label(tarnwick::window::Phases::ImportSource source);
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::window

@@ -15,9 +15,9 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_PresentationPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_ReviewPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_WindowPlugin)
 
-namespace tarnwick {
+namespace tarnwick::window {
 
-QQuickWindow *showMainWindow(QQmlApplicationEngine &engine, ApplicationServices *services)
+QQuickWindow *showMainWindow(QQmlApplicationEngine &engine, services::ApplicationServices *services)
 {
     engine.setInitialProperties({{QStringLiteral("services"), QVariant::fromValue(services)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tarnwick/Window/MainWindow.qml")));
@@ -25,4 +25,4 @@ QQuickWindow *showMainWindow(QQmlApplicationEngine &engine, ApplicationServices 
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.last());
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::window

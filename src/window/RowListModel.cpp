@@ -1,6 +1,6 @@
 #include "window/RowListModel.h"
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 RowListModel::RowListModel(QByteArrayList roles, QObject *parent)
     : QAbstractListModel(parent), m_roles(std::move(roles))
@@ -48,4 +48,4 @@ void RowListModel::setRow(int row, const QVariantMap &values)
     Q_EMIT dataChanged(index(row), index(row));
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::window

@@ -5,7 +5,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 // Rows of named values for a QML view whose delegates declare them as required properties.
 class RowListModel : public QAbstractListModel {
@@ -29,4 +29,4 @@ private:
     QList<QVariantMap> m_rows;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::window

@@ -3,7 +3,7 @@
 #include "model/Project.h"
 #include "model/ProjectListModel.h"
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 SessionFilterModel::SessionFilterModel(QObject *parent) : QSortFilterProxyModel(parent)
 {
@@ -80,4 +80,4 @@ void SessionFilterModel::refilter()
     Q_EMIT countChanged();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::window

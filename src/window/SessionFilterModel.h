@@ -6,8 +6,10 @@
 Q_MOC_INCLUDE("model/ProjectListModel.h")
 
 namespace tarnwick {
-
 class ProjectListModel;
+} // namespace tarnwick
+
+namespace tarnwick::window {
 
 // The sessions of one of the two sidebar lists, in the source's order: the archived ones, or
 // the others. A session moves between them as soon as it is archived or unarchived.
@@ -48,4 +50,4 @@ private:
     bool m_showArchived = false;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::window

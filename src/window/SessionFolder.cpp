@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 
-namespace tarnwick {
+namespace tarnwick::window {
 
 QString sessionFolder(const QString &libraryRoot, const Project &project)
 {
@@ -13,4 +13,4 @@ QString sessionFolder(const QString &libraryRoot, const Project &project)
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::window

@@ -5,13 +5,13 @@
 #include <QtQml/qqml.h>
 
 // The services the shell hands the main window, as its QML sees them.
-namespace tarnwick::qml {
+namespace tarnwick::window::qml {
 
 struct ApplicationServicesForeign {
     Q_GADGET
-    QML_FOREIGN(tarnwick::ApplicationServices)
+    QML_FOREIGN(tarnwick::services::ApplicationServices)
     QML_NAMED_ELEMENT(ApplicationServices)
     QML_UNCREATABLE("made by the shell")
 };
 
-} // namespace tarnwick::qml
+} // namespace tarnwick::window::qml

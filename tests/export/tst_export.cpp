@@ -32,6 +32,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::exporting;
 
 namespace {
 
@@ -227,7 +228,7 @@ private:
     // Frames Ann's Ascent holds its frame 39 for: the note's time and its fade out.
     int holdFrames() const
     {
-        const double shown = std::chrono::duration<double>(kNoteShownFor).count();
+        const double shown = std::chrono::duration<double>(playback::kNoteShownFor).count();
         return int(std::lround((shown + m_renderer.fadeSeconds()) * kFps));
     }
 
@@ -576,7 +577,7 @@ private Q_SLOTS:
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    tarnwick::prepareApplication(app);
+    tarnwick::appsetup::prepareApplication(app);
     ExportTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace tarnwick;
+using namespace tarnwick::exporting;
 
 class ExportRulesTest : public QObject {
     Q_OBJECT

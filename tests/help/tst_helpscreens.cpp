@@ -19,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_UiPlugin)
 using namespace tarnwick;
 using namespace tarnwick::help;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
 
 namespace {
 

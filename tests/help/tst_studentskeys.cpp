@@ -15,6 +15,8 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_UiPlugin)
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::presentation;
 
 namespace {
 

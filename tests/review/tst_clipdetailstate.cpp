@@ -26,6 +26,8 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::playback;
+using namespace tarnwick::review;
 using namespace std::chrono_literals;
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace tarnwick;
+using namespace tarnwick::review;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <csignal>
 
 using namespace tarnwick;
+using namespace tarnwick::shell;
 
 namespace {
 

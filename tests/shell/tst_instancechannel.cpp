@@ -10,6 +10,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace tarnwick;
+using namespace tarnwick::shell;
 
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
 Q_DECLARE_METATYPE(std::optional<quint32>)

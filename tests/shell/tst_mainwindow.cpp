@@ -17,6 +17,9 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::services;
+using namespace tarnwick::window;
 
 class TestMainWindow : public QObject {
     Q_OBJECT

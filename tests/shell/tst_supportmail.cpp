@@ -5,6 +5,7 @@
 #include <QUrlQuery>
 
 using namespace tarnwick;
+using namespace tarnwick::shell;
 
 // The texts the about panel and the support mail are made of, with what they fall back to.
 class TestSupportMail : public QObject {

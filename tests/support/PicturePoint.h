@@ -14,8 +14,8 @@ inline QPoint pictureInScene(const QQuickItem &overlay, const media::Player *pla
                              QPointF picturePoint)
 {
     const QRectF picture =
-        drawing::pictureRect(overlay.size(), player ? QSizeF(player->videoSize()) : QSizeF());
-    return overlay.mapToScene(drawing::toView(picturePoint, picture)).toPoint();
+        ui::pictureRect(overlay.size(), player ? QSizeF(player->videoSize()) : QSizeF());
+    return overlay.mapToScene(ui::toView(picturePoint, picture)).toPoint();
 }
 
 } // namespace tarnwick::test

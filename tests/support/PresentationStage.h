@@ -20,13 +20,13 @@
 
 namespace tarnwick::test {
 
-inline QCoro::Task<ClipPlaybackItemPtr>
-buildStageItem(std::shared_ptr<ClipCompositionBuilder> builder, Clip *clip)
+inline QCoro::Task<playback::ClipPlaybackItemPtr>
+buildStageItem(std::shared_ptr<playback::ClipCompositionBuilder> builder, Clip *clip)
 {
     auto built = co_await builder->buildItem(clip, clip->markers());
     if (!built)
-        co_return ClipPlaybackItemPtr{};
-    co_return std::make_shared<const ClipPlaybackItem>(std::move(*built));
+        co_return playback::ClipPlaybackItemPtr{};
+    co_return std::make_shared<const playback::ClipPlaybackItem>(std::move(*built));
 }
 
 // A presentation rendering into memory: every player of the stage gets a renderer as soon as
@@ -35,7 +35,7 @@ buildStageItem(std::shared_ptr<ClipCompositionBuilder> builder, Clip *clip)
 struct StageRig {
     // The controller's delays wait on it: a skipped card stays until a command moves on.
     ManualClock clock;
-    std::unique_ptr<PresentationController> controller;
+    std::unique_ptr<presentation::PresentationController> controller;
     std::map<media::Player *, std::unique_ptr<media::SoftwareRenderer>> renderers;
     std::map<media::Player *, std::unique_ptr<FrameLog>> frames;
     QObject context;
@@ -44,9 +44,9 @@ struct StageRig {
 
     StageRig(const QList<Clip *> &clips, const OneSessionLibrary &library)
     {
-        auto builder = std::make_shared<ClipCompositionBuilder>(library.rootUrl());
+        auto builder = std::make_shared<playback::ClipCompositionBuilder>(library.rootUrl());
         auto queues = std::make_shared<QueueShapeBuilder>(library.rootUrl());
-        PresentationController::Options options;
+        presentation::PresentationController::Options options;
         options.videoOutput = media::VideoOutput::Render;
         options.playbackSettings = quietPlayback();
         options.clock = &clock;
@@ -54,8 +54,10 @@ struct StageRig {
             return buildStageItem(clip->title().startsWith(QLatin1Char('Q')) ? queues : builder,
                                   clip);
         };
-        controller = std::make_unique<PresentationController>(clips, library.rootUrl(), options);
-        QObject::connect(controller.get(), &PresentationController::stagePlayersChanged, &context,
+        controller = std::make_unique<presentation::PresentationController>(
+            clips, library.rootUrl(), options);
+        QObject::connect(controller.get(),
+                         &presentation::PresentationController::stagePlayersChanged, &context,
                          [this] {
                              if (attachAtOnce)
                                  attachRenderers();

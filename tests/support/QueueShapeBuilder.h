@@ -7,9 +7,9 @@ namespace tarnwick::test {
 
 // A builder that can assemble no composition, so that clips of several chapters come out in
 // the queue shape.
-class QueueShapeBuilder : public ClipCompositionBuilder {
+class QueueShapeBuilder : public playback::ClipCompositionBuilder {
 public:
-    using ClipCompositionBuilder::ClipCompositionBuilder;
+    using playback::ClipCompositionBuilder::ClipCompositionBuilder;
 
 protected:
     Result<> insertTimeRange(media::CompositionTrack &, const media::TimeRange &,

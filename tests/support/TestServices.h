@@ -15,15 +15,16 @@
 
 namespace tarnwick::test {
 
-inline std::unique_ptr<ApplicationServices> makeTestServices(ModelContext *context,
-                                                             const QUrl &libraryURL)
+inline std::unique_ptr<services::ApplicationServices> makeTestServices(ModelContext *context,
+                                                                       const QUrl &libraryURL)
 {
-    ApplicationServices::Parts parts;
+    services::ApplicationServices::Parts parts;
     parts.playbackSettings =
         std::make_unique<media::PlaybackSettings>(media::PlaybackSettings::AudioMemory::Transient);
     media::PlaybackSettings::makeQuiet(*parts.playbackSettings);
-    parts.volumeMonitor = std::make_unique<VolumeMonitor>(std::unique_ptr<VolumeEventSource>());
-    return std::make_unique<ApplicationServices>(context, libraryURL, std::move(parts));
+    parts.volumeMonitor =
+        std::make_unique<import::VolumeMonitor>(std::unique_ptr<import::VolumeEventSource>());
+    return std::make_unique<services::ApplicationServices>(context, libraryURL, std::move(parts));
 }
 
 } // namespace tarnwick::test

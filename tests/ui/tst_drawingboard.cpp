@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace tarnwick;
+using namespace tarnwick::ui;
 
 // Where strokes land on a letterboxed picture and how a board gathers them.
 class TestDrawingBoard : public QObject {
@@ -32,7 +33,7 @@ private Q_SLOTS:
         QFETCH(QSizeF, view);
         QFETCH(QSizeF, picture);
         QFETCH(QRectF, expected);
-        QCOMPARE(drawing::pictureRect(view, picture), expected);
+        QCOMPARE(pictureRect(view, picture), expected);
     }
 
     // A point of the picture is the same point of the subject at any size of the view: mapped
@@ -41,22 +42,22 @@ private Q_SLOTS:
     {
         const QSizeF picture(640, 480);
         const QPointF subject(0.3, 0.6);
-        const QRectF small = drawing::pictureRect(QSizeF(1280, 720), picture);
-        const QRectF tall = drawing::pictureRect(QSizeF(600, 1000), picture);
-        const QPointF onSmall = drawing::toView(subject, small);
+        const QRectF small = pictureRect(QSizeF(1280, 720), picture);
+        const QRectF tall = pictureRect(QSizeF(600, 1000), picture);
+        const QPointF onSmall = toView(subject, small);
         QCOMPARE(onSmall, QPointF(160 + 0.3 * 960, 0.6 * 720));
-        QCOMPARE(drawing::toPicture(onSmall, small), subject);
-        const QPointF onTall = drawing::toView(subject, tall);
+        QCOMPARE(toPicture(onSmall, small), subject);
+        const QPointF onTall = toView(subject, tall);
         QCOMPARE(onTall, QPointF(0.3 * 600, 275 + 0.6 * 450));
-        QCOMPARE(drawing::toPicture(onTall, tall), subject);
-        QCOMPARE(drawing::toPicture(QPointF(5, 5), QRectF()), QPointF());
+        QCOMPARE(toPicture(onTall, tall), subject);
+        QCOMPARE(toPicture(QPointF(5, 5), QRectF()), QPointF());
     }
 
     void drawsEachToolAsItsLines()
     {
         const QRectF picture(100, 0, 400, 200);
         const auto lines = [&](DrawingTool tool, QList<QPointF> points) {
-            return drawing::strokeLines({tool, DrawingColour::Red, points}, picture);
+            return strokeLines({tool, DrawingColour::Red, points}, picture);
         };
         QCOMPARE(lines(DrawingTool::Line, {{0, 0}, {1, 1}}),
                  QList<QPolygonF>{QPolygonF({QPointF(100, 0), QPointF(500, 200)})});

@@ -14,6 +14,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::update;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 using namespace tarnwick;
+using namespace tarnwick::window;
 
 namespace {
 

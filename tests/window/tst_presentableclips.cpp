@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace tarnwick;
+using namespace tarnwick::window;
 
 class TestPresentableClips : public QObject {
     Q_OBJECT

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 using namespace tarnwick;
+using namespace tarnwick::window;
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 Q_IMPORT_QML_PLUGIN(Tarnwick_ExportPlugin)
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 QuickOverlayRenderer::QuickOverlayRenderer() = default;
 
@@ -48,13 +48,13 @@ bool QuickOverlayRenderer::ensureStage()
     const auto measured = qScopeGuard([&] { m_setUpMs = timer.elapsed(); });
     m_software = QQuickWindow::graphicsApi() == QSGRendererInterface::Software ||
                  QQuickWindow::sceneGraphBackend() == QLatin1String("software");
-    m_engine = makeEngine();
+    m_engine = appsetup::makeEngine();
     QQmlComponent component(m_engine.get(),
                             QUrl(QStringLiteral("qrc:/Tarnwick/Export/ExportStage.qml")));
     QObject *object = component.beginCreate(m_engine->rootContext());
     m_stage = qobject_cast<QQuickItem *>(object);
     if (m_stage) {
-        m_board = new DrawingBoard(m_stage);
+        m_board = new ui::DrawingBoard(m_stage);
         component.setInitialProperties(m_stage,
                                        {{QStringLiteral("board"), QVariant::fromValue(m_board)}});
     }
@@ -179,4 +179,4 @@ double QuickOverlayRenderer::fadeSeconds() const
     return m_stage ? m_stage->property("fadeDuration").toInt() / 1000.0 : 0.3;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

@@ -13,11 +13,11 @@ class QQuickItem;
 class QQuickRenderControl;
 class QQuickWindow;
 
-namespace tarnwick {
+namespace tarnwick::ui {
 class DrawingBoard;
-}
+} // namespace tarnwick::ui
 
-namespace tarnwick {
+namespace tarnwick::exporting {
 
 // Renders ExportStage.qml off screen: through OpenGL into a framebuffer object where the
 // scene graph is OpenGL (the application), into an image where it is the software one (the
@@ -53,7 +53,7 @@ private:
     std::unique_ptr<QOffscreenSurface> m_surface;
     std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
     QQuickItem *m_stage = nullptr;
-    DrawingBoard *m_board = nullptr; // the stage's, shown by the debrief's drawing items
+    ui::DrawingBoard *m_board = nullptr; // the stage's, shown by the debrief's drawing items
     QImage m_softwareTarget;
     bool m_software = false;
     bool m_initialised = false;
@@ -63,4 +63,4 @@ private:
     qint64 m_setUpMs = 0;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::exporting

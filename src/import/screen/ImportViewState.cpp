@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QSettings>
 
-namespace tarnwick {
+namespace tarnwick::import {
 
 namespace {
 const QString kAddsHiLightsKey = QStringLiteral("importAddsHiLights");
@@ -155,7 +155,7 @@ void ImportViewState::setFilesUnsetClockUnderToday(bool today)
 QString ImportViewState::modificationDayText() const
 {
     const QDateTime day = m_scanner->unsetClockModificationDay();
-    return day.isValid() ? importscreen::completeDate(day.toLocalTime().date()) : QString();
+    return day.isValid() ? completeDate(day.toLocalTime().date()) : QString();
 }
 
 void ImportViewState::setClock(std::function<QDateTime()> clock)
@@ -239,14 +239,13 @@ QString ImportViewState::emptyDescription() const
 QString ImportViewState::importButtonText() const
 {
     const QDateTime day = importDay();
-    return day.isValid() ? importscreen::importButtonText(day.toLocalTime().date()) : QString();
+    return day.isValid() ? import::importButtonText(day.toLocalTime().date()) : QString();
 }
 
 QString ImportViewState::importDoneMessage() const
 {
     return m_importDoneDate.isValid()
-               ? importscreen::importDoneMessage(m_importDoneCount,
-                                                 m_importDoneDate.toLocalTime().date())
+               ? import::importDoneMessage(m_importDoneCount, m_importDoneDate.toLocalTime().date())
                : QString();
 }
 
@@ -323,4 +322,4 @@ void ImportViewState::eject()
     m_ejector->eject(card);
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::import

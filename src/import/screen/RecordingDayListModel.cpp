@@ -3,7 +3,7 @@
 #include "import/SourceScanner.h"
 #include "import/screen/ImportTexts.h"
 
-namespace tarnwick {
+namespace tarnwick::import {
 
 RecordingDayListModel::RecordingDayListModel(SourceScanner *scanner, QObject *parent)
     : QAbstractListModel(parent), m_scanner(scanner)
@@ -85,19 +85,16 @@ void RecordingDayListModel::rebuild()
             QStringList models;
             for (const media::CameraIdentity &camera : days.cameras.value(day))
                 models.append(camera.model);
-            rows.append({day, importscreen::completeDate(day.toLocalTime().date()),
-                         size == days.sizes.cend()
-                             ? QString()
-                             : importscreen::daySize(*size, days.proxySizes.value(day)),
-                         importscreen::clipCount(days.clipCounts.value(day)), false,
-                         importscreen::dayCameras(models)});
+            rows.append(
+                {day, completeDate(day.toLocalTime().date()),
+                 size == days.sizes.cend() ? QString() : daySize(*size, days.proxySizes.value(day)),
+                 clipCount(days.clipCounts.value(day)), false, dayCameras(models)});
         }
         if (days.unsetClock.fileCount > 0)
-            rows.append(
-                {QDateTime(), importscreen::unsetClockTitle(),
-                 importscreen::unsetClockSize(days.unsetClock.fileCount, days.unsetClock.size,
-                                              days.unsetClock.proxySize),
-                 QString(), true, QString()});
+            rows.append({QDateTime(), unsetClockTitle(),
+                         unsetClockSize(days.unsetClock.fileCount, days.unsetClock.size,
+                                        days.unsetClock.proxySize),
+                         QString(), true, QString()});
     }
     const bool countChanges = rows.size() != m_rows.size();
     beginResetModel();
@@ -107,4 +104,4 @@ void RecordingDayListModel::rebuild()
         Q_EMIT countChanged();
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::import

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick {
+namespace tarnwick::import {
 
 class SourceScanner;
 
@@ -62,4 +62,4 @@ private:
     QList<Row> m_rows;
 };
 
-} // namespace tarnwick
+} // namespace tarnwick::import

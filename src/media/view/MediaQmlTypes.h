@@ -13,7 +13,7 @@
 // The engine's players as QML sees them; screens get them from their controllers. QueuePlayer
 // names its base with the namespace, the only spelling by which Qt 6.4's type registrar finds
 // it.
-namespace tarnwick::qml {
+namespace tarnwick::media::qml {
 
 struct ColourAnalyserForeign {
     Q_GADGET
@@ -73,4 +73,4 @@ struct OutputScreenListForeign {
     QML_SEQUENTIAL_CONTAINER(QScreen *)
 };
 
-} // namespace tarnwick::qml
+} // namespace tarnwick::media::qml

@@ -11,7 +11,7 @@
 Q_IMPORT_QML_PLUGIN(Tarnwick_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_UpdatePlugin)
 
-namespace tarnwick {
+namespace tarnwick::update {
 
 std::unique_ptr<QObject> showUpdateAlerts(QQmlEngine &engine, UpdateChecker *checker)
 {
@@ -29,4 +29,4 @@ std::unique_ptr<QObject> showUpdateAlerts(QQmlEngine &engine, UpdateChecker *che
     return alerts;
 }
 
-} // namespace tarnwick
+} // namespace tarnwick::update

@@ -5,7 +5,7 @@
 class QObject;
 class QQmlEngine;
 
-namespace tarnwick {
+namespace tarnwick::update {
 
 class UpdateChecker;
 
@@ -15,4 +15,4 @@ class UpdateChecker;
 // outlive it. Null when the windows could not be made.
 std::unique_ptr<QObject> showUpdateAlerts(QQmlEngine &engine, UpdateChecker *checker);
 
-} // namespace tarnwick
+} // namespace tarnwick::update

@@ -5,6 +5,7 @@
 #include <QTest>
 
 using namespace tarnwick;
+using namespace tarnwick::import;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 using namespace tarnwick;
+using namespace tarnwick::import;
 using test::FootageFile;
 
 namespace {

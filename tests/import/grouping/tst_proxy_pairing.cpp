@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace tarnwick;
+using namespace tarnwick::import;
 using test::FootageFile;
 
 namespace {

@@ -26,7 +26,7 @@ protected:
     QString m_card;
     QString m_cardFolder; // where the camera's files lie on the card
     QString m_library;
-    QList<GoProClipGroup> m_groups;
+    QList<import::GoProClipGroup> m_groups;
     std::unique_ptr<ModelContainer> m_container;
 
     ModelContext *context() { return m_container->mainContext(); }
@@ -46,30 +46,29 @@ protected:
         reopenStore();
     }
 
-    ImportResult import(MediaImporter &importer, bool copy)
-    {
+    import::ImportResult import(import::MediaImporter &importer, bool copy){
         return QCoro::waitFor(importer.importAndSave(QUrl::fromLocalFile(m_card),
                                                      localTime(2025, 3, 14, 0, 0, 0), context(),
                                                      QUrl::fromLocalFile(m_library), copy));
-    }
+}
 
     // A failed import left the session folder empty, and no segment in the store or the file.
     void verifyRolledBack()
-    {
-        QCOMPARE(QDir(session()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        QCOMPARE(temporaryFilesIn(session()), QStringList());
-        QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
-        reopenStore();
-        QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
-    }
+{
+    QCOMPARE(QDir(session()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(temporaryFilesIn(session()), QStringList());
+    QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
+    reopenStore();
+    QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
+}
 
-    void reopenStore()
-    {
-        m_container.reset();
-        StoreOpenError error;
-        m_container = ModelContainer::open(ProjectStore::storePath(m_library), &error);
-        QVERIFY2(m_container, qPrintable(error.message()));
-    }
-};
+void reopenStore()
+{
+    m_container.reset();
+    StoreOpenError error;
+    m_container = ModelContainer::open(ProjectStore::storePath(m_library), &error);
+    QVERIFY2(m_container, qPrintable(error.message()));
+}
+}; // namespace tarnwick::test
 
 } // namespace tarnwick::test

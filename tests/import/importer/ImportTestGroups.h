@@ -14,10 +14,10 @@ inline QDateTime localTime(int y, int mo, int d, int h, int mi, int s, int ms = 
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime);
 }
 
-inline ChapterFile chapterOf(const QString &path, qint64 index, qint64 clip, const QDateTime &start,
-                             qint64 durationMs)
+inline import::ChapterFile chapterOf(const QString &path, qint64 index, qint64 clip,
+                                     const QDateTime &start, qint64 durationMs)
 {
-    ChapterFile c;
+    import::ChapterFile c;
     c.url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     c.chapterIndex = index;
     c.clipNumber = clip;
@@ -29,15 +29,15 @@ inline ChapterFile chapterOf(const QString &path, qint64 index, qint64 clip, con
     return c;
 }
 
-inline GoProClipGroup groupOf(qint64 clip, QList<ChapterFile> chapters)
+inline import::GoProClipGroup groupOf(qint64 clip, QList<import::ChapterFile> chapters)
 {
-    return GoProClipGroup{clip, std::move(chapters)};
+    return import::GoProClipGroup{clip, std::move(chapters)};
 }
 
 // A grouping that answers a fixed result, in place of reading the folder.
-inline MediaImporter::Grouping fixedGrouping(const QList<GoProClipGroup> *groups)
+inline import::MediaImporter::Grouping fixedGrouping(const QList<import::GoProClipGroup> *groups)
 {
-    return [groups](QUrl) -> QCoro::Task<QList<GoProClipGroup>> { co_return *groups; };
+    return [groups](QUrl) -> QCoro::Task<QList<import::GoProClipGroup>> { co_return *groups; };
 }
 
 } // namespace tarnwick::test

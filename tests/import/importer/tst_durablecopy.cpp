@@ -16,6 +16,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::import;
 
 namespace {
 

@@ -21,6 +21,8 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::import;
+using namespace tarnwick::playback;
 
 namespace {
 

@@ -29,7 +29,7 @@
 namespace tarnwick::test {
 
 // Volumes and events as the test says, delivered like the system's.
-class FakeVolumeSource : public VolumeEventSource {
+class FakeVolumeSource : public import::VolumeEventSource {
 public:
     QList<QUrl> volumes;
     QList<QUrl> mountedVolumes() const override { return volumes; }
@@ -47,18 +47,20 @@ public:
 
 // The system's mount table, narrowed to the volumes below one folder, so that cards other
 // tests mount at the same time are not seen.
-class FolderVolumeSource : public VolumeEventSource {
+class FolderVolumeSource : public import::VolumeEventSource {
 public:
     explicit FolderVolumeSource(const QString &folder) : m_prefix(QDir(folder).absolutePath() + '/')
     {
-        connect(&m_system, &VolumeEventSource::volumeMounted, this, [this](const QUrl &root) {
-            if (isMine(root))
-                Q_EMIT volumeMounted(root);
-        });
-        connect(&m_system, &VolumeEventSource::volumeUnmounted, this, [this](const QUrl &root) {
-            if (isMine(root))
-                Q_EMIT volumeUnmounted(root);
-        });
+        connect(&m_system, &import::VolumeEventSource::volumeMounted, this,
+                [this](const QUrl &root) {
+                    if (isMine(root))
+                        Q_EMIT volumeMounted(root);
+                });
+        connect(&m_system, &import::VolumeEventSource::volumeUnmounted, this,
+                [this](const QUrl &root) {
+                    if (isMine(root))
+                        Q_EMIT volumeUnmounted(root);
+                });
     }
     QList<QUrl> mountedVolumes() const override
     {
@@ -72,7 +74,7 @@ public:
 private:
     bool isMine(const QUrl &root) const { return root.toLocalFile().startsWith(m_prefix); }
     QString m_prefix;
-    MountInfoVolumeSource m_system;
+    import::MountInfoVolumeSource m_system;
 };
 
 // One generated chapter of camera footage: a GoPro name, its start (local time) and length.
@@ -106,14 +108,14 @@ inline QDateTime local(int y, int mo, int d, int h, int mi)
 class ImportWindow {
 public:
     std::unique_ptr<ModelContainer> container;
-    std::unique_ptr<ApplicationServices> services;
+    std::unique_ptr<services::ApplicationServices> services;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
-    ContentViewState *state = nullptr;
+    window::ContentViewState *state = nullptr;
     QString library;
 
     // Opens the library (made when missing) and shows the window over it.
-    bool open(const QString &libraryRoot, std::unique_ptr<VolumeEventSource> volumes)
+    bool open(const QString &libraryRoot, std::unique_ptr<import::VolumeEventSource> volumes)
     {
         library = libraryRoot;
         QDir().mkpath(libraryRoot);
@@ -121,18 +123,18 @@ public:
         container = ModelContainer::open(QDir(libraryRoot).filePath("metadata.sqlite"), &error);
         if (!container)
             return false;
-        ApplicationServices::Parts parts;
+        services::ApplicationServices::Parts parts;
         parts.playbackSettings = std::make_unique<media::PlaybackSettings>(
             media::PlaybackSettings::AudioMemory::Transient);
         media::PlaybackSettings::makeQuiet(*parts.playbackSettings);
-        parts.volumeMonitor = std::make_unique<VolumeMonitor>(std::move(volumes));
-        services = std::make_unique<ApplicationServices>(
+        parts.volumeMonitor = std::make_unique<import::VolumeMonitor>(std::move(volumes));
+        services = std::make_unique<services::ApplicationServices>(
             container->mainContext(), QUrl::fromLocalFile(libraryRoot), std::move(parts));
-        engine = makeEngine();
-        window = showMainWindow(*engine, services.get());
+        engine = appsetup::makeEngine();
+        window = window::showMainWindow(*engine, services.get());
         if (!window)
             return false;
-        state = window->property("state").value<ContentViewState *>();
+        state = window->property("state").value<window::ContentViewState *>();
         return state && QTest::qWaitForWindowExposed(window);
     }
 
@@ -146,39 +148,48 @@ public:
     }
 
     QQuickItem *root() const { return window->contentItem(); }
-    MediaImporter *importer() const { return services->importer(); }
-    VolumeMonitor *monitor() const { return services->volumeMonitor(); }
+    import::MediaImporter *importer() const {return services->importer();
+} import::VolumeMonitor *monitor() const
+{
+    return services->volumeMonitor();
+}
 
-    // The import screen's state while the screen is shown, else null.
-    ImportViewState *screen() const
-    {
-        return window ? window->findChild<ImportViewState *>() : nullptr;
-    }
+// The import screen's state while the screen is shown, else null.
+import::ImportViewState *screen() const {
+    return window ? window->findChild<import::ImportViewState *>() : nullptr;
+} // namespace tarnwick::test
 
-    QStringList texts() const { return shownTexts(root()); }
+QStringList texts() const
+{
+    return shownTexts(root());
+}
 
-    // A visible, enabled button with this text (or accessible name), else null.
-    QQuickItem *button(const QString &text) const
-    {
-        QQuickItem *found = findButton(root(), text);
-        return found && found->isVisible() && effectiveOpacity(found) > 0 ? found : nullptr;
-    }
+// A visible, enabled button with this text (or accessible name), else null.
+QQuickItem *button(const QString &text) const
+{
+    QQuickItem *found = findButton(root(), text);
+    return found && found->isVisible() && effectiveOpacity(found) > 0 ? found : nullptr;
+}
 
-    // A real click in the middle of the item, once the layouts have placed it.
-    void click(QQuickItem *item) const
-    {
-        QQuickTest::qWaitForPolish(window);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreInWindow(item));
-    }
-    bool clickButton(const QString &text) const
-    {
-        QQuickItem *b = button(text);
-        if (!b || !b->isEnabled())
-            return false;
-        click(b);
-        return true;
-    }
-    void press(Qt::Key key) const { QTest::keyClick(window, key); }
-};
+// A real click in the middle of the item, once the layouts have placed it.
+void click(QQuickItem *item) const
+{
+    QQuickTest::qWaitForPolish(window);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreInWindow(item));
+}
+bool clickButton(const QString &text) const
+{
+    QQuickItem *b = button(text);
+    if (!b || !b->isEnabled())
+        return false;
+    click(b);
+    return true;
+}
+void press(Qt::Key key) const
+{
+    QTest::keyClick(window, key);
+}
+}
+;
 
 } // namespace tarnwick::test

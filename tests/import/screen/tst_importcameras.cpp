@@ -14,6 +14,8 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::window;
 
 // The cameras behind a card on the import screen, driven with the mouse: the day row names
 // them, and the HiLights switch (on by default, remembered) decides whether their presses

@@ -13,6 +13,9 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::import;
+using namespace tarnwick::window;
 
 // A real card: an exFAT image on a loop device mounted through exfat-fuse, seen through the
 // mount table, imported from in the main window, ejected through the stand-in for UDisks2

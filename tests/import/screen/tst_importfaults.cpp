@@ -17,6 +17,8 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::window;
 
 // What goes wrong around an import, as the screen shows it: folders that give no footage
 // (none in them, unreadable, gone during the scan) show the placeholder and nothing else; a

@@ -22,6 +22,9 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::import;
+using namespace tarnwick::window;
 
 // Every state of the import screen in the main window, driven with the mouse and the keyboard:
 // both sources, no card, a card inserted and listed, scanning, empty, importing, the three

@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace tarnwick;
+using namespace tarnwick::import;
 
 using Interfaces = QMap<QString, QVariantMap>;
 using ManagedObjects = QMap<QDBusObjectPath, Interfaces>;

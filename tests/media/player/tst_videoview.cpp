@@ -14,6 +14,7 @@
 using namespace tarnwick;
 using namespace tarnwick::media;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
 
 namespace {
 

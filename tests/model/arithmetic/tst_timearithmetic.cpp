@@ -7,6 +7,7 @@
 #include <optional>
 
 using namespace tarnwick;
+using namespace tarnwick::import;
 
 namespace {
 

@@ -63,7 +63,7 @@ public:
         QString text;
     };
 
-    BuilderLog() : m_debugWasEnabled(lcClipCompositionBuilder().isDebugEnabled())
+    BuilderLog() : m_debugWasEnabled(playback::lcClipCompositionBuilder().isDebugEnabled())
     {
         category().setEnabled(QtDebugMsg, true);
         s_current = this;
@@ -104,7 +104,7 @@ private:
     // The category object is not const, only the accessor's answer.
     static QLoggingCategory &category()
     {
-        return const_cast<QLoggingCategory &>(lcClipCompositionBuilder());
+        return const_cast<QLoggingCategory &>(playback::lcClipCompositionBuilder());
     }
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
     {

@@ -24,6 +24,7 @@
 using namespace tarnwick;
 using namespace tarnwick::media;
 using namespace tarnwick::test;
+using namespace tarnwick::playback;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 using namespace tarnwick;
+using namespace tarnwick::playback;
 
 namespace {
 

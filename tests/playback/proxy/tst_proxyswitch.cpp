@@ -18,6 +18,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::playback;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <QTest>
 
 using namespace tarnwick;
+using namespace tarnwick::playback;
 using media::PlaybackHealth;
 
 namespace {

@@ -22,6 +22,8 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::playback;
+using namespace tarnwick::presentation;
 using Kind = PresentationStateKind;
 using namespace std::chrono_literals;
 

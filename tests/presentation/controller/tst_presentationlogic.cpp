@@ -4,6 +4,7 @@
 #include <QTest>
 
 using namespace tarnwick;
+using namespace tarnwick::presentation;
 
 namespace {
 

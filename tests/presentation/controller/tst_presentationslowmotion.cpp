@@ -12,6 +12,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::presentation;
 using namespace std::chrono_literals;
 using Kind = PresentationStateKind;
 

@@ -11,6 +11,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::presentation;
 using namespace std::chrono_literals;
 using Ms = std::chrono::milliseconds;
 

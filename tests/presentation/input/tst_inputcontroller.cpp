@@ -18,6 +18,7 @@
 #include <memory>
 
 using namespace tarnwick;
+using namespace tarnwick::presentation;
 using namespace std::chrono_literals;
 using Ms = std::chrono::milliseconds;
 

@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace tarnwick;
+using namespace tarnwick::presentation;
 using Outcome = MultiPressCounter::Outcome;
 
 namespace {

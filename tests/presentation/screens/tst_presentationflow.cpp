@@ -20,6 +20,10 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::presentation;
+using namespace tarnwick::services;
+using namespace tarnwick::window;
 
 // Presenting a session from the main window: the Present button, the keys that drive it to
 // the end card, Escape back to review, and the store untouched throughout.

@@ -24,6 +24,8 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_PresentationPlugin)
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::presentation;
 
 namespace {
 

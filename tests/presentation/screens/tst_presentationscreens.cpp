@@ -29,6 +29,9 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_PresentationPlugin)
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::playback;
+using namespace tarnwick::presentation;
 using namespace std::chrono_literals;
 
 namespace {

@@ -32,6 +32,9 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_PresentationPlugin)
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::presentation;
+using namespace tarnwick::ui;
 using namespace std::chrono_literals;
 using Kind = PresentationStateKind;
 

@@ -105,10 +105,10 @@ public:
     QQuickWindow *window() const { return m_window; }
     QQuickItem *root() const { return m_window->contentItem(); }
     QQuickItem *named(const char *name) const { return findNamed(root(), QLatin1String(name)); }
-    ClipDetailState *detail() const
+    review::ClipDetailState *detail() const
     {
         QQuickItem *view = named("detailView");
-        return view ? view->property("detail").value<ClipDetailState *>() : nullptr;
+        return view ? view->property("detail").value<review::ClipDetailState *>() : nullptr;
     }
     QStringList texts() const { return shownTexts(root()); }
 

@@ -22,6 +22,7 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnwick_ReviewPlugin)
 
 using namespace tarnwick;
+using namespace tarnwick::appsetup;
 
 int main(int argc, char **argv)
 {

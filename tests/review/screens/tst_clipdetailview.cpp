@@ -30,6 +30,8 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_ReviewPlugin)
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::review;
 using namespace std::chrono_literals;
 
 namespace {

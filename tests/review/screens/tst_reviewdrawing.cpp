@@ -22,6 +22,12 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::presentation;
+using namespace tarnwick::review;
+using namespace tarnwick::services;
+using namespace tarnwick::ui;
+using namespace tarnwick::window;
 
 namespace {
 

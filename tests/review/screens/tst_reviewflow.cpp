@@ -27,6 +27,13 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::import;
+using namespace tarnwick::playback;
+using namespace tarnwick::presentation;
+using namespace tarnwick::review;
+using namespace tarnwick::services;
+using namespace tarnwick::window;
 using namespace std::chrono_literals;
 
 namespace {

@@ -24,6 +24,10 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::services;
+using namespace tarnwick::shell;
+using namespace tarnwick::window;
 
 namespace {
 

@@ -16,6 +16,9 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::services;
+using namespace tarnwick::shell;
 
 // The main window comes back where and as large as the last run left it.
 class TestWindowFrame : public QObject {

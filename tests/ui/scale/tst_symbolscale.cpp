@@ -13,6 +13,7 @@ Q_IMPORT_QML_PLUGIN(Tarnwick_UiPlugin)
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
 
 namespace {
 

@@ -46,7 +46,7 @@ public:
     QString storePath() const { return root() + QStringLiteral("/metadata.sqlite"); }
     ModelContext *context() const { return m_container->mainContext(); }
     QQuickWindow *window() const { return m_window; }
-    ContentViewState *state() const { return m_state; }
+    window::ContentViewState *state() const { return m_state; }
     QQuickItem *scene() const { return m_window->contentItem(); }
 
     bool openStore()
@@ -86,11 +86,11 @@ public:
     bool show()
     {
         m_services = makeTestServices(context(), QUrl::fromLocalFile(root()));
-        m_engine = makeEngine();
-        m_window = showMainWindow(*m_engine, m_services.get());
+        m_engine = appsetup::makeEngine();
+        m_window = window::showMainWindow(*m_engine, m_services.get());
         if (!m_window)
             return false;
-        m_state = m_window->property("state").value<ContentViewState *>();
+        m_state = m_window->property("state").value<window::ContentViewState *>();
         m_window->requestActivate();
         return m_state && QTest::qWaitForWindowExposed(m_window) &&
                QTest::qWaitForWindowActive(m_window);
@@ -114,10 +114,10 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<ModelContainer> m_container;
-    std::unique_ptr<ApplicationServices> m_services;
+    std::unique_ptr<services::ApplicationServices> m_services;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
-    ContentViewState *m_state = nullptr;
+    window::ContentViewState *m_state = nullptr;
 };
 
 // The first visible item that draws exactly this text.

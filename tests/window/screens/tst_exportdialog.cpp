@@ -7,6 +7,9 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::exporting;
+using namespace tarnwick::window;
 
 // "Export for Students…" from a session's menu in the main window, with real clicks: the
 // students to choose, the films made, Cancel, and the outcome per film.

@@ -15,6 +15,9 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
+using namespace tarnwick::playback;
+using namespace tarnwick::review;
 
 // The next clip's review screen, made ahead: once the screen in front shows its frame and is
 // paused, the clip after it in the list is loaded behind it, and selecting that clip brings

@@ -5,6 +5,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
 
 // The sidebar in the main window: the two lists, their placeholders, the row menu, the
 // confirmation before a deletion and the keys, all with real clicks and key presses.

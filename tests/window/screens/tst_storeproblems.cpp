@@ -9,6 +9,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using namespace tarnwick::appsetup;
 
 // The window tells when the library cannot be written, until a save succeeds, and when a
 // session cannot be read, until dismissed.
