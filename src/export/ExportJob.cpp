@@ -26,8 +26,6 @@ namespace {
 
 constexpr double kShownFor = std::chrono::duration<double>(playback::kNoteShownFor).count();
 
-struct Cancelled {};
-
 // One film in the making.
 class FilmJob {
 public:
@@ -49,6 +47,9 @@ public:
                 m_total += note.holdsPicture() ? m_holdFrames : 0;
         }
     }
+
+    // Whether run() ended because the export was cancelled.
+    bool cancelled() const { return m_cancelled; }
 
     Result<> run(FilmWriter &writer)
     {
@@ -97,15 +98,13 @@ private:
         return av_rescale_q(frames, av_inv_q(m_shape.frameRate), {1, kSampleRate});
     }
 
-    void checkCancel() const
-    {
-        if (m_cancel.load(std::memory_order_relaxed))
-            throw Cancelled{};
-    }
-
     Result<> written(const AVFrame *picture)
     {
-        checkCancel();
+        // Every picture passes here, so a cancel ends the film within one frame.
+        if (m_cancel.load(std::memory_order_relaxed)) {
+            m_cancelled = true;
+            return Failure{QStringLiteral("The export was cancelled.")};
+        }
         Result<> done = m_writer->writeVideo(picture);
         ++m_done;
         if (m_progress && (m_done * 1000 / std::max<qint64>(1, m_total) !=
@@ -307,6 +306,7 @@ private:
     const FilmRequest &m_request;
     const FilmShape &m_shape;
     const std::atomic_bool &m_cancel;
+    bool m_cancelled = false;
     const FilmProgress &m_progress;
     FrameCompositor m_compositor;
     FilmWriter *m_writer = nullptr;
@@ -376,19 +376,15 @@ FilmOutcome makeFilm(const FilmRequest &request, const FilmShape &shape,
         return outcome;
     }
     Result<> done;
-    try {
-        auto writer = FilmWriter::open(*partial, shape.size, shape.frameRate, request.settings);
-        if (!writer.ok()) {
-            done = Failure{writer.error()};
-        } else {
-            FilmJob job(request, shape, cancel, progress);
-            done = job.run(**writer);
-            if (done.ok())
-                done = (*writer)->finish();
-        }
-    } catch (const Cancelled &) {
-        outcome.cancelled = true;
-        done = Failure{QStringLiteral("The export was cancelled.")};
+    auto writer = FilmWriter::open(*partial, shape.size, shape.frameRate, request.settings);
+    if (!writer.ok()) {
+        done = Failure{writer.error()};
+    } else {
+        FilmJob job(request, shape, cancel, progress);
+        done = job.run(**writer);
+        outcome.cancelled = job.cancelled();
+        if (done.ok())
+            done = (*writer)->finish();
     }
     if (done.ok()) {
         const Result<QString> published = publishFilm(*partial, request.folder, request.stem);
