@@ -256,8 +256,9 @@ private Q_SLOTS:
                                          .contains("the window waiting for the import is drawn"),
                                  60000);
         QVERIFY2(app.state() == QProcess::Running, m_log.constData());
-        const qint64 window = windowOf(app.processId());
-        QVERIFY(window != 0);
+        // xdotool gives up when a window of another test vanishes under its search: ask again.
+        qint64 window = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((window = windowOf(app.processId())) != 0, 60000);
         QVERIFY(saveScreenshot(window, QStringLiteral("import-wait-%1.png").arg(ending)));
 
         if (ending == "import done") {
