@@ -126,10 +126,10 @@ int main(int argc, char *argv[])
         // The import, as the import screen runs it: copy, then the store's save.
         {
             const QString library = scratch.filePath(QStringLiteral("library%1").arg(r));
-            StoreOpenError error;
-            auto container = ModelContainer::open(ProjectStore::storePath(library), &error);
+            auto opened = ModelContainer::open(ProjectStore::storePath(library));
+            auto container = std::move(opened).valueOr(nullptr);
             if (!container) {
-                std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+                std::fprintf(stderr, "%s\n", qPrintable(opened.error()));
                 return 1;
             }
             // A pointer, not a captured name: GCC 12 moves from a captured name in co_return.

@@ -247,10 +247,10 @@ int main(int argc, char **argv)
     const QString library = o.library.isEmpty() ? scratch.filePath("library") : o.library;
     QDir(library).removeRecursively();
     QDir().mkpath(library);
-    StoreOpenError error;
-    auto container = ModelContainer::open(library + "/metadata.sqlite", &error);
+    auto opened = ModelContainer::open(library + "/metadata.sqlite");
+    auto container = std::move(opened).valueOr(nullptr);
     if (!container)
-        fail(error.message());
+        fail(opened.error());
     ApplicationServices::Parts parts;
     parts.playbackSettings =
         std::make_unique<media::PlaybackSettings>(media::PlaybackSettings::AudioMemory::Transient);

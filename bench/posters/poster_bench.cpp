@@ -212,8 +212,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString root = dir.filePath("Tarnwick");
     QDir().mkpath(root + "/2025-03-14");
-    StoreOpenError error;
-    auto container = ModelContainer::open(root + "/metadata.sqlite", &error);
+    auto opened = ModelContainer::open(root + "/metadata.sqlite");
+    auto container = std::move(opened).valueOr(nullptr);
     if (!container)
         return 1;
     ModelContext *ctx = container->mainContext();

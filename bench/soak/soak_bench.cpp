@@ -215,10 +215,10 @@ int main(int argc, char **argv)
         if (!makeSmallFootage(files.last(), i * 60))
             return 1;
     }
-    StoreOpenError error;
-    auto container = ModelContainer::open(dir.filePath(QStringLiteral("metadata.sqlite")), &error);
+    auto opened = ModelContainer::open(dir.filePath(QStringLiteral("metadata.sqlite")));
+    auto container = std::move(opened).valueOr(nullptr);
     if (!container) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error()));
         return 1;
     }
     ModelContext &context = *container->mainContext();

@@ -114,10 +114,10 @@ std::unique_ptr<ModelContainer>
 openOrReport(const QString &path,
              ModelContainer::Loading loading = ModelContainer::Loading::Sessions)
 {
-    StoreOpenError error;
-    auto container = ModelContainer::open(path, &error, loading);
+    auto opened = ModelContainer::open(path, loading);
+    auto container = std::move(opened).valueOr(nullptr);
     if (!container)
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error()));
     return container;
 }
 

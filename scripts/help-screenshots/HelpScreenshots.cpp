@@ -152,10 +152,10 @@ int main(int argc, char **argv)
     prepareApplication(app);
 
     const QString root = parser.value(library);
-    StoreOpenError error;
-    auto container = ModelContainer::open(ProjectStore::storePath(root), &error);
+    auto opened = ModelContainer::open(ProjectStore::storePath(root));
+    auto container = std::move(opened).valueOr(nullptr);
     if (!container) {
-        say(error.message());
+        say(opened.error());
         return 1;
     }
     ModelContext *context = container->mainContext();

@@ -266,12 +266,10 @@ openLibrary(const QString &library,
             ModelContainer::Loading loading = ModelContainer::Loading::Sessions,
             StoreAccess access = StoreAccess::ReadWrite)
 {
-    StoreOpenError error;
-    auto container =
-        ModelContainer::open(ProjectStore::storePath(library), &error, loading, access);
-    if (!container)
-        throw Failure(error.message());
-    return container;
+    auto opened = ModelContainer::open(ProjectStore::storePath(library), loading, access);
+    if (!opened.ok())
+        throw Failure(opened.error());
+    return std::move(opened).value();
 }
 
 void reportSkipped(const QUrl &root, const QList<import::GoProClipGroup> &groups,

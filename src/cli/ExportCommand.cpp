@@ -89,15 +89,14 @@ bool commandDrawsPictures(const QStringList &arguments)
 ExportCommandResult exportFilms(const ExportCommandOptions &options, QTextStream &err)
 {
     ExportCommandResult result;
-    StoreOpenError openError;
     // Read only: an export changes nothing in the library.
-    auto container =
-        ModelContainer::open(ProjectStore::storePath(options.library), &openError,
-                             ModelContainer::Loading::Everything, StoreAccess::ReadOnly);
-    if (!container) {
-        result.failures << openError.message();
+    auto opened = ModelContainer::open(ProjectStore::storePath(options.library),
+                                       ModelContainer::Loading::Everything, StoreAccess::ReadOnly);
+    if (!opened.ok()) {
+        result.failures << opened.error();
         return result;
     }
+    const std::unique_ptr<ModelContainer> container = std::move(opened).value();
     ModelContext *context = container->mainContext();
     Project *session = sessionOn(*context, options.day);
     if (!session) {

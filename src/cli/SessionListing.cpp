@@ -461,12 +461,12 @@ ListingResult writeSessionListing(const QString &library, StandardOutput &out)
     // The checks of the application's own opening: a link, another program's file, a newer
     // version are refused before anything is read.
     if (const auto opened = SqliteStore::open(storePath, StoreAccess::ReadOnly); !opened.ok()) {
-        result.error = StoreOpenError{storePath, opened.error()}.message();
+        result.error = storeOpenFailure(storePath, opened.error()).message;
         return result;
     }
     Result<sqlite::Database> readable = openStoreForReading(storePath);
     if (!readable.ok()) {
-        result.error = StoreOpenError{storePath, readable.error()}.message();
+        result.error = storeOpenFailure(storePath, readable.error()).message;
         return result;
     }
     sqlite::Database db = std::move(readable).value();

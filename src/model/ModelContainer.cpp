@@ -5,29 +5,24 @@
 
 namespace tarnwick {
 
-QString StoreOpenError::message() const
+Failure storeOpenFailure(const QString &file, const QString &reason)
 {
-    return QStringLiteral("The library “%1” could not be opened. %2").arg(file, reason);
+    return {QStringLiteral("The library “%1” could not be opened. %2").arg(file, reason)};
 }
 
-std::unique_ptr<ModelContainer> ModelContainer::open(const QString &storePath,
-                                                     StoreOpenError *error, Loading loading,
-                                                     StoreAccess access)
+Result<std::unique_ptr<ModelContainer>> ModelContainer::open(const QString &storePath,
+                                                             Loading loading, StoreAccess access)
 {
     std::unique_ptr<ModelContainer> container(new ModelContainer);
     Result<std::unique_ptr<SqliteStore>> store = SqliteStore::open(storePath, access);
-    if (!store.ok()) {
-        *error = {storePath, store.error()};
-        return nullptr;
-    }
+    if (!store.ok())
+        return storeOpenFailure(storePath, store.error());
     container->m_store = std::move(store).value();
     container->m_context = std::make_unique<ModelContext>(container->m_store.get());
     if (const Result<> loaded =
             container->m_store->loadInto(*container->m_context, loading == Loading::Everything);
-        !loaded.ok()) {
-        *error = {storePath, loaded.error()};
-        return nullptr;
-    }
+        !loaded.ok())
+        return storeOpenFailure(storePath, loaded.error());
     return container;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Result.h"
 #include "model/StoreFile.h"
 
 #include <QString>
@@ -10,11 +11,9 @@ namespace tarnwick {
 class ModelContext;
 class SqliteStore;
 
-struct StoreOpenError {
-    QString file;
-    QString reason;
-    QString message() const;
-};
+// Why the library's store could not be opened, naming the file ("The library “…” could not be
+// opened. reason").
+Failure storeOpenFailure(const QString &file, const QString &reason);
 
 // The opened store file and its main context; lives as long as the application.
 class ModelContainer {
@@ -25,9 +24,9 @@ public:
 
     // Opens or creates the store file and the folders above it, and loads what `loading` says;
     // read-only, it opens the file as it is and creates nothing.
-    static std::unique_ptr<ModelContainer> open(const QString &storePath, StoreOpenError *error,
-                                                Loading loading = Loading::Sessions,
-                                                StoreAccess access = StoreAccess::ReadWrite);
+    static Result<std::unique_ptr<ModelContainer>>
+    open(const QString &storePath, Loading loading = Loading::Sessions,
+         StoreAccess access = StoreAccess::ReadWrite);
     ~ModelContainer();
 
     ModelContext *mainContext() const { return m_context.get(); }

@@ -33,9 +33,14 @@ public:
     const T *operator->() const { return &*m_value; }
     T *operator->() { return &*m_value; }
     const T &operator*() const & { return *m_value; }
-    template <typename U> T valueOr(U &&fallback) const
+    template <typename U> T valueOr(U &&fallback) const &
     {
         return m_value.value_or(std::forward<U>(fallback));
+    }
+    // Moves the value out: for values that cannot be copied.
+    template <typename U> T valueOr(U &&fallback) &&
+    {
+        return std::move(m_value).value_or(std::forward<U>(fallback));
     }
     // Empty when ok().
     const QString &error() const { return m_error; }

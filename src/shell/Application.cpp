@@ -229,11 +229,11 @@ int runApplication(int argc, char **argv)
     // Copies that an import ended by a crash or a kill left unfinished.
     import::removeStaleTemporaryFilesInLibrary(library);
 
-    StoreOpenError error;
-    std::unique_ptr<ModelContainer> container =
-        ModelContainer::open(ProjectStore::storePath(library), &error);
-    if (!container)
-        return reportStoreFailure(app, error.message());
+    Result<std::unique_ptr<ModelContainer>> opened =
+        ModelContainer::open(ProjectStore::storePath(library));
+    if (!opened.ok())
+        return reportStoreFailure(app, opened.error());
+    const std::unique_ptr<ModelContainer> container = std::move(opened).value();
 
     services::ApplicationServices services(container->mainContext(), QUrl::fromLocalFile(library));
     // Declared after the services so it goes first: no screen outlives the services it shows.

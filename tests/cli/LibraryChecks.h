@@ -109,10 +109,10 @@ inline LibraryContents libraryContents(const QString &library)
     LibraryContents c;
     QSet<QString> named;
     if (QFileInfo::exists(ProjectStore::storePath(library))) {
-        StoreOpenError error;
-        auto container = ModelContainer::open(ProjectStore::storePath(library), &error);
+        auto opened = ModelContainer::open(ProjectStore::storePath(library));
+        auto container = std::move(opened).valueOr(nullptr);
         if (!container) {
-            c.openError = error.message();
+            c.openError = opened.error();
             return c;
         }
         for (Project *p : container->mainContext()->projects())

@@ -102,11 +102,10 @@ inline QString writeSmallLibrary(const QString &library)
 {
     const QString store = ProjectStore::storePath(library);
     {
-        StoreOpenError error;
         if (!QDir().mkpath(library))
             return QStringLiteral("cannot create %1").arg(library);
-        if (!ModelContainer::open(store, &error))
-            return error.message();
+        if (const auto opened = ModelContainer::open(store); !opened.ok())
+            return opened.error();
     }
     sqlite3 *db = nullptr;
     QString failure;

@@ -64,10 +64,10 @@ class TestCrashSafety : public QObject {
         state.temporary = temporaryFilesIn(folder);
         if (!QFileInfo::exists(ProjectStore::storePath(library)))
             return state;
-        StoreOpenError error;
-        auto container = ModelContainer::open(ProjectStore::storePath(library), &error);
+        auto opened = ModelContainer::open(ProjectStore::storePath(library));
+        auto container = std::move(opened).valueOr(nullptr);
         if (!container) {
-            state.missing.append(error.message());
+            state.missing.append(opened.error());
             return state;
         }
         const auto segments = container->mainContext()->objects(Entity::Kind::Segment);

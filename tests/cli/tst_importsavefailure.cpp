@@ -49,9 +49,8 @@ private Q_SLOTS:
         // is refused and makes none).
         QVERIFY(QDir().mkpath(library));
         {
-            StoreOpenError storeError;
-            QVERIFY2(ModelContainer::open(ProjectStore::storePath(library), &storeError),
-                     qPrintable(storeError.message()));
+            const auto created = ModelContainer::open(ProjectStore::storePath(library));
+            QVERIFY2(created.ok(), qPrintable(created.error()));
         }
         const QString filler = point + QStringLiteral("/filler");
         const QString folder = library + QStringLiteral("/2025-03-14");

@@ -27,8 +27,8 @@ class CameraLibrary {
 public:
     explicit CameraLibrary(const QList<ClipSpec> &clips)
     {
-        StoreOpenError error;
-        m_container = ModelContainer::open(m_dir.filePath("metadata.sqlite"), &error);
+        auto opened = ModelContainer::open(m_dir.filePath("metadata.sqlite"));
+        m_container = std::move(opened).valueOr(nullptr);
         if (!m_container)
             return;
         QHash<int, Project *> sessions;

@@ -127,10 +127,10 @@ class TestLazyLoading : public QObject {
     std::unique_ptr<ModelContainer>
     open(ModelContainer::Loading loading = ModelContainer::Loading::Sessions)
     {
-        StoreOpenError error;
-        auto c = ModelContainer::open(storePath(), &error, loading);
+        auto opened = ModelContainer::open(storePath(), loading);
+        auto c = std::move(opened).valueOr(nullptr);
         if (!c)
-            qWarning() << error.message();
+            qWarning() << opened.error();
         return c;
     }
 

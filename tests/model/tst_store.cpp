@@ -74,10 +74,10 @@ class TestStore : public QObject {
     QString storePath() const { return m_dir.filePath(QStringLiteral("lib/metadata.sqlite")); }
     std::unique_ptr<ModelContainer> open()
     {
-        StoreOpenError error;
-        auto c = ModelContainer::open(storePath(), &error);
+        auto opened = ModelContainer::open(storePath());
+        auto c = std::move(opened).valueOr(nullptr);
         if (!c)
-            qWarning() << error.message();
+            qWarning() << opened.error();
         return c;
     }
 
@@ -563,11 +563,10 @@ private Q_SLOTS:
             sqlite3_close(db);
         }
         const QByteArray before = digest(storePath());
-        StoreOpenError error;
-        QVERIFY(!ModelContainer::open(storePath(), &error));
-        QCOMPARE(error.file, storePath());
-        QVERIFY2(error.reason.contains(reason), qPrintable(error.reason));
-        QVERIFY(error.message().contains(storePath()));
+        const auto opened = ModelContainer::open(storePath());
+        QVERIFY(!opened.ok());
+        QVERIFY2(opened.error().contains(reason), qPrintable(opened.error()));
+        QVERIFY(opened.error().contains(storePath()));
         QCOMPARE(digest(storePath()), before);
         // Not even the files a connection to a WAL-mode database leaves beside it.
         QVERIFY(!QFile::exists(storePath() + QStringLiteral("-wal")));
@@ -664,10 +663,10 @@ private Q_SLOTS:
         // Read whole, so a damaged row of a clip's table stops the open (read on demand, it
         // stops its session's first read: loadsADamagedSessionAsEmptyAndSaysWhy). A damaged
         // session row costs its session only: it opens as damaged, without its clips.
-        StoreOpenError error;
-        auto c = ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
+        auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
+        auto c = std::move(opened).valueOr(nullptr);
         if (errorNames.contains(QStringLiteral("Project"))) {
-            QVERIFY2(c, qPrintable(error.message()));
+            QVERIFY2(c, qPrintable(opened.error()));
             const QList<Project *> sessions = c->mainContext()->projects();
             QCOMPARE(sessions.size(), 1);
             QVERIFY(sessions.first()->isDamaged());
@@ -683,10 +682,10 @@ private Q_SLOTS:
         if (!errorNames.isEmpty()) {
             QVERIFY(!c);
             for (const QString &name : std::as_const(errorNames))
-                QVERIFY2(error.reason.contains(name), qPrintable(error.reason));
+                QVERIFY2(opened.error().contains(name), qPrintable(opened.error()));
             return;
         }
-        QVERIFY2(c, qPrintable(error.message()));
+        QVERIFY2(c, qPrintable(opened.error()));
         auto text = [](const MediaTime &t) {
             return t.isValid() ? QStringLiteral("%1/%2").arg(t.value).arg(t.timescale)
                                : QStringLiteral("-");
@@ -727,12 +726,13 @@ private Q_SLOTS:
         QVERIFY2(rc == SQLITE_OK, qPrintable(message));
 
         for (const StoreAccess access : {StoreAccess::ReadWrite, StoreAccess::ReadOnly}) {
-            StoreOpenError error;
-            QVERIFY(!ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything,
-                                          access));
-            QVERIFY2(error.reason.contains(QString::fromLatin1(column)), qPrintable(error.reason));
-            QVERIFY2(!error.reason.contains(QStringLiteral("not an error")),
-                     qPrintable(error.reason));
+            const auto opened =
+                ModelContainer::open(storePath(), ModelContainer::Loading::Everything, access);
+            QVERIFY(!opened.ok());
+            QVERIFY2(opened.error().contains(QString::fromLatin1(column)),
+                     qPrintable(opened.error()));
+            QVERIFY2(!opened.error().contains(QStringLiteral("not an error")),
+                     qPrintable(opened.error()));
         }
     }
 
@@ -751,18 +751,18 @@ private Q_SLOTS:
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::remove(target);
         if (targetExists) {
-            StoreOpenError error;
-            QVERIFY(ModelContainer::open(target, &error));
+            const auto created = ModelContainer::open(target);
+            QVERIFY2(created.ok(), qPrintable(created.error()));
         }
         const QByteArray before = targetExists ? digest(target) : QByteArray();
         QDir().mkpath(QFileInfo(storePath()).absolutePath());
         QVERIFY(QFile::link(target, storePath()));
         for (const StoreAccess access : {StoreAccess::ReadWrite, StoreAccess::ReadOnly}) {
-            StoreOpenError error;
-            QVERIFY(!ModelContainer::open(storePath(), &error, ModelContainer::Loading::Sessions,
-                                          access));
-            QVERIFY2(error.reason.contains(QStringLiteral("symbolic link")),
-                     qPrintable(error.reason));
+            const auto opened =
+                ModelContainer::open(storePath(), ModelContainer::Loading::Sessions, access);
+            QVERIFY(!opened.ok());
+            QVERIFY2(opened.error().contains(QStringLiteral("symbolic link")),
+                     qPrintable(opened.error()));
         }
         QCOMPARE(QFileInfo::exists(target), targetExists);
         if (targetExists)
@@ -778,9 +778,9 @@ private Q_SLOTS:
             QVERIFY(open());
         }
         QFile::setPermissions(storePath(), QFile::ReadOwner);
-        StoreOpenError error;
-        QVERIFY(!ModelContainer::open(storePath(), &error));
-        QVERIFY2(error.reason.contains(QStringLiteral("permission")), qPrintable(error.reason));
+        const auto opened = ModelContainer::open(storePath());
+        QVERIFY(!opened.ok());
+        QVERIFY2(opened.error().contains(QStringLiteral("permission")), qPrintable(opened.error()));
         QFile::setPermissions(storePath(), QFile::ReadOwner | QFile::WriteOwner);
     }
 };

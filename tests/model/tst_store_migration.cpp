@@ -235,10 +235,9 @@ private Q_SLOTS:
 
         qint64 firstSegment = 0;
         {
-            StoreOpenError error;
-            auto container =
-                ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
-            QVERIFY2(container, qPrintable(error.message()));
+            auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
+            QVERIFY2(opened.ok(), qPrintable(opened.error()));
+            auto container = std::move(opened).value();
             ModelContext &context = *container->mainContext();
             // Read back as the old build wrote them (the metadata rows are not objects).
             QCOMPARE(loadedRows(context, projectIds), before.mid(0, before.size() - 2));
@@ -265,9 +264,9 @@ private Q_SLOTS:
                  (QStringList{"2025-03-14/GL010042.LRV", "", "", ""}));
         QCOMPARE(probe.column("SELECT drawing FROM Marker ORDER BY id"), (QStringList{"", "", ""}));
 
-        StoreOpenError error;
-        auto again = ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
-        QVERIFY2(again, qPrintable(error.message()));
+        auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto again = std::move(opened).value();
         auto *s = static_cast<Segment *>(
             again->mainContext()->object(Entity::Kind::Segment, firstSegment));
         QVERIFY(s);
@@ -285,10 +284,9 @@ private Q_SLOTS:
         const QStringList before = storedRows(storePath());
         const QStringList projectIds = StoreProbe(storePath()).column("SELECT id FROM Project");
         {
-            StoreOpenError error;
-            auto container =
-                ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
-            QVERIFY2(container, qPrintable(error.message()));
+            auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
+            QVERIFY2(opened.ok(), qPrintable(opened.error()));
+            auto container = std::move(opened).value();
             ModelContext &context = *container->mainContext();
             QCOMPARE(loadedRows(context, projectIds), before.mid(0, before.size() - 2));
             for (qint64 id = 1; id <= 4; ++id) {
@@ -325,9 +323,9 @@ private Q_SLOTS:
         QCOMPARE(probe.column("SELECT isFromCamera FROM Marker ORDER BY id"),
                  (QStringList{"0", "1", "0"}));
 
-        StoreOpenError error;
-        auto again = ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
-        QVERIFY2(again, qPrintable(error.message()));
+        auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto again = std::move(opened).value();
         auto *s = static_cast<Segment *>(again->mainContext()->object(Entity::Kind::Segment, 2));
         QVERIFY(s);
         QCOMPARE(s->cameraSerial(), QStringLiteral("C3461324698034"));
@@ -343,9 +341,9 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("newer/metadata.sqlite"));
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
         {
-            StoreOpenError error;
-            auto container = ModelContainer::open(path, &error);
-            QVERIFY2(container, qPrintable(error.message()));
+            auto opened = ModelContainer::open(path);
+            QVERIFY2(opened.ok(), qPrintable(opened.error()));
+            auto container = std::move(opened).value();
             ModelContext &context = *container->mainContext();
             auto *project = new Project(QDateTime::fromMSecsSinceEpoch(1741910400000),
                                         QStringLiteral("2025-03-14"));
@@ -396,9 +394,9 @@ private Q_SLOTS:
         const Result<> inserted = insert.run();
         QVERIFY2(inserted.ok(), qPrintable(inserted.error()));
 
-        StoreOpenError openError;
-        auto again = ModelContainer::open(path, &openError, ModelContainer::Loading::Everything);
-        QVERIFY2(again, qPrintable(openError.message()));
+        auto opened = ModelContainer::open(path, ModelContainer::Loading::Everything);
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto again = std::move(opened).value();
         ModelContext &context = *again->mainContext();
         auto *fromCamera = static_cast<Marker *>(context.object(Entity::Kind::Marker, 1));
         auto *typedBack = static_cast<Marker *>(context.object(Entity::Kind::Marker, 2));
@@ -427,10 +425,9 @@ private Q_SLOTS:
                                                     .underwater = true}
                                      .toText();
         {
-            StoreOpenError error;
-            auto container =
-                ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
-            QVERIFY2(container, qPrintable(error.message()));
+            auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
+            QVERIFY2(opened.ok(), qPrintable(opened.error()));
+            auto container = std::move(opened).value();
             ModelContext &context = *container->mainContext();
             QCOMPARE(loadedRows(context, projectIds), before.mid(0, before.size() - 2));
             for (qint64 id : {1, 2, 7}) {
@@ -461,9 +458,9 @@ private Q_SLOTS:
         QCOMPARE(probe.column("SELECT id || ' ' || correctsColour FROM Project ORDER BY id"),
                  (QStringList{"1 0", "2 1", "5 1"}));
 
-        StoreOpenError error;
-        auto again = ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
-        QVERIFY2(again, qPrintable(error.message()));
+        auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto again = std::move(opened).value();
         auto *c = static_cast<Clip *>(again->mainContext()->object(Entity::Kind::Clip, 2));
         QVERIFY(c);
         QCOMPARE(c->colourParameters(), analysed);
@@ -478,10 +475,9 @@ private Q_SLOTS:
     {
         writeLibrary();
         {
-            StoreOpenError error;
-            auto container =
-                ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
-            QVERIFY2(container, qPrintable(error.message()));
+            auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
+            QVERIFY2(opened.ok(), qPrintable(opened.error()));
+            auto container = std::move(opened).value();
             auto *c = static_cast<Clip *>(container->mainContext()->object(Entity::Kind::Clip, 1));
             c->setMode(colour::Mode::Off);
             c->setColourStrength(55);
@@ -527,8 +523,8 @@ private Q_SLOTS:
         writeLibrary();
         const QString fresh = m_dir.filePath(QStringLiteral("new/metadata.sqlite"));
         for (const QString &path : {storePath(), fresh}) {
-            StoreOpenError error;
-            QVERIFY2(ModelContainer::open(path, &error), qPrintable(error.message()));
+            const auto created = ModelContainer::open(path);
+            QVERIFY2(created.ok(), qPrintable(created.error()));
         }
         const auto schemaOf = [](const QString &path) {
             StoreProbe probe(path);
@@ -568,11 +564,12 @@ private Q_SLOTS:
                      "SELECT RAISE(ABORT, 'metadata is read only'); END;"
                      "PRAGMA wal_checkpoint(TRUNCATE);");
         const QStringList before = storedRows(storePath());
-        StoreOpenError error;
-        QVERIFY(!ModelContainer::open(storePath(), &error));
-        QVERIFY2(error.reason.contains(QStringLiteral("metadata is read only")),
-                 qPrintable(error.reason));
-        QVERIFY2(error.reason.contains(QLatin1String(schema::kVersion)), qPrintable(error.reason));
+        const auto opened = ModelContainer::open(storePath());
+        QVERIFY(!opened.ok());
+        QVERIFY2(opened.error().contains(QStringLiteral("metadata is read only")),
+                 qPrintable(opened.error()));
+        QVERIFY2(opened.error().contains(QLatin1String(schema::kVersion)),
+                 qPrintable(opened.error()));
 
         StoreProbe probe(storePath());
         QCOMPARE(probe.value("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
@@ -589,18 +586,19 @@ private Q_SLOTS:
     {
         writeLibrary("PRAGMA application_id = 7; PRAGMA journal_mode = DELETE;");
         QByteArray before = digest(storePath());
-        StoreOpenError error;
-        QVERIFY(!ModelContainer::open(storePath(), &error));
-        QVERIFY2(error.reason.contains(QStringLiteral("not a Tarnwick library")),
-                 qPrintable(error.reason));
+        const auto opened = ModelContainer::open(storePath());
+        QVERIFY(!opened.ok());
+        QVERIFY2(opened.error().contains(QStringLiteral("not a Tarnwick library")),
+                 qPrintable(opened.error()));
         QCOMPARE(digest(storePath()), before);
 
         writeLibrary("UPDATE Metadata SET value = '2.0.0' WHERE key = 'schemaVersion';"
                      "PRAGMA journal_mode = DELETE;");
         before = digest(storePath());
-        QVERIFY(!ModelContainer::open(storePath(), &error));
-        QVERIFY2(error.reason.contains(QStringLiteral("newer version of Tarnwick")),
-                 qPrintable(error.reason));
+        const auto newerOpened = ModelContainer::open(storePath());
+        QVERIFY(!newerOpened.ok());
+        QVERIFY2(newerOpened.error().contains(QStringLiteral("newer version of Tarnwick")),
+                 qPrintable(newerOpened.error()));
         QCOMPARE(digest(storePath()), before);
 
         // A newer file holds every column this build knows, and more.
@@ -610,8 +608,8 @@ private Q_SLOTS:
             "UPDATE Metadata SET value = '1.99.0' WHERE key = 'schemaVersion';";
         writeLibrary(newer.constData());
         {
-            auto container = ModelContainer::open(storePath(), &error);
-            QVERIFY2(container, qPrintable(error.message()));
+            const auto container = ModelContainer::open(storePath());
+            QVERIFY2(container.ok(), qPrintable(container.error()));
         }
         QCOMPARE(
             StoreProbe(storePath()).value("SELECT value FROM Metadata WHERE key = 'schemaVersion'"),
@@ -653,10 +651,9 @@ private Q_SLOTS:
                                DrawingColour::Red,
                                {QPointF(0.25, 0.5), QPointF(0.75, 0.875)}}}};
         {
-            StoreOpenError error;
-            auto container =
-                ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
-            QVERIFY2(container, qPrintable(error.message()));
+            auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
+            QVERIFY2(opened.ok(), qPrintable(opened.error()));
+            auto container = std::move(opened).value();
             auto *marker =
                 static_cast<Marker *>(container->mainContext()->object(Entity::Kind::Marker, 1));
             QVERIFY(marker);
@@ -673,9 +670,9 @@ private Q_SLOTS:
         QCOMPARE(probe.column("SELECT drawing = '' FROM Marker ORDER BY id"),
                  (QStringList{"0", "1"}));
 
-        StoreOpenError error;
-        auto again = ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
-        QVERIFY2(again, qPrintable(error.message()));
+        auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto again = std::move(opened).value();
         auto *marker = static_cast<Marker *>(again->mainContext()->object(Entity::Kind::Marker, 1));
         QVERIFY(marker);
         const Result<Drawing> read = drawingFromText(marker->drawing());
@@ -692,10 +689,9 @@ private Q_SLOTS:
                                                      DrawingColour::Yellow,
                                                      {QPointF(0.1, 0.2), QPointF(0.3, 0.4)}}}});
         {
-            StoreOpenError error;
-            auto container =
-                ModelContainer::open(storePath(), &error, ModelContainer::Loading::Everything);
-            QVERIFY2(container, qPrintable(error.message()));
+            auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
+            QVERIFY2(opened.ok(), qPrintable(opened.error()));
+            auto container = std::move(opened).value();
             auto *marker =
                 static_cast<Marker *>(container->mainContext()->object(Entity::Kind::Marker, 1));
             QVERIFY(marker);

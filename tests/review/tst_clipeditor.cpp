@@ -41,10 +41,10 @@ QString snapshot(const Clip &clip)
 // The clip as the store file holds it, read by a second opening of the file.
 QString storedSnapshot(const QString &storePath, qint64 clipId)
 {
-    StoreOpenError error;
-    const auto container = ModelContainer::open(storePath, &error);
+    auto opened = ModelContainer::open(storePath);
+    const auto container = std::move(opened).valueOr(nullptr);
     if (!container)
-        return QStringLiteral("cannot open: ") + error.message();
+        return QStringLiteral("cannot open: ") + opened.error();
     auto *clip = qobject_cast<Clip *>(container->mainContext()->object(Entity::Kind::Clip, clipId));
     return clip ? snapshot(*clip) : QStringLiteral("no clip");
 }

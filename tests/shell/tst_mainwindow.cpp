@@ -38,9 +38,9 @@ private Q_SLOTS:
         qputenv("TZ", "Europe/Berlin");
         prepareApplication(*qGuiApp);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        StoreOpenError error;
-        m_container = ModelContainer::open(m_dir.filePath("metadata.sqlite"), &error);
-        QVERIFY(m_container);
+        auto opened = ModelContainer::open(m_dir.filePath("metadata.sqlite"));
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        m_container = std::move(opened).value();
         ModelContext *ctx = m_container->mainContext();
         auto addSession = [&](QDate day, bool presentable) {
             auto *p = new Project(QDateTime(day, QTime(0, 0)), day.toString(Qt::ISODate));

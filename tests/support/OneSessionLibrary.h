@@ -31,11 +31,10 @@ class OneSessionLibrary {
 public:
     OneSessionLibrary()
     {
-        StoreOpenError error;
-        m_container =
-            ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite")), &error);
+        auto opened = ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite")));
+        m_container = std::move(opened).valueOr(nullptr);
         if (!m_container) {
-            m_error = error.message();
+            m_error = opened.error();
             return;
         }
         m_project = new Project(QDateTime(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC),

@@ -50,9 +50,9 @@ private Q_SLOTS:
     void moveRenumbersTheWholeSession()
     {
         QTemporaryDir dir;
-        StoreOpenError error;
-        auto container = ModelContainer::open(dir.filePath("metadata.sqlite"), &error);
-        QVERIFY(container);
+        auto opened = ModelContainer::open(dir.filePath("metadata.sqlite"));
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto container = std::move(opened).value();
         ModelContext *ctx = container->mainContext();
         auto *session = new Project(QDateTime::currentDateTimeUtc(), "2025-03-14");
         ctx->insert(session);

@@ -46,9 +46,9 @@ class TestClipScreens : public QObject {
 private Q_SLOTS:
     void init()
     {
-        StoreOpenError error;
-        m_container = ModelContainer::open(m_dir.filePath("metadata.sqlite"), &error);
-        QVERIFY(m_container);
+        auto opened = ModelContainer::open(m_dir.filePath("metadata.sqlite"));
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        m_container = std::move(opened).value();
         m_session = new Project(QDateTime::currentDateTimeUtc(), "2025-03-14");
         m_container->mainContext()->insert(m_session);
         m_clips.clear();

@@ -50,9 +50,9 @@ private Q_SLOTS:
     void stateFollowsEditsOfTheSelectedSession()
     {
         QTemporaryDir dir;
-        StoreOpenError error;
-        auto container = ModelContainer::open(dir.filePath("metadata.sqlite"), &error);
-        QVERIFY(container);
+        auto opened = ModelContainer::open(dir.filePath("metadata.sqlite"));
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto container = std::move(opened).value();
         ModelContext *ctx = container->mainContext();
         auto *project = new Project(QDateTime::currentDateTimeUtc(), QStringLiteral("2025-03-14"));
         ctx->insert(project);
@@ -105,9 +105,9 @@ private Q_SLOTS:
         QFETCH(AppPhase, phase);
         QFETCH(AppPhase, after);
         QTemporaryDir dir;
-        StoreOpenError error;
-        auto container = ModelContainer::open(dir.filePath("metadata.sqlite"), &error);
-        QVERIFY(container);
+        auto opened = ModelContainer::open(dir.filePath("metadata.sqlite"));
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto container = std::move(opened).value();
         auto services =
             test::makeTestServices(container->mainContext(), QUrl::fromLocalFile(dir.path()));
         ContentViewState state(services.get());

@@ -152,9 +152,9 @@ private Q_SLOTS:
         QVERIFY(writeFile(root + "/2025-03-15/GX010050.MP4"));
         QVERIFY(QFile::link(outside, root + "/escape"));
 
-        StoreOpenError error;
-        auto container = ModelContainer::open(root + "/metadata.sqlite", &error);
-        QVERIFY(container);
+        auto opened = ModelContainer::open(root + "/metadata.sqlite");
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto container = std::move(opened).value();
         ModelContext *ctx = container->mainContext();
         const QString stored = QString(libraryPath).replace('@', outside);
         auto *doomed = new Project(QDateTime(QDate(2025, 3, 14), QTime(9, 0)), stored);
@@ -193,8 +193,9 @@ private Q_SLOTS:
 
         // The deletion reached the file: a new start finds only the other session.
         container.reset();
-        container = ModelContainer::open(root + "/metadata.sqlite", &error);
-        QVERIFY(container);
+        auto reopened = ModelContainer::open(root + "/metadata.sqlite");
+        QVERIFY2(reopened.ok(), qPrintable(reopened.error()));
+        container = std::move(reopened).value();
         const QList<Project *> after = container->mainContext()->projects();
         QCOMPARE(after.size(), 1);
         QCOMPARE(after.first()->libraryPath(), QStringLiteral("2025-03-15"));
@@ -257,9 +258,9 @@ private Q_SLOTS:
         qint64 a = 0;
         qint64 b = 0;
         {
-            StoreOpenError error;
-            auto container = ModelContainer::open(store, &error);
-            QVERIFY(container);
+            auto opened = ModelContainer::open(store);
+            QVERIFY2(opened.ok(), qPrintable(opened.error()));
+            auto container = std::move(opened).value();
             ModelContext *ctx = container->mainContext();
             auto addSession = [&](const QDate &day, const QStringList &chapters) {
                 auto *p = new Project(QDateTime(day, QTime(9, 0)), day.toString(Qt::ISODate));
@@ -301,9 +302,9 @@ private Q_SLOTS:
         if (libraryAfter.contains("2025-03-14/notes.txt"))
             QVERIFY(writeFile(root + "/2025-03-14/notes.txt"));
 
-        StoreOpenError error;
-        auto container = ModelContainer::open(store, &error);
-        QVERIFY(container);
+        auto opened = ModelContainer::open(store);
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto container = std::move(opened).value();
         ModelContext *ctx = container->mainContext();
         auto *doomed = static_cast<Project *>(ctx->object(Entity::Kind::Project, a));
         QVERIFY(doomed);
@@ -317,8 +318,9 @@ private Q_SLOTS:
         QCOMPARE(files, libraryAfter);
         // The other session's rows are as they were, and the footage they name is there.
         container.reset();
-        container = ModelContainer::open(store, &error);
-        QVERIFY(container);
+        auto reopened = ModelContainer::open(store);
+        QVERIFY2(reopened.ok(), qPrintable(reopened.error()));
+        container = std::move(reopened).value();
         ctx = container->mainContext();
         QCOMPARE(ctx->projects().size(), 1);
         QCOMPARE(ctx->projects().first()->persistentId(), b);

@@ -65,9 +65,9 @@ protected:
 void reopenStore()
 {
     m_container.reset();
-    StoreOpenError error;
-    m_container = ModelContainer::open(ProjectStore::storePath(m_library), &error);
-    QVERIFY2(m_container, qPrintable(error.message()));
+    auto opened = ModelContainer::open(ProjectStore::storePath(m_library));
+    QVERIFY2(opened.ok(), qPrintable(opened.error()));
+    m_container = std::move(opened).value();
 }
 }; // namespace tarnwick::test
 

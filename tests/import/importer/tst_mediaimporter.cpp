@@ -110,9 +110,9 @@ class TestMediaImporter : public QObject {
     void reopenStore()
     {
         m_container.reset();
-        StoreOpenError error;
-        m_container = ModelContainer::open(ProjectStore::storePath(m_library), &error);
-        QVERIFY2(m_container, qPrintable(error.message()));
+        auto opened = ModelContainer::open(ProjectStore::storePath(m_library));
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        m_container = std::move(opened).value();
     }
 
     static QDateTime march(int day) { return localTime(2025, 3, day, 0, 0, 0); }

@@ -63,9 +63,9 @@ class TestImportLooseEnds : public QObject {
     void openStore()
     {
         m_container.reset();
-        StoreOpenError error;
-        m_container = ModelContainer::open(ProjectStore::storePath(m_library), &error);
-        QVERIFY2(m_container, qPrintable(error.message()));
+        auto opened = ModelContainer::open(ProjectStore::storePath(m_library));
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        m_container = std::move(opened).value();
     }
 
     ImportResult import(MediaImporter &importer, const QDateTime &day, bool copy, bool save = false)

@@ -152,9 +152,9 @@ private Q_SLOTS:
     void importsBothCamerasClips()
     {
         const QString library = m_dir.filePath(QStringLiteral("library"));
-        StoreOpenError error;
-        auto container = ModelContainer::open(ProjectStore::storePath(library), &error);
-        QVERIFY2(container, qPrintable(error.message()));
+        auto opened = ModelContainer::open(ProjectStore::storePath(library));
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto container = std::move(opened).value();
         MediaImporter importer;
         const auto import = [&] {
             return QCoro::waitFor(importer.importAndSave(QUrl::fromLocalFile(m_day), kMorning,
@@ -177,8 +177,9 @@ private Q_SLOTS:
 
         // Reopened from the file: each clip names its own camera's files.
         container.reset();
-        container = ModelContainer::open(ProjectStore::storePath(library), &error);
-        QVERIFY2(container, qPrintable(error.message()));
+        auto reopened = ModelContainer::open(ProjectStore::storePath(library));
+        QVERIFY2(reopened.ok(), qPrintable(reopened.error()));
+        container = std::move(reopened).value();
         const QList<Project *> projects = container->mainContext()->fetchProjects(
             kMorning.date().startOfDay(), kMorning.date().addDays(1).startOfDay());
         QCOMPARE(projects.size(), 1);

@@ -119,8 +119,8 @@ public:
     {
         library = libraryRoot;
         QDir().mkpath(libraryRoot);
-        StoreOpenError error;
-        container = ModelContainer::open(QDir(libraryRoot).filePath("metadata.sqlite"), &error);
+        auto opened = ModelContainer::open(QDir(libraryRoot).filePath("metadata.sqlite"));
+        container = std::move(opened).valueOr(nullptr);
         if (!container)
             return false;
         services::ApplicationServices::Parts parts;

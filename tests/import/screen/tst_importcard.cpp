@@ -277,9 +277,9 @@ private Q_SLOTS:
         m_w.close();
 
         // Nothing of it reached the file either.
-        StoreOpenError openError;
-        auto reopened = ModelContainer::open(library() + "/metadata.sqlite", &openError);
-        QVERIFY(reopened);
+        auto opened = ModelContainer::open(library() + "/metadata.sqlite");
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto reopened = std::move(opened).value();
         QCOMPARE(reopened->mainContext()->projects().size(), 0);
     }
 };

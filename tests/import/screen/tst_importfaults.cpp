@@ -185,9 +185,9 @@ private Q_SLOTS:
                                 library + "/2025-04-20/" + QString(name)));
         m_w.close();
 
-        StoreOpenError openError;
-        auto reopened = ModelContainer::open(library + "/metadata.sqlite", &openError);
-        QVERIFY(reopened);
+        auto opened = ModelContainer::open(library + "/metadata.sqlite");
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto reopened = std::move(opened).value();
         const QList<Project *> projects = reopened->mainContext()->projects();
         QCOMPARE(projects.size(), 1);
         QCOMPARE(projects.first()->libraryPath(), QString("2025-04-20"));

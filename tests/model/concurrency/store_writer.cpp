@@ -70,10 +70,10 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("open") && !waitForGo())
         return 2;
 
-    StoreOpenError error;
-    auto container = ModelContainer::open(args[1], &error);
+    auto opened = ModelContainer::open(args[1]);
+    auto container = std::move(opened).valueOr(nullptr);
     if (!container) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error()));
         return 1;
     }
     ModelContext &ctx = *container->mainContext();

@@ -56,8 +56,8 @@ private Q_SLOTS:
             const QString store = dir.filePath(QStringLiteral("metadata.sqlite"));
             {
                 // A library both processes load before either saves: the same next numbers.
-                tarnwick::StoreOpenError error;
-                QVERIFY(tarnwick::ModelContainer::open(store, &error));
+                const auto created = tarnwick::ModelContainer::open(store);
+                QVERIFY2(created.ok(), qPrintable(created.error()));
             }
             auto a = start(
                 {store, QStringLiteral("write"), QStringLiteral("a"), QString::number(kRounds)});

@@ -23,10 +23,10 @@ constexpr qint64 kSaveWindowMs = ModelContext::kDefaultAutosaveDelayMs + 500;
 
 QString storedTitle(const QString &store)
 {
-    StoreOpenError error;
-    auto c = ModelContainer::open(store, &error);
+    auto opened = ModelContainer::open(store);
+    auto c = std::move(opened).valueOr(nullptr);
     if (!c)
-        return QStringLiteral("<%1>").arg(error.message());
+        return QStringLiteral("<%1>").arg(opened.error());
     const auto projects = c->mainContext()->projects();
     if (projects.isEmpty() || projects.first()->clips().isEmpty())
         return QString();
@@ -55,9 +55,9 @@ private Q_SLOTS:
     void writesAChangeWithoutBeingAsked()
     {
         const QString store = freshStore();
-        StoreOpenError error;
-        auto c = ModelContainer::open(store, &error);
-        QVERIFY(c);
+        auto opened = ModelContainer::open(store);
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        auto c = std::move(opened).value();
         auto *ctx = c->mainContext();
         auto *p = new Project(QDateTime::currentDateTimeUtc(), QStringLiteral("2025-03-14"));
         ctx->insert(p);

@@ -34,10 +34,10 @@ int main(int argc, char **argv)
     // The user's own settings stay out of it.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QFileInfo(args[1]).absolutePath());
-    StoreOpenError error;
-    const auto container = ModelContainer::open(args[1], &error);
+    auto opened = ModelContainer::open(args[1]);
+    const auto container = std::move(opened).valueOr(nullptr);
     if (!container) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        std::fprintf(stderr, "%s\n", qPrintable(opened.error()));
         return 1;
     }
     ModelContext *context = container->mainContext();

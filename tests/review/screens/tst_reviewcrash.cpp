@@ -64,8 +64,8 @@ class TestReviewCrash : public QObject {
     {
         m_store = m_dir.filePath(QStringLiteral("library-%1/metadata.sqlite")
                                      .arg(QRandomGenerator::global()->generate()));
-        StoreOpenError error;
-        auto container = ModelContainer::open(m_store, &error);
+        auto opened = ModelContainer::open(m_store);
+        auto container = std::move(opened).valueOr(nullptr);
         if (!container)
             return false;
         ModelContext *context = container->mainContext();
@@ -89,10 +89,10 @@ class TestReviewCrash : public QObject {
     }
     QString storedTitle() const
     {
-        StoreOpenError error;
-        const auto container = ModelContainer::open(m_store, &error);
+        auto opened = ModelContainer::open(m_store);
+        const auto container = std::move(opened).valueOr(nullptr);
         if (!container)
-            return QStringLiteral("cannot open: ") + error.message();
+            return QStringLiteral("cannot open: ") + opened.error();
         auto *clip =
             qobject_cast<Clip *>(container->mainContext()->object(Entity::Kind::Clip, m_clipId));
         return clip ? clip->title() : QStringLiteral("no clip");

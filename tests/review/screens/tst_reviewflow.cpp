@@ -98,11 +98,11 @@ class TestReviewFlow : public QObject {
 
     bool startApplication()
     {
-        StoreOpenError error;
-        m_container =
-            ModelContainer::open(m_libraryDir.filePath(QStringLiteral("metadata.sqlite")), &error);
+        auto opened =
+            ModelContainer::open(m_libraryDir.filePath(QStringLiteral("metadata.sqlite")));
+        m_container = std::move(opened).valueOr(nullptr);
         if (!m_container) {
-            qWarning() << error.message();
+            qWarning() << opened.error();
             return false;
         }
         m_services = makeTestServices(m_container->mainContext(), libraryUrl());

@@ -194,10 +194,9 @@ private Q_SLOTS:
         QAccessible::setActive(true);
         QStandardPaths::setTestModeEnabled(true);
         prepareApplication(*qGuiApp);
-        StoreOpenError error;
-        m_container =
-            ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite")), &error);
-        QVERIFY(m_container);
+        auto opened = ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite")));
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        m_container = std::move(opened).value();
         ModelContext *context = m_container->mainContext();
         m_session =
             new Project(QDateTime(QDate(2025, 3, 14), QTime(9, 0)), QStringLiteral("2025-03-14"));

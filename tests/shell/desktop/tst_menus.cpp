@@ -159,10 +159,9 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         prepareApplication(*qGuiApp);
-        StoreOpenError error;
-        m_container =
-            ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite")), &error);
-        QVERIFY(m_container);
+        auto opened = ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite")));
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        m_container = std::move(opened).value();
         m_services =
             makeTestServices(m_container->mainContext(), QUrl::fromLocalFile(m_dir.path()));
         m_engine = makeEngine();

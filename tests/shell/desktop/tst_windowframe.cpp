@@ -49,10 +49,9 @@ private Q_SLOTS:
         QCoreApplication::setApplicationName(QStringLiteral("tst_windowframe"));
         QSettings().clear();
         prepareApplication(*qGuiApp);
-        StoreOpenError error;
-        m_container =
-            ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite")), &error);
-        QVERIFY(m_container);
+        auto opened = ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite")));
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        m_container = std::move(opened).value();
         m_services =
             makeTestServices(m_container->mainContext(), QUrl::fromLocalFile(m_dir.path()));
     }

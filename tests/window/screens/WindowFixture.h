@@ -51,8 +51,8 @@ public:
 
     bool openStore()
     {
-        StoreOpenError error;
-        m_container = ModelContainer::open(storePath(), &error);
+        auto opened = ModelContainer::open(storePath());
+        m_container = std::move(opened).valueOr(nullptr);
         return bool(m_container);
     }
 
