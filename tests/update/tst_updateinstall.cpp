@@ -188,10 +188,10 @@ private Q_SLOTS:
         m_goodPackage = m_www + QStringLiteral("/Tarnwick-1.1-Linux.tar.gz");
         QVERIFY(QFile::copy(*built, m_goodPackage));
         // Ed25519 signs deterministically: one signature of each serves every case.
-        const Result<QString> good = m_goodSignature;
+        const Result<QString> good = m_key.sign(m_goodPackage);
         QVERIFY_OK(good);
         m_goodSignature = *good;
-        const Result<QString> stranger = m_strangerSignature;
+        const Result<QString> stranger = m_stranger.sign(m_goodPackage);
         QVERIFY_OK(stranger);
         m_strangerSignature = *stranger;
         m_newTree = snapshotTree(m_dir.filePath(QStringLiteral("cpack/tree-1.1")));
