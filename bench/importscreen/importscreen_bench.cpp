@@ -97,9 +97,10 @@ QString makeImportSource(const QString &folder, qint64 megabytes)
         f.height = 36;
         f.seconds = 2;
         f.creationTime = start.addSecs(i * 2);
-        QString error;
-        if (!test::makeVideo(path, f, &error) || !test::padVideo(path, 256LL << 20, &error))
-            fail(error);
+        if (const Result<> made = test::makeVideo(path, f); !made.ok())
+            fail(made.error());
+        if (const Result<> padded = test::padVideo(path, 256LL << 20); !padded.ok())
+            fail(padded.error());
     }
     QFile out(manifest);
     if (!out.open(QIODevice::WriteOnly) || out.write(expected + '\n') < 0)

@@ -45,7 +45,7 @@ inline QByteArray ownerText(const char *kind, qint64 pid)
 }
 
 // A source folder holding one short clip recorded on the day at 09:00 UTC.
-inline bool makeDayCard(const QString &card, const QDate &day, QString *error)
+inline Result<> makeDayCard(const QString &card, const QDate &day)
 {
     QDir().mkpath(card);
     VideoFixture fixture;
@@ -54,7 +54,7 @@ inline bool makeDayCard(const QString &card, const QDate &day, QString *error)
     fixture.height = 18;
     fixture.audio = false;
     fixture.creationTime = QDateTime(day, QTime(9, 0), Qt::UTC);
-    return makeVideo(card + QStringLiteral("/GX010001.MP4"), fixture, error);
+    return makeVideo(card + QStringLiteral("/GX010001.MP4"), fixture);
 }
 
 inline QString integrityCheck(const QString &store)

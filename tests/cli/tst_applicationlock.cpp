@@ -1,4 +1,5 @@
 #include "LibraryChecks.h"
+#include "ResultChecks.h"
 
 #include <QDir>
 #include <QHash>
@@ -130,10 +131,8 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QVERIFY2(QFileInfo(kApp).isExecutable(), qPrintable(kApp));
         m_card = m_dir.filePath(QStringLiteral("card"));
-        QString error;
-        QVERIFY2(makeDayCard(m_card, kDay, &error), qPrintable(error));
-        QVERIFY2(makeDayCard(m_dir.filePath(QStringLiteral("card2")), kDay.addDays(1), &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeDayCard(m_card, kDay));
+        QVERIFY_OK(makeDayCard(m_dir.filePath(QStringLiteral("card2")), kDay.addDays(1)));
     }
 
     void init() { m_log.clear(); }

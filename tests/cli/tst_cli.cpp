@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "MediaFixtures.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 
 #include <QCryptographicHash>
@@ -62,9 +63,7 @@ private Q_SLOTS:
             VideoFixture fixture;
             fixture.seconds = f.seconds;
             fixture.creationTime = utc(f.created);
-            QString error;
-            QVERIFY2(makeVideo(footage(QString::fromLatin1(f.name)), fixture, &error),
-                     qPrintable(error));
+            QVERIFY_OK(makeVideo(footage(QString::fromLatin1(f.name)), fixture));
         }
     }
 

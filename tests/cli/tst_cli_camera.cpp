@@ -4,6 +4,7 @@
 #include "CameraBoxWriter.h"
 #include "CliRunner.h"
 #include "FootageTree.h"
+#include "ResultChecks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,36 +43,24 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QString error;
         // One HERO11 clip of two chapters, one HERO5 clip whose HMMT box lies, one HERO5 clip
         // without presses.
-        QVERIFY2(makeFootageTree(card("hilights"),
-                                 {{"DCIM/100GOPRO/GX010007.MP4", kDive, 2.0},
-                                  {"DCIM/100GOPRO/GX020007.MP4", kDive.addSecs(2), 1.0},
-                                  {"DCIM/100GOPRO/GOPR0008.MP4", kDive.addSecs(60), 1.0},
-                                  {"DCIM/100GOPRO/GOPR0009.MP4", kDive.addSecs(120), 1.0}},
-                                 &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeFootageTree(card("hilights"),
+                                   {{"DCIM/100GOPRO/GX010007.MP4", kDive, 2.0},
+                                    {"DCIM/100GOPRO/GX020007.MP4", kDive.addSecs(2), 1.0},
+                                    {"DCIM/100GOPRO/GOPR0008.MP4", kDive.addSecs(60), 1.0},
+                                    {"DCIM/100GOPRO/GOPR0009.MP4", kDive.addSecs(120), 1.0}}));
         const QString folder = card("hilights/DCIM/100GOPRO/");
-        QVERIFY2(
-            appendUdta(folder + "GX010007.MP4",
-                       cameraUdta("H22.01.01.10.00", "HERO11 Black", "C3441", {1800, 500}, false),
-                       &error),
-            qPrintable(error));
-        QVERIFY2(appendUdta(folder + "GX020007.MP4",
-                            cameraUdta("H22.01.01.10.00", "HERO11 Black", "C3441", {300}, false),
-                            &error),
-                 qPrintable(error));
-        QVERIFY2(
-            appendUdta(folder + "GOPR0008.MP4",
-                       mp4Box("FIRM", "HD5.02.02.60.00") + mp4Box("HMMT", hmmtPayload({100}), 400),
-                       &error),
-            qPrintable(error));
-        QVERIFY2(
-            appendUdta(folder + "GOPR0009.MP4",
-                       mp4Box("FIRM", "HD5.02.02.60.00") + mp4Box("HMMT", hmmtPayload({}, -1, 100)),
-                       &error),
-            qPrintable(error));
+        QVERIFY_OK(appendUdta(folder + "GX010007.MP4", cameraUdta("H22.01.01.10.00", "HERO11 Black",
+                                                                  "C3441", {1800, 500}, false)));
+        QVERIFY_OK(appendUdta(folder + "GX020007.MP4", cameraUdta("H22.01.01.10.00", "HERO11 Black",
+                                                                  "C3441", {300}, false)));
+        QVERIFY_OK(
+            appendUdta(folder + "GOPR0008.MP4", mp4Box("FIRM", "HD5.02.02.60.00") +
+                                                    mp4Box("HMMT", hmmtPayload({100}), 400)));
+        QVERIFY_OK(
+            appendUdta(folder + "GOPR0009.MP4", mp4Box("FIRM", "HD5.02.02.60.00") +
+                                                    mp4Box("HMMT", hmmtPayload({}, -1, 100))));
     }
 
     // Each press inside a clip becomes a marker at its clip time, without a note and marked
@@ -182,13 +171,9 @@ private Q_SLOTS:
         // Recorded today even just after midnight, so that it is the day "today" files under.
         const QDateTime recorded =
             std::max(now.addSecs(-3600), now.toLocalTime().date().startOfDay());
-        QString error;
-        QVERIFY2(
-            makeFootageTree(card("clock"),
-                            {{"GX010001.MP4", recorded},
-                             {"GX010002.MP4", QDateTime(QDate(2016, 1, 1), QTime(0, 0), Qt::UTC)}},
-                            &error),
-            qPrintable(error));
+        QVERIFY_OK(makeFootageTree(
+            card("clock"), {{"GX010001.MP4", recorded},
+                            {"GX010002.MP4", QDateTime(QDate(2016, 1, 1), QTime(0, 0), Qt::UTC)}}));
         QFile unset(card("clock/GX010002.MP4"));
         QVERIFY(unset.open(QIODevice::ReadWrite));
         QVERIFY(unset.setFileTime(copied, QFileDevice::FileModificationTime));

@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "MediaFixtures.h"
+#include "ResultChecks.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +18,7 @@
 
 #include <functional>
 
+using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
@@ -27,17 +29,26 @@ const QStringList kLists{QStringLiteral("missingFiles"),  QStringLiteral("change
                          QStringLiteral("orphanFiles"),   QStringLiteral("temporaryFiles"),
                          QStringLiteral("invalidValues"), QStringLiteral("outsidePaths")};
 
-bool execute(const QString &store, const char *sql, QString *error)
+Result<> execute(const QString &store, const char *sql)
 {
     sqlite3 *db = nullptr;
     int rc =
         sqlite3_open_v2(QFile::encodeName(store).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    Result<> done;
     if (rc != SQLITE_OK)
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        done = Failure{QString::fromUtf8(sqlite3_errmsg(db))};
     sqlite3_close_v2(db);
-    return rc == SQLITE_OK;
+    return done;
+}
+
+// A file fault says only whether it was made: its failure has no words of its own.
+Result<> madeIf(bool made)
+{
+    if (!made)
+        return Failure{QStringLiteral("the fault could not be made")};
+    return {};
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -113,9 +124,7 @@ private Q_SLOTS:
             fixture.seconds = f.seconds;
             fixture.creationTime =
                 QDateTime::fromString(QString::fromLatin1(f.created), Qt::ISODateWithMs);
-            QString error;
-            QVERIFY2(makeVideo(m_card + QLatin1Char('/') + QLatin1String(f.name), fixture, &error),
-                     qPrintable(error));
+            QVERIFY_OK(makeVideo(m_card + QLatin1Char('/') + QLatin1String(f.name), fixture));
         }
     }
 
@@ -226,66 +235,59 @@ private Q_SLOTS:
         const QString library = importedLibrary();
         QVERIFY(!library.isEmpty());
         const QString folder = session(library);
-        QString error;
         // Clip 1 is GX010001.MP4's, 2 s long; the trims are in 1/600 s.
-        const std::function<bool()> faults[] = {
-            [&] { return QFile::remove(folder + QStringLiteral("/GX010001.MP4")); },
-            [&] { return QFile::resize(folder + QStringLiteral("/GX010001.MP4"), 1000); },
+        const std::function<Result<>()> faults[] = {
+            [&] { return madeIf(QFile::remove(folder + QStringLiteral("/GX010001.MP4"))); },
+            [&] { return madeIf(QFile::resize(folder + QStringLiteral("/GX010001.MP4"), 1000)); },
             [&] {
                 // The other file's name over a 2 s file: its header reads, its length is off.
                 const QString other = folder + QStringLiteral("/GX010002.MP4");
-                return QFile::remove(other) &&
-                       QFile::copy(m_card + QStringLiteral("/GX010001.MP4"), other);
-            },
-            [&] { return writeFile(folder + QStringLiteral("/extra.mp4"), QByteArray(123, 'x')); },
-            [&] { return writeFile(folder + QLatin1Char('/') + kTemporary, "partial"); },
-            [&] {
-                return execute(store(library), "UPDATE Clip SET trimOutTimescale = 0 WHERE id = 1",
-                               &error);
+                return madeIf(QFile::remove(other) &&
+                              QFile::copy(m_card + QStringLiteral("/GX010001.MP4"), other));
             },
             [&] {
-                return execute(store(library), "UPDATE Clip SET trimInSeconds = -600 WHERE id = 1",
-                               &error);
+                return madeIf(
+                    writeFile(folder + QStringLiteral("/extra.mp4"), QByteArray(123, 'x')));
+            },
+            [&] { return madeIf(writeFile(folder + QLatin1Char('/') + kTemporary, "partial")); },
+            [&] {
+                return execute(store(library), "UPDATE Clip SET trimOutTimescale = 0 WHERE id = 1");
             },
             [&] {
-                return execute(store(library), "UPDATE Clip SET trimOutSeconds = 1800 WHERE id = 1",
-                               &error);
+                return execute(store(library), "UPDATE Clip SET trimInSeconds = -600 WHERE id = 1");
+            },
+            [&] {
+                return execute(store(library),
+                               "UPDATE Clip SET trimOutSeconds = 1800 WHERE id = 1");
             },
             [&] {
                 return execute(store(library),
                                "INSERT INTO Marker(timecodeSeconds, timecodeTimescale, noteText, "
-                               "clip) VALUES (6000, 600, 'late', 1)",
-                               &error);
+                               "clip) VALUES (6000, 600, 'late', 1)");
             },
-            [&] {
-                return execute(store(library), "UPDATE Segment SET clip = 99 WHERE id = 2", &error);
-            },
+            [&] { return execute(store(library), "UPDATE Segment SET clip = 99 WHERE id = 2"); },
             [&] {
                 return execute(store(library),
                                "UPDATE Clip SET trimOutSeconds = 9223372036854775807, "
-                               "trimOutTimescale = 1 WHERE id = 1",
-                               &error);
+                               "trimOutTimescale = 1 WHERE id = 1");
             },
             [&] {
                 return execute(store(library),
                                "UPDATE Clip SET trimInSeconds = -9223372036854775808, "
-                               "trimInTimescale = 7 WHERE id = 1",
-                               &error);
+                               "trimInTimescale = 7 WHERE id = 1");
             },
             [&] {
                 return execute(store(library),
                                "INSERT INTO Marker(timecodeSeconds, timecodeTimescale, noteText, "
-                               "clip) VALUES (9223372036854775807, 1000, 'far', 1)",
-                               &error);
+                               "clip) VALUES (9223372036854775807, 1000, 'far', 1)");
             },
             [&] {
                 return execute(store(library),
                                "UPDATE Segment SET recordingStart = -9223372036854775807, "
-                               "recordingEnd = 9223372036854775807 WHERE id = 1",
-                               &error);
+                               "recordingEnd = 9223372036854775807 WHERE id = 1");
             },
         };
-        QVERIFY2(faults[fault](), qPrintable(error));
+        QVERIFY_OK(faults[fault]());
 
         const QMap<QString, QByteArray> before = snapshot(library);
         const CliRun r = check(library);
@@ -315,15 +317,12 @@ private Q_SLOTS:
         QVERIFY(!library.isEmpty());
         const QString folder = session(library);
         const QString held = QStringLiteral(".5b4d6f1e-2222-4333-8444-abcdefabcdef.tmp");
-        QString error;
         QVERIFY(QFile::remove(folder + QStringLiteral("/GX010002.MP4")));
         QVERIFY(QFile::resize(folder + QStringLiteral("/GX010001.MP4"), 1000));
         QVERIFY(writeFile(folder + QStringLiteral("/extra.mp4"), QByteArray(123, 'x')));
         QVERIFY(writeFile(folder + QLatin1Char('/') + kTemporary, "partial"));
         QVERIFY(writeFile(folder + QLatin1Char('/') + held, "running"));
-        QVERIFY2(
-            execute(store(library), "UPDATE Clip SET trimInTimescale = 0 WHERE id = 2", &error),
-            qPrintable(error));
+        QVERIFY_OK(execute(store(library), "UPDATE Clip SET trimInTimescale = 0 WHERE id = 2"));
         // A copy still running holds its temporary file locked.
         QFile running(folder + QLatin1Char('/') + held);
         QVERIFY(running.open(QIODevice::ReadOnly));
@@ -423,8 +422,7 @@ private Q_SLOTS:
                            .arg(e.id)
                            .arg(quoted);
         }
-        QString error;
-        QVERIFY2(execute(store(library), sql.toUtf8().constData(), &error), qPrintable(error));
+        QVERIFY_OK(execute(store(library), sql.toUtf8().constData()));
 
         const QMap<QString, QByteArray> outsideBefore = snapshot(outside);
         for (const bool repair : {false, true}) {
@@ -482,8 +480,7 @@ private Q_SLOTS:
                            "(11, 'linked/GX010001.MP4', 0, 2000, 1, 'avc1', 0, 0, 1, 1);")
                 .arg(outside)
                 .toUtf8();
-        QString error;
-        QVERIFY2(execute(store(library), sql.constData(), &error), qPrintable(error));
+        QVERIFY_OK(execute(store(library), sql.constData()));
 
         const QString trace = m_dir.filePath(QStringLiteral("check%1.trace").arg(m_libraries));
         QProcess p;
@@ -532,10 +529,9 @@ private Q_SLOTS:
              "VALUES (7, 60, 0.5, 'half a timescale', 1)",
              "Marker", 7, "timecodeTimescale", 0.5},
         };
-        QString error;
         QSet<QString> wanted;
         for (const auto &f : faults) {
-            QVERIFY2(execute(store(library), f.sql, &error), qPrintable(error));
+            QVERIFY_OK(execute(store(library), f.sql));
             wanted.insert(QStringLiteral("%1 %2 %3")
                               .arg(QLatin1String(f.table))
                               .arg(f.id)

@@ -4,6 +4,7 @@
 #include "CliRunner.h"
 #include "MediaFixtures.h"
 #include "OneSessionLibrary.h"
+#include "ResultChecks.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -35,9 +36,8 @@ private Q_SLOTS:
         fixture.seconds = 2.0;
         fixture.width = 320;
         fixture.height = 180;
-        QString error;
         for (const char *name : {"ann.mp4", "ben.mp4"})
-            QVERIFY2(makeVideo(m_footage.filePath(name), fixture, &error), qPrintable(error));
+            QVERIFY_OK(makeVideo(m_footage.filePath(name), fixture));
         m_library->addClip("Descent", "Ann", {m_footage.filePath("ann.mp4")}, 0.5, 1.5, 2,
                            {{1.0, "Fin kick"}});
         m_library->addClip("Buoyancy", "Ben/Lee", {m_footage.filePath("ben.mp4")}, 0.0, 1.0, 2);

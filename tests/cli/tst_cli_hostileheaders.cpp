@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "FootageTree.h"
 #include "HostileFootage.h"
+#include "ResultChecks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,15 +36,11 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         m_card = m_dir.filePath(QStringLiteral("card/DCIM"));
-        QString error;
-        QVERIFY2(makeFootageTree(m_card, {{"100GOPRO/GX010001.MP4", kMorning}}, &error),
-                 qPrintable(error));
-        QVERIFY2(makeFarFetchedFootage(m_card + QStringLiteral("/100GOPRO/GX010002.MP4"),
-                                       kMorning.addSecs(60), kClaimedStartSeconds, &error),
-                 qPrintable(error));
-        QVERIFY2(makeControlCodeFootage(m_card + QStringLiteral("/100GOPRO/GX010003.MP4"),
-                                        kMorning.addSecs(120), &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeFootageTree(m_card, {{"100GOPRO/GX010001.MP4", kMorning}}));
+        QVERIFY_OK(makeFarFetchedFootage(m_card + QStringLiteral("/100GOPRO/GX010002.MP4"),
+                                         kMorning.addSecs(60), kClaimedStartSeconds));
+        QVERIFY_OK(makeControlCodeFootage(m_card + QStringLiteral("/100GOPRO/GX010003.MP4"),
+                                          kMorning.addSecs(120)));
     }
 
     void namesEachWithItsReason_data()

@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "MediaFixtures.h"
+#include "ResultChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,8 +90,7 @@ private Q_SLOTS:
                 QDateTime::fromString(QString::fromLatin1(f.recorded), Qt::ISODateWithMs);
             // ffmpeg takes its output name as text: made under a plain name, then renamed.
             const QString plain = m_dir.filePath(QStringLiteral("made%1.mp4").arg(n++));
-            QString error;
-            QVERIFY2(makeVideo(plain, fixture, &error), qPrintable(error));
+            QVERIFY_OK(makeVideo(plain, fixture));
             QVERIFY(::rename(QFile::encodeName(plain).constData(),
                              QByteArray(m_card + '/' + f.relative).constData()) == 0);
         }

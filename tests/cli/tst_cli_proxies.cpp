@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "LibraryChecks.h"
 #include "MediaFixtures.h"
+#include "ResultChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,23 +12,25 @@
 
 #include <sqlite3.h>
 
+using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
 
 const QString kDay = QStringLiteral("2025-03-14");
 
-bool execute(const QString &store, const QByteArray &sql, QString *error)
+Result<> execute(const QString &store, const QByteArray &sql)
 {
     sqlite3 *db = nullptr;
     int rc =
         sqlite3_open_v2(QFile::encodeName(store).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    Result<> done;
     if (rc != SQLITE_OK)
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        done = Failure{QString::fromUtf8(sqlite3_errmsg(db))};
     sqlite3_close_v2(db);
-    return rc == SQLITE_OK;
+    return done;
 }
 
 QString storedVersion(const QString &store)
@@ -92,9 +95,7 @@ private Q_SLOTS:
             fixture.seconds = 1.0;
             fixture.creationTime = QDateTime(QDate(2025, 3, 14), QTime(10, 0), Qt::UTC)
                                        .addSecs(name[7] == '1' ? 0 : 3600);
-            QString error;
-            QVERIFY2(makeVideo(m_card + u'/' + QLatin1String(name), fixture, &error),
-                     qPrintable(error));
+            QVERIFY_OK(makeVideo(m_card + u'/' + QLatin1String(name), fixture));
         }
     }
 
@@ -152,12 +153,8 @@ private Q_SLOTS:
         QVERIFY(!library.isEmpty());
         const QString store = library + QStringLiteral("/metadata.sqlite");
         const QString proxy = kDay + QStringLiteral("/GL010001.LRV");
-        QString error;
-        QVERIFY2(execute(store,
-                         "UPDATE Segment SET proxyPath = '" + proxy.toUtf8() +
-                             "' WHERE filePath LIKE '%GX010001.MP4'",
-                         &error),
-                 qPrintable(error));
+        QVERIFY_OK(execute(store, "UPDATE Segment SET proxyPath = '" + proxy.toUtf8() +
+                                      "' WHERE filePath LIKE '%GX010001.MP4'"));
         QFile file(library + u'/' + proxy);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("low resolution");
@@ -188,17 +185,13 @@ private Q_SLOTS:
         const QString library = importedLibrary();
         QVERIFY(!library.isEmpty());
         const QString store = library + QStringLiteral("/metadata.sqlite");
-        QString error;
-        QVERIFY2(execute(store,
-                         "ALTER TABLE Segment DROP COLUMN proxyPath;"
-                         "ALTER TABLE Segment DROP COLUMN cameraModel;"
-                         "ALTER TABLE Segment DROP COLUMN cameraFirmware;"
-                         "ALTER TABLE Segment DROP COLUMN cameraSerial;"
-                         "ALTER TABLE Marker DROP COLUMN isFromCamera;"
-                         "UPDATE Metadata SET value = '1.0.0' WHERE key = 'schemaVersion';"
-                         "PRAGMA wal_checkpoint(TRUNCATE);",
-                         &error),
-                 qPrintable(error));
+        QVERIFY_OK(execute(store, "ALTER TABLE Segment DROP COLUMN proxyPath;"
+                                  "ALTER TABLE Segment DROP COLUMN cameraModel;"
+                                  "ALTER TABLE Segment DROP COLUMN cameraFirmware;"
+                                  "ALTER TABLE Segment DROP COLUMN cameraSerial;"
+                                  "ALTER TABLE Marker DROP COLUMN isFromCamera;"
+                                  "UPDATE Metadata SET value = '1.0.0' WHERE key = 'schemaVersion';"
+                                  "PRAGMA wal_checkpoint(TRUNCATE);"));
 
         CliRun r = runCli({QStringLiteral("check"), QStringLiteral("--library"), library});
         QVERIFY2(r.exitCode == 0, QByteArray(r.out + r.err).constData());

@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "LibraryChecks.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 
 #include <QDir>
@@ -98,8 +99,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QVERIFY2(QFileInfo(cliPath()).isExecutable(), qPrintable(cliPath()));
         m_card = m_dir.filePath(QStringLiteral("card"));
-        QString error;
-        QVERIFY2(makeDayCard(m_card, kDay, &error), qPrintable(error));
+        QVERIFY_OK(makeDayCard(m_card, kDay));
     }
 
     void listAndCheckChangeNothing_data()

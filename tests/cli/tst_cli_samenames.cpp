@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "FootageTree.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 
 #include <QDir>
@@ -29,14 +30,10 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         m_day = m_dir.filePath(QStringLiteral("day"));
-        QString error;
-        QVERIFY2(makeFootageTree(m_day,
-                                 {{"camA/GX010001.MP4", kMorning, 1.0},
-                                  {"camA/GX020001.MP4", kMorning.addSecs(1), 1.0},
-                                  {"camB/GX010001.MP4", kMorning.addSecs(600), 2.0},
-                                  {"camB/GX020001.MP4", kMorning.addSecs(602), 1.0}},
-                                 &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeFootageTree(m_day, {{"camA/GX010001.MP4", kMorning, 1.0},
+                                           {"camA/GX020001.MP4", kMorning.addSecs(1), 1.0},
+                                           {"camB/GX010001.MP4", kMorning.addSecs(600), 2.0},
+                                           {"camB/GX020001.MP4", kMorning.addSecs(602), 1.0}}));
     }
 
     void groupsOneClipPerCamera()

@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "MediaFixtures.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 
 #include <QDir>
@@ -32,12 +33,9 @@ private Q_SLOTS:
         m_card = m_dir.filePath(QStringLiteral("card"));
         VideoFixture fixture;
         fixture.creationTime = QDateTime(QDate(2025, 3, 14), QTime(10, 0), Qt::UTC);
-        QString error;
-        QVERIFY2(makeVideo(m_card + QStringLiteral("/GX010001.MP4"), fixture, &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeVideo(m_card + QStringLiteral("/GX010001.MP4"), fixture));
         fixture.creationTime = fixture.creationTime.addSecs(3600);
-        QVERIFY2(makeVideo(m_card + QStringLiteral("/GX010002.MP4"), fixture, &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeVideo(m_card + QStringLiteral("/GX010002.MP4"), fixture));
         QVERIFY(writeRandomFile(m_card + QStringLiteral("/GX010001.THM"), 4000, 1));
         QVERIFY(writeRandomFile(m_card + QStringLiteral("/gx010002.thm"), 5000, 2));
     }

@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "MediaFixtures.h"
+#include "ResultChecks.h"
 #include "buildinfo/BuildInfo.h"
 
 #include <QDir>
@@ -43,11 +44,9 @@ private Q_SLOTS:
             VideoFixture fixture;
             fixture.creationTime =
                 QDateTime::fromString(QString::fromLatin1(day), Qt::ISODateWithMs);
-            QString error;
             const QString name =
                 QStringLiteral("GX0100%1.MP4").arg(QString::fromLatin1(day).mid(8, 2));
-            QVERIFY2(makeVideo(m_card + QStringLiteral("/100GOPRO/") + name, fixture, &error),
-                     qPrintable(error));
+            QVERIFY_OK(makeVideo(m_card + QStringLiteral("/100GOPRO/") + name, fixture));
         }
         // Files with the footage's name that are not footage.
         QFile broken(m_card + QStringLiteral("/100GOPRO/GX010099.MP4"));

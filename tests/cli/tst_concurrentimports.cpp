@@ -1,4 +1,5 @@
 #include "LibraryChecks.h"
+#include "ResultChecks.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -84,9 +85,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY2(QFileInfo(cliPath()).isExecutable(), qPrintable(cliPath()));
-        QString error;
         for (int day = 0; day < 60; ++day)
-            QVERIFY2(makeDayCard(card(day), dayOf(day), &error), qPrintable(error));
+            QVERIFY_OK(makeDayCard(card(day), dayOf(day)));
     }
 
     void pairsIntoOneLibrary()

@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "MediaFixtures.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 
 #include "model/ModelContainer.h"
@@ -92,8 +93,7 @@ private Q_SLOTS:
         fixture.width = 64;
         fixture.height = 36;
         fixture.creationTime = QDateTime(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC);
-        QString error;
-        QVERIFY2(makeVideo(base, fixture, &error), qPrintable(error));
+        QVERIFY_OK(makeVideo(base, fixture));
         QFile in(base);
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QByteArray video = in.readAll();

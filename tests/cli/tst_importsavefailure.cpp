@@ -1,5 +1,6 @@
 #include "LibraryChecks.h"
 #include "LibraryLeftovers.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 
 #include <QTemporaryDir>
@@ -35,9 +36,8 @@ private Q_SLOTS:
         const QString library = point + QStringLiteral("/library");
         const QString card = m_dir.filePath(QStringLiteral("card"));
         const QDate day(2025, 3, 14);
-        QString error;
-        QVERIFY2(makeDayCard(card + QStringLiteral("/a"), day, &error), qPrintable(error));
-        QVERIFY2(makeDayCard(card + QStringLiteral("/b"), day, &error), qPrintable(error));
+        QVERIFY_OK(makeDayCard(card + QStringLiteral("/a"), day));
+        QVERIFY_OK(makeDayCard(card + QStringLiteral("/b"), day));
         QVERIFY(QFile::rename(card + QStringLiteral("/b/GX010001.MP4"),
                               card + QStringLiteral("/b/GX010002.MP4")));
         qint64 footagePages = 0;

@@ -1,4 +1,5 @@
 #include "OneSessionLibrary.h"
+#include "ResultChecks.h"
 #include "WaterFootage.h"
 #include "media/ColourAnalyser.h"
 
@@ -22,11 +23,14 @@ class TestColourAnalyser : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QString error;
-        m_water = makeWaterFootage(m_dir.path(), QStringLiteral("water.mp4"), true, 2, &error);
-        QVERIFY2(!m_water.isEmpty(), qPrintable(error));
-        m_air = makeWaterFootage(m_dir.path(), QStringLiteral("air.mp4"), false, 2, &error);
-        QVERIFY2(!m_air.isEmpty(), qPrintable(error));
+        const Result<QString> waterMade =
+            makeWaterFootage(m_dir.path(), QStringLiteral("water.mp4"), true, 2);
+        QVERIFY_OK(waterMade);
+        m_water = *waterMade;
+        const Result<QString> airMade =
+            makeWaterFootage(m_dir.path(), QStringLiteral("air.mp4"), false, 2);
+        QVERIFY_OK(airMade);
+        m_air = *airMade;
     }
 
     void analysesQueuedClipsInTheBackground()

@@ -1,3 +1,4 @@
+#include "ResultChecks.h"
 #include "WaterFootage.h"
 
 #include "colour/ColourFormula.h"
@@ -57,11 +58,14 @@ class TestColourAnalysis : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QString error;
-        m_water = makeWaterFootage(m_dir.path(), QStringLiteral("water.mp4"), true, 2, &error);
-        QVERIFY2(!m_water.isEmpty(), qPrintable(error));
-        m_air = makeWaterFootage(m_dir.path(), QStringLiteral("air.mp4"), false, 2, &error);
-        QVERIFY2(!m_air.isEmpty(), qPrintable(error));
+        const Result<QString> waterMade =
+            makeWaterFootage(m_dir.path(), QStringLiteral("water.mp4"), true, 2);
+        QVERIFY_OK(waterMade);
+        m_water = *waterMade;
+        const Result<QString> airMade =
+            makeWaterFootage(m_dir.path(), QStringLiteral("air.mp4"), false, 2);
+        QVERIFY_OK(airMade);
+        m_air = *airMade;
     }
 
     // Under water: detected, and after the correction the grey patch is grey again and every

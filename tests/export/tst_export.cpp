@@ -5,6 +5,7 @@
 
 #include "MediaFixtures.h"
 #include "OneSessionLibrary.h"
+#include "ResultChecks.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "colour/ColourFormula.h"
 #include "export/ExportJob.h"
@@ -48,7 +49,7 @@ int levelOf(int index)
     return 40 + 3 * (index % 64);
 }
 
-QString makeFootage(const QString &path, double seconds)
+Result<> makeFootage(const QString &path, double seconds)
 {
     const QString video = QStringLiteral("nullsrc=s=%1x%2:r=%3:d=%4,format=yuv420p,"
                                          "geq=lum='40+3*mod(N\\,64)':cb=128:cr=128")
@@ -68,7 +69,9 @@ QString makeFootage(const QString &path, double seconds)
          "-c:v",         "libx264",   "-preset", "ultrafast", "-g",    "1",     "-pix_fmt",
          "yuv420p",      "-c:a",      "aac",     "-ar",       "48000", path},
         &output);
-    return rc == 0 ? QString() : output;
+    if (rc != 0)
+        return Failure::because(QStringLiteral("ffmpeg failed (%1)").arg(rc), output);
+    return {};
 }
 
 // A grey pixel of luma `level` after `correction`, as the film's limited-range BT.709 Y, Cb, Cr
@@ -147,8 +150,9 @@ struct Film {
     }
 };
 
-bool readFilm(const QString &path, Film &film, QString *error)
+Result<Film> readFilm(const QString &path)
 {
+    Film film;
     QTemporaryDir scratch;
     const QString yuv = scratch.filePath("film.yuv");
     const QString pcm = scratch.filePath("film.pcm");
@@ -156,13 +160,11 @@ bool readFilm(const QString &path, Film &film, QString *error)
     if (runProgram("ffmpeg",
                    {"-hide_banner", "-loglevel", "error", "-y", "-i", path, "-f", "rawvideo",
                     "-pix_fmt", "yuv420p", yuv, "-f", "s16le", "-ac", "1", "-ar", "48000", pcm},
-                   &output) != 0) {
-        *error = output;
-        return false;
-    }
+                   &output) != 0)
+        return Failure::because(QStringLiteral("ffmpeg cannot decode %1").arg(path), output);
     QFile video(yuv);
     if (!video.open(QIODevice::ReadOnly))
-        return false;
+        return Failure::because(QStringLiteral("cannot read %1").arg(yuv), video.errorString());
     const qsizetype frameBytes = kWidth * kHeight * 3 / 2;
     while (!video.atEnd()) {
         const QByteArray frame = video.read(frameBytes);
@@ -171,7 +173,7 @@ bool readFilm(const QString &path, Film &film, QString *error)
     }
     QFile sound(pcm);
     if (!sound.open(QIODevice::ReadOnly))
-        return false;
+        return Failure::because(QStringLiteral("cannot read %1").arg(pcm), sound.errorString());
     const QByteArray samples = sound.readAll();
     for (qsizetype k = 0; k + 1 < samples.size(); k += 2)
         film.sound.append(qFromLittleEndian<qint16>(samples.constData() + k));
@@ -182,7 +184,9 @@ bool readFilm(const QString &path, Film &film, QString *error)
                             "-of", "json", path});
     probe.waitForFinished(60000);
     film.probe = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
-    return !film.frames.isEmpty();
+    if (film.frames.isEmpty())
+        return Failure{QStringLiteral("%1 has no pictures").arg(path)};
+    return film;
 }
 
 // The order of the file's top-level boxes.
@@ -266,8 +270,7 @@ private Q_SLOTS:
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
         for (const auto &[name, seconds] : QList<QPair<QString, double>>{
                  {"a.mp4", 4}, {"b.mp4", 4}, {"c1.mp4", 2}, {"c2.mp4", 2}}) {
-            const QString error = makeFootage(footage(name), seconds);
-            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY_OK(makeFootage(footage(name), seconds));
         }
         m_library->addClip("Descent", "Ann", {footage("a.mp4")}, 1.0, 3.0, 4, {{1.5, "Fin kick"}});
         Clip *buoyancy = m_library->addClip("Buoyancy", "Ben", {footage("b.mp4")}, 0.5, 2.5, 4);
@@ -317,9 +320,9 @@ private Q_SLOTS:
         const int kHold = holdFrames();
         const double hold = double(kHold) / kFps;
         QVERIFY(kHold >= 4 * kFps);
-        Film film;
-        QString error;
-        QVERIFY2(readFilm(ann, film, &error), qPrintable(error));
+        const Result<Film> filmRead = readFilm(ann);
+        QVERIFY_OK(filmRead);
+        const Film &film = *filmRead;
         // Within a frame: the container's length includes the last sound frame's padding.
         const double duration =
             film.probe.value("format").toObject().value("duration").toString().toDouble();
@@ -416,8 +419,9 @@ private Q_SLOTS:
 
         // Ben's: his one clip, 0.5–2.5 s, its tone at 1 s into it, each picture its source
         // pixel corrected.
-        Film ben;
-        QVERIFY2(readFilm(out.filePath("2025-03-14 Ben.mp4"), ben, &error), qPrintable(error));
+        const Result<Film> benRead = readFilm(out.filePath("2025-03-14 Ben.mp4"));
+        QVERIFY_OK(benRead);
+        const Film &ben = *benRead;
         QCOMPARE(ben.frames.size(), 90);
         for (int f = 30; f < 90; ++f) {
             const std::array<int, 3> want =
@@ -492,10 +496,9 @@ private Q_SLOTS:
             exportAll({wholeSessionTarget(m_presentable, m_date)}, out.path(), settings);
         QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join("; ")));
         QCOMPARE(filesIn(out.path()), QStringList{"2025-03-14 Whole Session.mp4"});
-        Film film;
-        QString error;
-        QVERIFY2(readFilm(out.filePath("2025-03-14 Whole Session.mp4"), film, &error),
-                 qPrintable(error));
+        const Result<Film> filmRead = readFilm(out.filePath("2025-03-14 Whole Session.mp4"));
+        QVERIFY_OK(filmRead);
+        const Film &film = *filmRead;
         QCOMPARE(film.frames.size(), 270 + holdFrames());
     }
 
@@ -508,9 +511,9 @@ private Q_SLOTS:
         settings.vaapiDevice = out.filePath("no-render-node");
         const Run run = exportAll({target("Ben")}, out.path(), settings);
         QVERIFY2(run.failures.isEmpty(), qPrintable(run.failures.join("; ")));
-        Film film;
-        QString error;
-        QVERIFY2(readFilm(run.paths.value(0), film, &error), qPrintable(error));
+        const Result<Film> filmRead = readFilm(run.paths.value(0));
+        QVERIFY_OK(filmRead);
+        const Film &film = *filmRead;
         QCOMPARE(film.stream("video").value("profile").toString(), QStringLiteral("High"));
         QCOMPARE(film.frames.size(), 90);
     }

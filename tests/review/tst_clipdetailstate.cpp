@@ -3,6 +3,7 @@
 #include "PlayerWaits.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "TestTime.h"
 #include "media/Asset.h"
 #include "media/Player.h"
@@ -106,21 +107,16 @@ private Q_SLOTS:
     {
         QVERIFY(m_footage.isValid() && m_settings.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        QString error;
         m_single = m_footage.filePath(QStringLiteral("single.mp4"));
-        QVERIFY2(makeGreyVideo(m_single, 6.0, 30, true, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_single, 6.0, 30, true, QStringLiteral("libx264")));
         for (int i = 1; i <= 2; ++i) {
             m_chapters << m_footage.filePath(QStringLiteral("GX0%10001.MP4").arg(i));
-            QVERIFY2(
-                makeGreyVideo(m_chapters.last(), 10.0, 30, true, QStringLiteral("libx264"), &error),
-                qPrintable(error));
+            QVERIFY_OK(makeGreyVideo(m_chapters.last(), 10.0, 30, true, QStringLiteral("libx264")));
         }
         for (int i = 1; i <= 2; ++i) {
             // ffmpeg writes no ".LRV" by name: the camera's extension is given afterwards.
             const QString made = m_footage.filePath(QStringLiteral("proxy%1.mp4").arg(i));
-            QVERIFY2(makeGreyVideo(made, 10.0, 15, true, QStringLiteral("libx264"), &error),
-                     qPrintable(error));
+            QVERIFY_OK(makeGreyVideo(made, 10.0, 15, true, QStringLiteral("libx264")));
             m_proxies << m_footage.filePath(QStringLiteral("GL0%1").arg(i) +
                                             QStringLiteral("0001.LRV"));
             QVERIFY(QFile::rename(made, m_proxies.last()));

@@ -79,14 +79,11 @@ QByteArray cameraUdta(const QByteArray &firmware, const QByteArray &model, const
     return udta;
 }
 
-bool appendUdta(const QString &path, const QByteArray &udtaPayload, QString *error)
+Result<> appendUdta(const QString &path, const QByteArray &udtaPayload)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::ReadWrite))
+        return Failure{file.errorString()};
     const qint64 end = file.size();
     qint64 at = 0;
     while (at + 8 <= end) {
@@ -96,27 +93,20 @@ bool appendUdta(const QString &path, const QByteArray &udtaPayload, QString *err
         if (size < 8 || at + size > end)
             break;
         if (head.mid(4, 4) == "moov") {
-            if (at + size != end) {
-                if (error)
-                    *error = QStringLiteral("moov is not the last box");
-                return false;
-            }
+            if (at + size != end)
+                return Failure{QStringLiteral("moov is not the last box")};
             const QByteArray box = mp4Box("udta", udtaPayload);
             file.seek(at);
-            file.write(be32(quint32(size + box.size())));
+            if (file.write(be32(quint32(size + box.size()))) != 4)
+                return Failure{file.errorString()};
             file.seek(end);
-            if (file.write(box) != box.size()) {
-                if (error)
-                    *error = file.errorString();
-                return false;
-            }
-            return true;
+            if (file.write(box) != box.size())
+                return Failure{file.errorString()};
+            return {};
         }
         at += size;
     }
-    if (error)
-        *error = QStringLiteral("no moov box");
-    return false;
+    return Failure{QStringLiteral("no moov box")};
 }
 
 } // namespace tarnwick::test

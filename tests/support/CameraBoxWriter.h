@@ -3,6 +3,8 @@
 // Writes the boxes a GoPro camera keeps in moov/udta (HiLights, firmware, GPMF identity)
 // into generated footage, for tests that need a camera's own marks.
 
+#include "model/Result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -34,7 +36,7 @@ QByteArray cameraUdta(const QByteArray &firmware, const QByteArray &model, const
                       const QList<quint32> &hiLights, bool hmmt);
 
 // Appends a udta box with the payload to the file's moov, which must be the last top-level
-// box (ffmpeg's default): nothing else moves. False with the reason in *error.
-bool appendUdta(const QString &path, const QByteArray &udtaPayload, QString *error = nullptr);
+// box (ffmpeg's default): nothing else moves.
+Result<> appendUdta(const QString &path, const QByteArray &udtaPayload);
 
 } // namespace tarnwick::test

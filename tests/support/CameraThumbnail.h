@@ -16,8 +16,8 @@ namespace tarnwick::test {
 // Far from any grey level and from the footage's own colours.
 inline const QColor kThumbnailColour(40, 80, 220);
 
-// A 160×120 JPEG of kThumbnailColour at `path`; false with ffmpeg's output in *error.
-inline bool makeThumbnail(const QString &path, QString *error = nullptr)
+// A 160×120 JPEG of kThumbnailColour at `path`; ffmpeg's output in the failure.
+inline Result<> makeThumbnail(const QString &path)
 {
     const QString jpeg = path + QStringLiteral(".jpg");
     QString output;
@@ -29,13 +29,14 @@ inline bool makeThumbnail(const QString &path, QString *error = nullptr)
                                    .arg(kThumbnailColour.rgb() & 0xffffff, 6, 16, QLatin1Char('0')),
                                QStringLiteral("-frames:v"), QStringLiteral("1"), jpeg},
                               &output);
-    if (rc != 0) {
-        if (error)
-            *error = QStringLiteral("ffmpeg failed: %1").arg(output);
-        return false;
-    }
+    if (rc != 0)
+        return Failure{QStringLiteral("ffmpeg failed: %1").arg(output)};
     QFile::remove(path);
-    return QFile::rename(jpeg, path);
+    QFile made(jpeg);
+    if (!made.rename(path))
+        return Failure::because(QStringLiteral("cannot name the thumbnail %1").arg(path),
+                                made.errorString());
+    return {};
 }
 
 // Whether the middle of the image has the thumbnail's colour (JPEG leaves it a few levels off).

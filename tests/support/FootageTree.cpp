@@ -6,7 +6,7 @@
 
 namespace tarnwick::test {
 
-bool makeFootageTree(const QString &root, const QList<FootageFile> &files, QString *error)
+Result<> makeFootageTree(const QString &root, const QList<FootageFile> &files)
 {
     for (const FootageFile &file : files) {
         VideoFixture fixture;
@@ -15,10 +15,10 @@ bool makeFootageTree(const QString &root, const QList<FootageFile> &files, QStri
         fixture.seconds = file.seconds;
         fixture.audio = file.audio;
         fixture.creationTime = file.creationTime;
-        if (!makeVideo(QDir(root).filePath(file.relativePath), fixture, error))
-            return false;
+        if (Result<> made = makeVideo(QDir(root).filePath(file.relativePath), fixture); !made.ok())
+            return made;
     }
-    return true;
+    return {};
 }
 
 bool writeFile(const QString &root, const QString &relativePath, const QByteArray &bytes)

@@ -18,8 +18,7 @@ struct FootageFile {
 
 // Writes every file below root (folders made as needed). Video-only 1 s files at 30 fps last
 // exactly one second, which keeps gap arithmetic in tests exact.
-bool makeFootageTree(const QString &root, const QList<FootageFile> &files,
-                     QString *error = nullptr);
+Result<> makeFootageTree(const QString &root, const QList<FootageFile> &files);
 
 // Writes bytes to a file below root; false when it cannot.
 bool writeFile(const QString &root, const QString &relativePath, const QByteArray &bytes);

@@ -28,12 +28,12 @@ inline constexpr int kGreyStep = 4; // frame n has level (4 n) % 256: 64 distinc
 
 // A video whose frame n is flat grey (kGreyStep * n) % 256, flagged full range so the
 // rendered level equals the coded one.
-inline bool makeGreyVideo(const QString &path, double seconds, int fps = 30, bool audio = true,
-                          const QString &codec = QStringLiteral("libx264"),
-                          QString *error = nullptr, QSize size = QSize(64, 36))
+inline Result<> makeGreyVideo(const QString &path, double seconds, int fps = 30, bool audio = true,
+                              const QString &codec = QStringLiteral("libx264"),
+                              QSize size = QSize(64, 36))
 {
     if (QFile::exists(path))
-        return true;
+        return {};
     VideoFixture fixture;
     fixture.seconds = seconds;
     fixture.fps = fps;
@@ -44,8 +44,8 @@ inline bool makeGreyVideo(const QString &path, double seconds, int fps = 30, boo
     fixture.greyFrames = true;
     fixture.greyStep = kGreyStep;
     const QString coded = path + QStringLiteral(".limited.mp4");
-    if (!makeVideo(coded, fixture, error))
-        return false;
+    if (Result<> made = makeVideo(coded, fixture); !made.ok())
+        return made;
     const QString filter = codec == QLatin1String("libx265")
                                ? QStringLiteral("hevc_metadata=video_full_range_flag=1")
                                : QStringLiteral("h264_metadata=video_full_range_flag=1");
@@ -57,9 +57,9 @@ inline bool makeGreyVideo(const QString &path, double seconds, int fps = 30, boo
                                QStringLiteral("-bsf:v"), filter, path},
                               &output);
     QFile::remove(coded);
-    if (rc != 0 && error)
-        *error = QStringLiteral("ffmpeg remux failed: %1").arg(output);
-    return rc == 0;
+    if (rc != 0)
+        return Failure{QStringLiteral("ffmpeg remux failed: %1").arg(output)};
+    return {};
 }
 
 // The grey level at the centre of a rendered frame.
@@ -68,12 +68,13 @@ struct GreyClips {
     QString grey;
     QString silent;
 
-    bool make(const QString &folder, QString *error)
+    Result<> make(const QString &folder)
     {
         grey = folder + QStringLiteral("/grey.mp4");
         silent = folder + QStringLiteral("/silent.mp4");
-        return makeGreyVideo(grey, 4.0, 30, true, QStringLiteral("libx264"), error) &&
-               makeGreyVideo(silent, 3.0, 30, false, QStringLiteral("libx264"), error);
+        if (Result<> made = makeGreyVideo(grey, 4.0, 30, true); !made.ok())
+            return made;
+        return makeGreyVideo(silent, 3.0, 30, false);
     }
 };
 

@@ -10,35 +10,28 @@ namespace tarnwick::test {
 
 namespace {
 
-bool readAll(const QString &path, QByteArray *bytes, QString *error)
+Result<QByteArray> readAll(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    *bytes = file.readAll();
-    return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure{file.errorString()};
+    return file.readAll();
 }
 
-bool writeAll(const QString &path, const QByteArray &bytes, QString *error)
+Result<> writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return Failure{file.errorString()};
+    return {};
 }
 
-bool fail(QString *error, const QString &why)
+// Generated footage of the silent second, read back to be patched.
+Result<QByteArray> madeAndRead(const QString &path, const VideoFixture &fixture)
 {
-    if (error)
-        *error = why;
-    return false;
+    if (const Result<> made = makeVideo(path, fixture); !made.ok())
+        return Failure{made.error()};
+    return readAll(path);
 }
 
 VideoFixture silentSecond(const QDateTime &creationTime)
@@ -53,19 +46,20 @@ VideoFixture silentSecond(const QDateTime &creationTime)
 
 } // namespace
 
-bool makeFarFetchedFootage(const QString &path, const QDateTime &creationTime,
-                           double claimedSeconds, QString *error)
+Result<> makeFarFetchedFootage(const QString &path, const QDateTime &creationTime,
+                               double claimedSeconds)
 {
     VideoFixture fixture = silentSecond(creationTime);
     fixture.fragmented = true;
-    QByteArray bytes;
-    if (!makeVideo(path, fixture, error) || !readAll(path, &bytes, error))
-        return false;
+    Result<QByteArray> read = madeAndRead(path, fixture);
+    if (!read.ok())
+        return Failure{read.error()};
+    QByteArray &bytes = read.value();
 
     // mdhd: size, type, version and flags, then (version 0) creation, modification, timescale.
     const qsizetype mdhd = bytes.indexOf("mdhd");
     if (mdhd < 0 || mdhd + 20 > bytes.size())
-        return fail(error, QStringLiteral("no media header"));
+        return Failure{QStringLiteral("no media header")};
     const int version = quint8(bytes.at(mdhd + 4));
     const qsizetype timescaleAt = mdhd + 4 + 4 + (version == 1 ? 16 : 8);
     const quint32 timescale = qFromBigEndian<quint32>(bytes.constData() + timescaleAt);
@@ -73,26 +67,27 @@ bool makeFarFetchedFootage(const QString &path, const QDateTime &creationTime,
     // tfdt: size, type, version 1 and flags, then a 64-bit base media decode time.
     const qsizetype tfdt = bytes.indexOf("tfdt");
     if (tfdt < 0 || tfdt + 16 > bytes.size() || quint8(bytes.at(tfdt + 4)) != 1 || timescale == 0)
-        return fail(error, QStringLiteral("no 64-bit fragment decode time"));
+        return Failure{QStringLiteral("no 64-bit fragment decode time")};
     const long double ticks = std::floor(static_cast<long double>(claimedSeconds) * timescale);
     if (ticks >= 9223372036854775807.0L)
-        return fail(error, QStringLiteral("the claimed start does not fit the timescale"));
+        return Failure{QStringLiteral("the claimed start does not fit the timescale")};
     qToBigEndian<quint64>(quint64(ticks), bytes.data() + tfdt + 8);
-    return writeAll(path, bytes, error);
+    return writeAll(path, bytes);
 }
 
-bool makeControlCodeFootage(const QString &path, const QDateTime &creationTime, QString *error)
+Result<> makeControlCodeFootage(const QString &path, const QDateTime &creationTime)
 {
-    QByteArray bytes;
-    if (!makeVideo(path, silentSecond(creationTime), error) || !readAll(path, &bytes, error))
-        return false;
+    Result<QByteArray> read = madeAndRead(path, silentSecond(creationTime));
+    if (!read.ok())
+        return Failure{read.error()};
+    QByteArray &bytes = read.value();
     // The brands at the start name avc1 too: only the sample description's entry is changed.
     const qsizetype stsd = bytes.indexOf("stsd");
     const qsizetype entry = stsd < 0 ? -1 : bytes.indexOf("avc1", stsd);
     if (entry < 0)
-        return fail(error, QStringLiteral("no avc1 sample entry"));
+        return Failure{QStringLiteral("no avc1 sample entry")};
     bytes[entry] = '\x01';
-    return writeAll(path, bytes, error);
+    return writeAll(path, bytes);
 }
 
 } // namespace tarnwick::test

@@ -22,7 +22,7 @@ int runProgram(const QString &program, const QStringList &arguments, QString *ou
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-bool makeVideo(const QString &path, const VideoFixture &f, QString *error)
+Result<> makeVideo(const QString &path, const VideoFixture &f)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
@@ -84,13 +84,12 @@ bool makeVideo(const QString &path, const VideoFixture &f, QString *error)
 
     QString output;
     const int rc = runProgram(QStringLiteral("ffmpeg"), args, &output);
-    if (rc != 0 && error)
-        *error = QStringLiteral("ffmpeg failed (%1): %2").arg(rc).arg(output);
-    return rc == 0;
+    if (rc != 0)
+        return Failure{QStringLiteral("ffmpeg failed (%1): %2").arg(rc).arg(output)};
+    return {};
 }
 
-QString makeScreenFootage(const QString &folder, const QString &name, double seconds,
-                          QString *error)
+Result<QString> makeScreenFootage(const QString &folder, const QString &name, double seconds)
 {
     VideoFixture f;
     f.seconds = seconds;
@@ -98,7 +97,9 @@ QString makeScreenFootage(const QString &folder, const QString &name, double sec
     f.height = 180;
     f.fps = 25;
     const QString path = folder + QLatin1Char('/') + name;
-    return makeVideo(path, f, error) ? path : QString();
+    if (const Result<> made = makeVideo(path, f); !made.ok())
+        return Failure{made.error()};
+    return path;
 }
 
 } // namespace tarnwick::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -28,13 +30,12 @@ struct VideoFixture {
     bool fragmented = false;
 };
 
-// Runs ffmpeg; false with its output in *error when it fails.
-bool makeVideo(const QString &path, const VideoFixture &fixture, QString *error = nullptr);
+// Runs ffmpeg; its output in the failure when it fails.
+Result<> makeVideo(const QString &path, const VideoFixture &fixture);
 
 // Colourful 320×180 frames at 25 fps with sound, in folder/name: the footage of the screens'
-// tests. The path, or empty with ffmpeg's output in *error.
-QString makeScreenFootage(const QString &folder, const QString &name, double seconds,
-                          QString *error = nullptr);
+// tests. The path, or ffmpeg's output in the failure.
+Result<QString> makeScreenFootage(const QString &folder, const QString &name, double seconds);
 
 // Runs a program to completion; its exit code, or -1 when it could not start.
 int runProgram(const QString &program, const QStringList &arguments, QString *output = nullptr,

@@ -8,8 +8,8 @@
 
 namespace tarnwick::test {
 
-QString makeWaterFootage(const QString &folder, const QString &name, bool underwater,
-                         double seconds, QString *error)
+Result<QString> makeWaterFootage(const QString &folder, const QString &name, bool underwater,
+                                 double seconds)
 {
     QStringList boxes;
     for (const PatternPatch &p : kPatches)
@@ -52,11 +52,8 @@ QString makeWaterFootage(const QString &folder, const QString &name, bool underw
                            QStringLiteral("mp4"),
                            path};
     QString output;
-    if (runProgram(QStringLiteral("ffmpeg"), args, &output) != 0) {
-        if (error)
-            *error = QStringLiteral("ffmpeg failed: %1").arg(output);
-        return {};
-    }
+    if (runProgram(QStringLiteral("ffmpeg"), args, &output) != 0)
+        return Failure{QStringLiteral("ffmpeg failed: %1").arg(output)};
     return path;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QRect>
 #include <QString>
 #include <array>
@@ -29,9 +31,9 @@ inline const PatternPatch &patch(const char *name)
     return kPatches[0];
 }
 
-// folder/name; empty with ffmpeg's output in *error.
-QString makeWaterFootage(const QString &folder, const QString &name, bool underwater,
-                         double seconds = 2, QString *error = nullptr);
+// folder/name, or ffmpeg's output in the failure.
+Result<QString> makeWaterFootage(const QString &folder, const QString &name, bool underwater,
+                                 double seconds = 2);
 
 // Hue in degrees of a colour in 0 … 1, and the smallest angle between two hues.
 double hueOf(const std::array<double, 3> &rgb);

@@ -1,4 +1,5 @@
 #include "QuickItems.h"
+#include "ResultChecks.h"
 #include "UpdateFixtures.h"
 
 #include "appsetup/QmlEngineSetup.h"
@@ -133,10 +134,19 @@ private Q_SLOTS:
     {
         prepareApplication(*qGuiApp);
         QVERIFY(m_dir.isValid());
-        m_certificates = TestCertificates::make(m_dir.filePath(QStringLiteral("tls")));
+        const Result<TestCertificates> certificatesMade =
+            TestCertificates::make(m_dir.filePath(QStringLiteral("tls")));
+        QVERIFY_OK(certificatesMade);
+        m_certificates = *certificatesMade;
         m_certificates.trustInThisProcess();
-        m_key = SigningKey::make(m_dir.path(), QStringLiteral("release"));
-        m_stranger = SigningKey::make(m_dir.path(), QStringLiteral("stranger"));
+        const Result<SigningKey> keyMade =
+            SigningKey::make(m_dir.path(), QStringLiteral("release"));
+        QVERIFY_OK(keyMade);
+        m_key = *keyMade;
+        const Result<SigningKey> strangerMade =
+            SigningKey::make(m_dir.path(), QStringLiteral("stranger"));
+        QVERIFY_OK(strangerMade);
+        m_stranger = *strangerMade;
         const QString www = m_dir.filePath(QStringLiteral("www"));
         QVERIFY(writeFile(www + QStringLiteral("/feed-1.1.json"), feed(QStringLiteral("1.1"))));
         QVERIFY(writeFile(www + QStringLiteral("/broken.json"), "{\"version\": "));
@@ -202,7 +212,9 @@ private Q_SLOTS:
         info.releaseNotes = QStringLiteral("Notes.");
         info.releaseDate = QStringLiteral("today");
         info.url = m_server.url(QStringLiteral("slow/Tarnwick-1.1-Linux.tar.gz")).toString();
-        info.signature = m_stranger.sign(m_package);
+        const Result<QString> signature = m_stranger.sign(m_package);
+        QVERIFY_OK(signature);
+        info.signature = *signature;
         shown->checker->presentUpdateAlert(info);
         expectAlert(*shown, QStringLiteral("Version 1.1 is Available"),
                     QStringLiteral("Notes.\n\nReleased: today"),
@@ -253,7 +265,9 @@ private Q_SLOTS:
         info.releaseNotes = QStringLiteral("Notes.");
         info.releaseDate = QStringLiteral("today");
         info.url = m_server.url(QStringLiteral("trickle/Tarnwick-1.1-Linux.tar.gz")).toString();
-        info.signature = m_key.sign(m_package);
+        const Result<QString> signature = m_key.sign(m_package);
+        QVERIFY_OK(signature);
+        info.signature = *signature;
         QSignalSpy cancelled(shown->checker.get(), &UpdateChecker::downloadCancelled);
         QSignalSpy failed(shown->checker.get(), &UpdateChecker::updateFailed);
         shown->checker->presentUpdateAlert(info);
@@ -309,7 +323,9 @@ private Q_SLOTS:
         info.releaseNotes = QStringLiteral("Notes.");
         info.releaseDate = QStringLiteral("today");
         info.url = url;
-        info.signature = m_key.sign(m_package);
+        const Result<QString> signature = m_key.sign(m_package);
+        QVERIFY_OK(signature);
+        info.signature = *signature;
         shown->checker->presentUpdateAlert(info);
         expectAlert(*shown, QStringLiteral("Version 1.1 is Available"),
                     QStringLiteral("Notes.\n\nReleased: today"),

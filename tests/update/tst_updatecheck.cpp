@@ -1,3 +1,4 @@
+#include "ResultChecks.h"
 #include "UpdateFixtures.h"
 
 #include "update/CheckSchedule.h"
@@ -100,8 +101,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_certificates = TestCertificates::make(m_dir.filePath(QStringLiteral("tls")));
-        m_untrusted = TestCertificates::make(m_dir.filePath(QStringLiteral("tls-stranger")), false);
+        const Result<TestCertificates> certificatesMade =
+            TestCertificates::make(m_dir.filePath(QStringLiteral("tls")));
+        QVERIFY_OK(certificatesMade);
+        m_certificates = *certificatesMade;
+        const Result<TestCertificates> untrustedMade =
+            TestCertificates::make(m_dir.filePath(QStringLiteral("tls-stranger")), false);
+        QVERIFY_OK(untrustedMade);
+        m_untrusted = *untrustedMade;
         m_certificates.trustInThisProcess();
         const QString root = m_dir.filePath(QStringLiteral("www"));
         QVERIFY(writeFile(root + QStringLiteral("/feed-1.10.json"), feed(QStringLiteral("1.10"))));

@@ -1,3 +1,4 @@
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 #include "UpdateFixtures.h"
 
@@ -64,6 +65,9 @@ class TestUpdateInstall : public QObject {
     SigningKey m_stranger;
     QString m_www;
     QString m_goodPackage;
+    // Its signatures by the release key and by a stranger's.
+    QString m_goodSignature;
+    QString m_strangerSignature;
     QMap<QString, QString> m_newTree;
     int m_run = 0;
 
@@ -123,11 +127,11 @@ class TestUpdateInstall : public QObject {
     }
 
     // A package written entry by entry into the server's folder, signed by the release key.
-    QString hostilePackage(const QString &name, const QList<PackageEntry> &entries)
+    Result<QString> hostilePackage(const QString &name, const QList<PackageEntry> &entries)
     {
         const QString path = m_www + QLatin1Char('/') + name;
         if (!writePackage(path, entries))
-            return QString();
+            return Failure{QStringLiteral("cannot write %1").arg(path)};
         return m_key.sign(path);
     }
 
@@ -163,18 +167,33 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_certificates = TestCertificates::make(m_dir.filePath(QStringLiteral("tls")));
+        const Result<TestCertificates> certificatesMade =
+            TestCertificates::make(m_dir.filePath(QStringLiteral("tls")));
+        QVERIFY_OK(certificatesMade);
+        m_certificates = *certificatesMade;
         m_certificates.trustInThisProcess();
-        m_key = SigningKey::make(m_dir.path(), QStringLiteral("release"));
-        m_stranger = SigningKey::make(m_dir.path(), QStringLiteral("stranger"));
+        const Result<SigningKey> keyMade =
+            SigningKey::make(m_dir.path(), QStringLiteral("release"));
+        QVERIFY_OK(keyMade);
+        m_key = *keyMade;
+        const Result<SigningKey> strangerMade =
+            SigningKey::make(m_dir.path(), QStringLiteral("stranger"));
+        QVERIFY_OK(strangerMade);
+        m_stranger = *strangerMade;
         m_www = m_dir.filePath(QStringLiteral("www"));
         QDir().mkpath(m_www);
-        QString error;
-        const QString built = cpackStandInPackage(m_dir.filePath(QStringLiteral("cpack")),
-                                                  QStringLiteral("1.1"), &error);
-        QVERIFY2(!built.isEmpty(), qPrintable(error));
+        const Result<QString> built =
+            cpackStandInPackage(m_dir.filePath(QStringLiteral("cpack")), QStringLiteral("1.1"));
+        QVERIFY_OK(built);
         m_goodPackage = m_www + QStringLiteral("/Tarnwick-1.1-Linux.tar.gz");
-        QVERIFY(QFile::copy(built, m_goodPackage));
+        QVERIFY(QFile::copy(*built, m_goodPackage));
+        // Ed25519 signs deterministically: one signature of each serves every case.
+        const Result<QString> good = m_key.sign(m_goodPackage);
+        QVERIFY_OK(good);
+        m_goodSignature = *good;
+        const Result<QString> stranger = m_stranger.sign(m_goodPackage);
+        QVERIFY_OK(stranger);
+        m_strangerSignature = *stranger;
         m_newTree = snapshotTree(m_dir.filePath(QStringLiteral("cpack/tree-1.1")));
         QVERIFY(writeFile(m_www + QStringLiteral("/error.html"), "<html>Not Found</html>"));
         QVERIFY(m_server.start(m_www, &m_certificates));
@@ -193,7 +212,7 @@ private Q_SLOTS:
         });
         install->checker->presentUpdateAlert(
             offer(QStringLiteral("1.1"), QStringLiteral("files/Tarnwick-1.1-Linux.tar.gz"),
-                  m_key.sign(m_goodPackage)));
+                  m_goodSignature));
         QCOMPARE(install->checker->alertButtons().first(), QStringLiteral("Download & Install"));
         install->checker->respondToAlert(0);
         QTRY_COMPARE_WITH_TIMEOUT(install->relaunched.size(), 1, 120000);
@@ -339,13 +358,16 @@ private Q_SLOTS:
         QFETCH(QString, fragment);
         QFETCH(qint64, maxBytes);
         if (signature == QLatin1String("good"))
-            signature = m_key.sign(m_goodPackage);
+            signature = m_goodSignature;
         else if (signature == QLatin1String("none"))
             signature.clear();
         else if (signature == QLatin1String("stranger"))
-            signature = m_stranger.sign(m_goodPackage);
-        else if (signature == QLatin1String("other file"))
-            signature = m_key.sign(m_www + QStringLiteral("/error.html"));
+            signature = m_strangerSignature;
+        else if (signature == QLatin1String("other file")) {
+            const Result<QString> other = m_key.sign(m_www + QStringLiteral("/error.html"));
+            QVERIFY_OK(other);
+            signature = *other;
+        }
         auto install = makeInstall(maxBytes);
         install->checker->downloadAndInstall(offer(version, path, signature));
         expectRefusal(*install, fragment);
@@ -411,11 +433,12 @@ private Q_SLOTS:
         QFETCH(QList<PackageEntry>, entries);
         QFETCH(QString, fragment);
         const QString name = QStringLiteral("signed-%1.tar.gz").arg(++m_run);
-        const QString signature = hostilePackage(name, entries);
-        QVERIFY(!signature.isEmpty());
+        const Result<QString> signature = hostilePackage(name, entries);
+        QVERIFY_OK(signature);
+        QVERIFY(!signature->isEmpty());
         auto install = makeInstall();
         install->checker->downloadAndInstall(
-            offer(offered, QStringLiteral("files/") + name, signature));
+            offer(offered, QStringLiteral("files/") + name, *signature));
         expectRefusal(*install, fragment);
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("planted"))));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("installs/evil"))));
@@ -438,10 +461,11 @@ private Q_SLOTS:
                                 randomBytes(3 << 20),
                                 {},
                                 0644};
-        const QString signature = hostilePackage(QStringLiteral("big.tar.gz"), entries);
+        const Result<QString> signature = hostilePackage(QStringLiteral("big.tar.gz"), entries);
+        QVERIFY_OK(signature);
         auto install = makeInstall(qint64(2) << 30, disk);
         install->checker->downloadAndInstall(
-            offer(QStringLiteral("1.1"), QStringLiteral("files/big.tar.gz"), signature));
+            offer(QStringLiteral("1.1"), QStringLiteral("files/big.tar.gz"), *signature));
         expectRefusal(*install, QString::fromLocal8Bit(std::strerror(ENOSPC)));
     }
 
@@ -453,7 +477,7 @@ private Q_SLOTS:
             auto install = makeInstall();
             install->checker->downloadAndInstall(
                 offer(QStringLiteral("1.1"), QStringLiteral("files/Tarnwick-1.1-Linux.tar.gz"),
-                      m_stranger.sign(m_goodPackage)));
+                      m_strangerSignature));
             expectRefusal(*install, QStringLiteral("valid signature"));
         }
         QVERIFY(entriesIn(downloads).contains(QStringLiteral("Tarnwick-1.1.tar.gz")));
@@ -490,7 +514,7 @@ private Q_SLOTS:
         auto install = makeInstall();
         install->checker->downloadAndInstall(
             offer(QStringLiteral("1.1"), QStringLiteral("files/Tarnwick-1.1-Linux.tar.gz"),
-                  m_key.sign(m_goodPackage)));
+                  m_goodSignature));
         QTRY_COMPARE_WITH_TIMEOUT(install->relaunched.size(), 1, 120000);
         QCOMPARE(install->failed->count(), 0);
         QCOMPARE(standInVersion(install->folder), QStringLiteral("Tarnwick 1.1"));
@@ -535,7 +559,7 @@ private Q_SLOTS:
             });
         install->checker->downloadAndInstall(
             offer(QStringLiteral("1.1"), QStringLiteral("trickle/Tarnwick-1.1-Linux.tar.gz"),
-                  m_key.sign(m_goodPackage)));
+                  m_goodSignature));
         expectRefusal(*install, message);
         QCOMPARE(install->checker->alertMessage(), message);
     }
@@ -557,14 +581,13 @@ private Q_SLOTS:
         auto install = makeInstall(qint64(2) << 30, disk);
         const QString parent = QFileInfo(install->folder).absolutePath();
         if (mount)
-            QVERIFY(!runTool(QStringLiteral("mount"),
-                             {QStringLiteral("-o"), QStringLiteral("remount,ro"), disk})
-                         .isNull());
+            QVERIFY_OK(runTool(QStringLiteral("mount"),
+                               {QStringLiteral("-o"), QStringLiteral("remount,ro"), disk}));
         else
             QVERIFY(QFile::setPermissions(parent, QFile::ReadOwner | QFile::ExeOwner));
         update::UpdateInfo info =
             offer(QStringLiteral("1.1"), QStringLiteral("files/Tarnwick-1.1-Linux.tar.gz"),
-                  m_key.sign(m_goodPackage));
+                  m_goodSignature);
         info.releasePage = QStringLiteral("https://127.0.0.1/releases/1.1");
         QSignalSpy opened(install->checker.get(), &UpdateChecker::openUrlRequested);
         install->checker->presentUpdateAlert(info);
@@ -596,7 +619,7 @@ private Q_SLOTS:
         UpdateChecker checker(environment);
         checker.downloadAndInstall(offer(QStringLiteral("1.1"),
                                          QStringLiteral("files/Tarnwick-1.1-Linux.tar.gz"),
-                                         m_key.sign(m_goodPackage)));
+                                         m_goodSignature));
         QCOMPARE(checker.alertTitle(), QStringLiteral("Update Failed"));
         QVERIFY(checker.alertMessage().contains(QStringLiteral("cannot install updates itself")));
     }

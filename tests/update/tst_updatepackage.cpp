@@ -1,3 +1,4 @@
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 #include "UpdateFixtures.h"
 
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace tarnwick;
 using namespace tarnwick::test;
 using namespace tarnwick::update;
 
@@ -58,13 +60,19 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_key = SigningKey::make(m_dir.path(), QStringLiteral("release"));
-        m_otherKey = SigningKey::make(m_dir.path(), QStringLiteral("stranger"));
+        const Result<SigningKey> keyMade =
+            SigningKey::make(m_dir.path(), QStringLiteral("release"));
+        QVERIFY_OK(keyMade);
+        m_key = *keyMade;
+        const Result<SigningKey> otherKeyMade =
+            SigningKey::make(m_dir.path(), QStringLiteral("stranger"));
+        QVERIFY_OK(otherKeyMade);
+        m_otherKey = *otherKeyMade;
         QVERIFY(!m_key.publicKey.isEmpty() && !m_otherKey.publicKey.isEmpty());
-        QString error;
-        m_package = cpackStandInPackage(m_dir.filePath(QStringLiteral("cpack")),
-                                        QStringLiteral("1.1"), &error);
-        QVERIFY2(!m_package.isEmpty(), qPrintable(error));
+        const Result<QString> package =
+            cpackStandInPackage(m_dir.filePath(QStringLiteral("cpack")), QStringLiteral("1.1"));
+        QVERIFY_OK(package);
+        m_package = *package;
         m_packageBytes = readAll(m_package);
         QVERIFY(m_packageBytes.size() > 1000);
     }
@@ -101,7 +109,9 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         QByteArray data = m_packageBytes;
         QByteArray key = m_key.publicKey;
-        QString signature = m_key.sign(m_package);
+        const Result<QString> released = m_key.sign(m_package);
+        QVERIFY_OK(released);
+        QString signature = *released;
         QVERIFY(!signature.isEmpty());
         if (how == QLatin1String("raw key"))
             key = m_key.rawPublicKey;
@@ -115,12 +125,16 @@ private Q_SLOTS:
             data[data.size() / 2] = char(data[data.size() / 2] ^ 0x01);
         else if (how == QLatin1String("truncated"))
             data.chop(data.size() / 3);
-        else if (how == QLatin1String("other key"))
-            signature = m_otherKey.sign(m_package);
-        else if (how == QLatin1String("other package")) {
+        else if (how == QLatin1String("other key")) {
+            const Result<QString> other = m_otherKey.sign(m_package);
+            QVERIFY_OK(other);
+            signature = *other;
+        } else if (how == QLatin1String("other package")) {
             const QString other = m_dir.filePath(QStringLiteral("other.bin"));
             QVERIFY(writeFile(other, "another package"));
-            signature = m_key.sign(other);
+            const Result<QString> otherSigned = m_key.sign(other);
+            QVERIFY_OK(otherSigned);
+            signature = *otherSigned;
         } else if (how == QLatin1String("no key"))
             key.clear();
         else if (how == QLatin1String("bad key"))

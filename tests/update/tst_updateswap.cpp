@@ -1,3 +1,4 @@
+#include "ResultChecks.h"
 #include "UpdateFixtures.h"
 
 #include "update/InstallFolder.h"
@@ -11,6 +12,7 @@
 
 #include <csignal>
 
+using namespace tarnwick;
 using namespace tarnwick::test;
 using namespace tarnwick::update;
 
@@ -81,7 +83,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_key = SigningKey::make(m_dir.path(), QStringLiteral("release"));
+        const Result<SigningKey> keyMade =
+            SigningKey::make(m_dir.path(), QStringLiteral("release"));
+        QVERIFY_OK(keyMade);
+        m_key = *keyMade;
         // Many files, so that unpacking lasts long enough to be hit.
         QList<PackageEntry> entries = standInEntries(kTop, QStringLiteral("1.1"));
         for (int i = 0; i < 400; ++i)
@@ -92,7 +97,9 @@ private Q_SLOTS:
                                     0644};
         m_package = m_dir.filePath(QStringLiteral("Tarnwick-1.1.tar.gz"));
         QVERIFY(writePackage(m_package, entries));
-        m_signature = m_key.sign(m_package);
+        const Result<QString> signature = m_key.sign(m_package);
+        QVERIFY_OK(signature);
+        m_signature = *signature;
         QVERIFY(!m_signature.isEmpty());
 
         const QString reference = freshInstall();

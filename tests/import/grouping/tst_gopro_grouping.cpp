@@ -1,6 +1,7 @@
 #include "CameraBoxWriter.h"
 #include "FootageTree.h"
 #include "HostileFootage.h"
+#include "ResultChecks.h"
 #include "import/GoProGrouper.h"
 #include "import/GoProGrouping.h"
 #include "media/Asset.h"
@@ -340,19 +341,14 @@ private Q_SLOTS:
     {
         QTemporaryDir root;
         QVERIFY(root.isValid());
-        QString error;
-        QVERIFY2(test::makeFootageTree(root.path(), {{"GX010001.MP4", kMorning}}, &error),
-                 qPrintable(error));
-        QVERIFY2(test::makeFarFetchedFootage(root.filePath("GX010002.MP4"), kMorning.addSecs(60),
-                                             test::kClaimedStartSeconds, &error),
-                 qPrintable(error));
-        QVERIFY2(test::makeControlCodeFootage(root.filePath("GX010003.MP4"), kMorning.addSecs(120),
-                                              &error),
-                 qPrintable(error));
+        QVERIFY_OK(test::makeFootageTree(root.path(), {{"GX010001.MP4", kMorning}}));
+        QVERIFY_OK(test::makeFarFetchedFootage(root.filePath("GX010002.MP4"), kMorning.addSecs(60),
+                                               test::kClaimedStartSeconds));
+        QVERIFY_OK(
+            test::makeControlCodeFootage(root.filePath("GX010003.MP4"), kMorning.addSecs(120)));
         // The same fragmented file with an honest start is footage.
-        QVERIFY2(test::makeFarFetchedFootage(root.filePath("GX010004.MP4"), kMorning.addSecs(180),
-                                             0, &error),
-                 qPrintable(error));
+        QVERIFY_OK(
+            test::makeFarFetchedFootage(root.filePath("GX010004.MP4"), kMorning.addSecs(180), 0));
 
         const auto reasons = std::make_shared<GoProGrouper::SkipReasons>();
         const QList<GoProClipGroup> groups =
@@ -409,15 +405,12 @@ private Q_SLOTS:
         QTemporaryDir root;
         QVERIFY(root.isValid());
         const QDateTime t = kMorning;
-        QString error;
-        QVERIFY2(test::makeFootageTree(root.path(),
-                                       {{"DCIM/100GOPRO/GX010042.MP4", t, 1.0, true},
-                                        {"DCIM/100GOPRO/gx020042.mp4", t.addSecs(1), 1.0, true},
-                                        {"DCIM/100GOPRO/GX010043.MP4", t.addSecs(60), 1.0, false},
-                                        // A second folder's chapter 2 of clip 43 joins it.
-                                        {"DCIM/101GOPRO/GX020043.MP4", t.addSecs(61), 1.0, false}},
-                                       &error),
-                 qPrintable(error));
+        QVERIFY_OK(test::makeFootageTree(
+            root.path(), {{"DCIM/100GOPRO/GX010042.MP4", t, 1.0, true},
+                          {"DCIM/100GOPRO/gx020042.mp4", t.addSecs(1), 1.0, true},
+                          {"DCIM/100GOPRO/GX010043.MP4", t.addSecs(60), 1.0, false},
+                          // A second folder's chapter 2 of clip 43 joins it.
+                          {"DCIM/101GOPRO/GX020043.MP4", t.addSecs(61), 1.0, false}}));
         const quint64 readsBefore = media::Asset::statistics().headerReads;
         const QList<GoProClipGroup> groups = group(root.filePath("DCIM"));
         QCOMPARE(media::Asset::statistics().headerReads - readsBefore, 4u); // each file once
@@ -449,23 +442,18 @@ private Q_SLOTS:
         QTemporaryDir root;
         QVERIFY(root.isValid());
         const QDateTime t = kMorning;
-        QString error;
         // A 0–1 s, B 3–4 s (gap exactly 2.0 s), C 9–10 s (gap 5 s); a GoPro clip 42 beside.
-        QVERIFY2(test::makeFootageTree(root.path(),
-                                       {{"renamed/dive-c.mp4", t.addSecs(9)},
-                                        {"renamed/dive-a.mp4", t},
-                                        {"dive-b.mp4", t.addSecs(3)},
-                                        {"GX010042.MP4", t.addSecs(-3600)},
-                                        {"audio-only.mp4", t.addSecs(-600)}},
-                                       &error),
-                 qPrintable(error));
+        QVERIFY_OK(test::makeFootageTree(root.path(), {{"renamed/dive-c.mp4", t.addSecs(9)},
+                                                       {"renamed/dive-a.mp4", t},
+                                                       {"dive-b.mp4", t.addSecs(3)},
+                                                       {"GX010042.MP4", t.addSecs(-3600)},
+                                                       {"audio-only.mp4", t.addSecs(-600)}}));
         // A clip without video is still a chapter (its own clip, well before the others).
         test::VideoFixture audioOnly;
         audioOnly.videoCodec.clear();
         audioOnly.creationTime = t.addSecs(-600);
         QVERIFY(QFile::remove(root.filePath("audio-only.mp4")));
-        QVERIFY2(test::makeVideo(root.filePath("audio-only.mp4"), audioOnly, &error),
-                 qPrintable(error));
+        QVERIFY_OK(test::makeVideo(root.filePath("audio-only.mp4"), audioOnly));
         QVERIFY(test::writeFile(root.path(), "clip.mov", "not a candidate"));
 
         const QList<GoProClipGroup> groups = group(root.path());
@@ -485,15 +473,12 @@ private Q_SLOTS:
         QTemporaryDir root;
         QVERIFY(root.isValid());
         const QDateTime t = kMorning;
-        QString error;
         // Dates out of order and far apart: the names alone make the clip.
-        QVERIFY2(test::makeFootageTree(root.path(),
-                                       {{"100GOPRO/GP020042.MP4", t.addSecs(-7200), 1.0},
-                                        {"100GOPRO/GOPR0042.MP4", t, 2.0},
-                                        {"100GOPRO/GP010042.MP4", t.addSecs(3600), 1.0},
-                                        {"100GOPRO/GOPR0043.MP4", t.addSecs(60), 1.0}},
-                                       &error),
-                 qPrintable(error));
+        QVERIFY_OK(
+            test::makeFootageTree(root.path(), {{"100GOPRO/GP020042.MP4", t.addSecs(-7200), 1.0},
+                                                {"100GOPRO/GOPR0042.MP4", t, 2.0},
+                                                {"100GOPRO/GP010042.MP4", t.addSecs(3600), 1.0},
+                                                {"100GOPRO/GOPR0043.MP4", t.addSecs(60), 1.0}}));
         const struct {
             const char *name;
             QByteArray udta;
@@ -507,10 +492,8 @@ private Q_SLOTS:
             {"GOPR0043.MP4", test::cameraUdta("HD5.02.02.60.00", "", "", {250, 5000}, true)},
         };
         for (const auto &box : boxes)
-            QVERIFY2(test::appendUdta(
-                         root.filePath(QStringLiteral("100GOPRO/") + QLatin1String(box.name)),
-                         box.udta, &error),
-                     qPrintable(error));
+            QVERIFY_OK(test::appendUdta(
+                root.filePath(QStringLiteral("100GOPRO/") + QLatin1String(box.name)), box.udta));
 
         const QList<GoProClipGroup> groups = group(root.path());
         QCOMPARE(layout(groups),
@@ -567,10 +550,8 @@ private Q_SLOTS:
     {
         QTemporaryDir root;
         QVERIFY(root.isValid());
-        QString error;
-        QVERIFY2(test::makeFootageTree(
-                     root.path(), {{"GX010001.MP4", kMorning}, {"GX010002.MP4", kMorning}}, &error),
-                 qPrintable(error));
+        QVERIFY_OK(test::makeFootageTree(root.path(),
+                                         {{"GX010001.MP4", kMorning}, {"GX010002.MP4", kMorning}}));
         QFile whole(root.filePath("GX010002.MP4"));
         QVERIFY(whole.open(QIODevice::ReadOnly));
         const QByteArray bytes = whole.readAll();
@@ -596,10 +577,8 @@ private Q_SLOTS:
     {
         QTemporaryDir root;
         QVERIFY(root.isValid());
-        QString error;
-        QVERIFY2(test::makeFootageTree(root.path(), {{"undated.mp4", {}}, {"dated.mp4", kMorning}},
-                                       &error),
-                 qPrintable(error));
+        QVERIFY_OK(
+            test::makeFootageTree(root.path(), {{"undated.mp4", {}}, {"dated.mp4", kMorning}}));
         const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
         for (const char *name : {"undated.mp4", "dated.mp4"}) {
             QFile file(root.filePath(name));
@@ -638,12 +617,9 @@ private Q_SLOTS:
         QTemporaryDir root;
         QVERIFY(root.isValid());
         if (what == "hidden") {
-            QString error;
-            QVERIFY2(test::makeFootageTree(
-                         root.path(),
-                         {{".GX010001.MP4", kMorning}, {".thumbnails/GX010002.MP4", kMorning}},
-                         &error),
-                     qPrintable(error));
+            QVERIFY_OK(
+                test::makeFootageTree(root.path(), {{".GX010001.MP4", kMorning},
+                                                    {".thumbnails/GX010002.MP4", kMorning}}));
         } else if (what == "broken") {
             QVERIFY(test::writeFile(root.path(), "GX010001.MP4", "broken"));
         }

@@ -1,4 +1,5 @@
 #include "FootageTree.h"
+#include "ResultChecks.h"
 #include "import/GoProGrouper.h"
 #include "import/GoProGrouping.h"
 
@@ -77,13 +78,9 @@ private Q_SLOTS:
     {
         QTemporaryDir card;
         QVERIFY(card.isValid());
-        QString error;
-        QVERIFY2(test::makeFootageTree(card.path(),
-                                       {FootageFile{"100GOPRO/GX010042.MP4", {}},
-                                        FootageFile{"100GOPRO/GX010043.MP4", {}},
-                                        FootageFile{"101GOPRO/GOPR0007.MP4", {}}},
-                                       &error),
-                 qPrintable(error));
+        QVERIFY_OK(test::makeFootageTree(card.path(), {FootageFile{"100GOPRO/GX010042.MP4", {}},
+                                                       FootageFile{"100GOPRO/GX010043.MP4", {}},
+                                                       FootageFile{"101GOPRO/GOPR0007.MP4", {}}}));
         QVERIFY(test::writeFile(card.path(), "100GOPRO/GL010042.LRV", "proxy42"));
         QVERIFY(test::writeFile(card.path(), "100GOPRO/GX010042.THM", "thumb"));
         QVERIFY(test::writeFile(card.path(), "101GOPRO/GOPR0007.LRV", "proxy7!"));

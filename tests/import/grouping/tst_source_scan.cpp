@@ -1,5 +1,6 @@
 #include "FootageTree.h"
 #include "HostileFootage.h"
+#include "ResultChecks.h"
 #include "import/RecordingDays.h"
 #include "import/SourceScanner.h"
 
@@ -256,16 +257,13 @@ private Q_SLOTS:
     {
         QTemporaryDir card;
         QVERIFY(card.isValid());
-        QString error;
         // Chapter 1 starts at 23:59:40 local time, chapter 2 at 00:03:20 the next day; two
         // clips of the 12th in another folder.
-        QVERIFY2(test::makeFootageTree(card.path(),
-                                       {{"DCIM/100GOPRO/GX010001.MP4", local(14, 23, 59, 40)},
-                                        {"DCIM/100GOPRO/GX020001.MP4", local(15, 0, 3, 20), 2.0},
-                                        {"DCIM/101GOPRO/GX010002.MP4", local(12, 9, 0), 1.0, true},
-                                        {"DCIM/102GOPRO/GX010003.MP4", local(12, 10, 0), 3.0}},
-                                       &error),
-                 qPrintable(error));
+        QVERIFY_OK(test::makeFootageTree(
+            card.path(), {{"DCIM/100GOPRO/GX010001.MP4", local(14, 23, 59, 40)},
+                          {"DCIM/100GOPRO/GX020001.MP4", local(15, 0, 3, 20), 2.0},
+                          {"DCIM/101GOPRO/GX010002.MP4", local(12, 9, 0), 1.0, true},
+                          {"DCIM/102GOPRO/GX010003.MP4", local(12, 10, 0), 3.0}}));
         const auto size = [&](const char *path) { return QFileInfo(card.filePath(path)).size(); };
 
         SourceScanner scanner;
@@ -301,13 +299,10 @@ private Q_SLOTS:
     {
         QTemporaryDir card;
         QVERIFY(card.isValid());
-        QString error;
-        QVERIFY2(test::makeFootageTree(card.path(),
-                                       {{"DCIM/100GOPRO/GX010001.MP4", local(14, 9, 0)},
-                                        {"DCIM/100GOPRO/GX020001.MP4", local(14, 9, 0, 1)},
-                                        {"DCIM/100GOPRO/GX010002.MP4", local(12, 9, 0)}},
-                                       &error),
-                 qPrintable(error));
+        QVERIFY_OK(
+            test::makeFootageTree(card.path(), {{"DCIM/100GOPRO/GX010001.MP4", local(14, 9, 0)},
+                                                {"DCIM/100GOPRO/GX020001.MP4", local(14, 9, 0, 1)},
+                                                {"DCIM/100GOPRO/GX010002.MP4", local(12, 9, 0)}}));
         QVERIFY(test::writeFile(card.path(), "DCIM/100GOPRO/GL010001.LRV", QByteArray(3000, 'a')));
         QVERIFY(test::writeFile(card.path(), "DCIM/100GOPRO/GL020001.LRV", QByteArray(500, 'b')));
         // A proxy of a chapter that is not there counts nowhere.
@@ -334,19 +329,14 @@ private Q_SLOTS:
     {
         QTemporaryDir card;
         QVERIFY(card.isValid());
-        QString error;
-        QVERIFY2(test::makeFootageTree(card.path(),
-                                       {{"DCIM/100GOPRO/GX010001.MP4", local(14, 9, 0)}}, &error),
-                 qPrintable(error));
-        QVERIFY2(test::makeFarFetchedFootage(card.filePath("DCIM/100GOPRO/GX010002.MP4"),
-                                             local(14, 10, 0), test::kClaimedStartSeconds, &error),
-                 qPrintable(error));
-        QVERIFY2(test::makeFarFetchedFootage(card.filePath("DCIM/100GOPRO/GX010003.MP4"),
-                                             local(12, 10, 0), test::kClaimedStartSeconds, &error),
-                 qPrintable(error));
-        QVERIFY2(test::makeControlCodeFootage(card.filePath("DCIM/100GOPRO/GX010004.MP4"),
-                                              local(13, 10, 0), &error),
-                 qPrintable(error));
+        QVERIFY_OK(
+            test::makeFootageTree(card.path(), {{"DCIM/100GOPRO/GX010001.MP4", local(14, 9, 0)}}));
+        QVERIFY_OK(test::makeFarFetchedFootage(card.filePath("DCIM/100GOPRO/GX010002.MP4"),
+                                               local(14, 10, 0), test::kClaimedStartSeconds));
+        QVERIFY_OK(test::makeFarFetchedFootage(card.filePath("DCIM/100GOPRO/GX010003.MP4"),
+                                               local(12, 10, 0), test::kClaimedStartSeconds));
+        QVERIFY_OK(test::makeControlCodeFootage(card.filePath("DCIM/100GOPRO/GX010004.MP4"),
+                                                local(13, 10, 0)));
 
         SourceScanner scanner;
         QSignalSpy finished(&scanner, &SourceScanner::scanFinished);

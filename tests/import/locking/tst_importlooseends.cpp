@@ -1,5 +1,6 @@
 #include "LibraryLeftovers.h"
 #include "MediaFixtures.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 
 #include "import/GoProGrouper.h"
@@ -87,12 +88,9 @@ private Q_SLOTS:
         fixture.width = 32;
         fixture.height = 18;
         fixture.audio = false;
-        QString error;
         for (int clip = 1; clip <= 2; ++clip) {
             fixture.creationTime = QDateTime(QDate(2025, 3, 14), QTime(9, clip), Qt::LocalTime);
-            QVERIFY2(
-                makeVideo(cardFile(QStringLiteral("GX01000%1.MP4").arg(clip)), fixture, &error),
-                qPrintable(error));
+            QVERIFY_OK(makeVideo(cardFile(QStringLiteral("GX01000%1.MP4").arg(clip)), fixture));
         }
     }
 

@@ -1,4 +1,5 @@
 #include "FootageTree.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 
 #include "import/CopyNames.h"
@@ -91,17 +92,13 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         m_day = m_dir.filePath(QStringLiteral("day"));
-        QString error;
         // Camera A records 1 s + 1 s at ten, camera B 2 s + 1 s ten minutes later.
-        QVERIFY2(makeFootageTree(m_day,
-                                 {{"camA/GX010001.MP4", kMorning, 1.0},
-                                  {"camA/GX020001.MP4", kMorning.addSecs(1), 1.0},
-                                  {"camA/GL010001.LRV", kMorning, 1.0},
-                                  {"camB/GX010001.MP4", kMorning.addSecs(600), 2.0},
-                                  {"camB/GX020001.MP4", kMorning.addSecs(602), 1.0},
-                                  {"camB/GL010001.LRV", kMorning.addSecs(600), 2.0}},
-                                 &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeFootageTree(m_day, {{"camA/GX010001.MP4", kMorning, 1.0},
+                                           {"camA/GX020001.MP4", kMorning.addSecs(1), 1.0},
+                                           {"camA/GL010001.LRV", kMorning, 1.0},
+                                           {"camB/GX010001.MP4", kMorning.addSecs(600), 2.0},
+                                           {"camB/GX020001.MP4", kMorning.addSecs(602), 1.0},
+                                           {"camB/GL010001.LRV", kMorning.addSecs(600), 2.0}}));
         QVERIFY(writeFile(m_day, "camA/GX010001.THM", "thumbnail of A"));
         QVERIFY(writeFile(m_day, "camB/GX010001.THM", "thumbnail of B"));
     }

@@ -88,31 +88,25 @@ ExfatCard::~ExfatCard()
     QFile::remove(m_image);
 }
 
-bool ExfatCard::create(QString *error)
+Result<> ExfatCard::create()
 {
     QDir().mkpath(QFileInfo(m_image).absolutePath());
     QFile image(m_image);
-    if (!image.open(QIODevice::WriteOnly) || !image.resize(m_bytes)) {
-        *error = image.errorString();
-        return false;
-    }
+    if (!image.open(QIODevice::WriteOnly) || !image.resize(m_bytes))
+        return Failure{image.errorString()};
     image.close();
     QString output;
     if (runProgram(tool(QStringLiteral("losetup")),
-                   {QStringLiteral("-f"), QStringLiteral("--show"), m_image}, &output) != 0) {
-        *error = QStringLiteral("losetup: ") + output;
-        return false;
-    }
+                   {QStringLiteral("-f"), QStringLiteral("--show"), m_image}, &output) != 0)
+        return Failure::because(QStringLiteral("losetup"), output);
     m_device = output.trimmed();
     if (runProgram(tool(QStringLiteral("mkfs.exfat")), {QStringLiteral("-L"), m_label, m_device},
-                   &output) != 0) {
-        *error = QStringLiteral("mkfs.exfat: ") + output;
-        return false;
-    }
-    return true;
+                   &output) != 0)
+        return Failure::because(QStringLiteral("mkfs.exfat"), output);
+    return {};
 }
 
-bool ExfatCard::mount(QString *error)
+Result<> ExfatCard::mount()
 {
     QDir().mkpath(m_mountPoint);
     m_daemon = std::make_unique<QProcess>();
@@ -121,15 +115,11 @@ bool ExfatCard::mount(QString *error)
     // -d keeps the daemon in the foreground, as this object's child.
     m_daemon->start(tool(QStringLiteral("mount.exfat-fuse")),
                     {QStringLiteral("-d"), m_device, m_mountPoint});
-    if (!m_daemon->waitForStarted(10000)) {
-        *error = m_daemon->errorString();
-        return false;
-    }
-    if (!waitForMountTable(m_mountPoint, true)) {
-        *error = QStringLiteral("exfat-fuse did not mount %1").arg(m_mountPoint);
-        return false;
-    }
-    return true;
+    if (!m_daemon->waitForStarted(10000))
+        return Failure{m_daemon->errorString()};
+    if (!waitForMountTable(m_mountPoint, true))
+        return Failure{QStringLiteral("exfat-fuse did not mount %1").arg(m_mountPoint)};
+    return {};
 }
 
 bool ExfatCard::isMounted() const
@@ -189,13 +179,11 @@ bool copyWithTimes(const QString &from, const QString &to)
     return target.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
 }
 
-bool padVideo(const QString &path, qint64 bytes, QString *error)
+Result<> padVideo(const QString &path, qint64 bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure{file.errorString()};
     const QByteArray data = file.readAll();
     file.close();
     // The top-level boxes: find the moov, which the camera writes last.
@@ -211,25 +199,25 @@ bool padVideo(const QString &path, qint64 bytes, QString *error)
         offset += size;
     }
     const qint64 padding = bytes - data.size();
-    if (moov < 0 || padding < 8 || padding > 0xffffffffLL) {
-        *error = QStringLiteral("%1 cannot be padded").arg(path);
-        return false;
-    }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = file.errorString();
-        return false;
-    }
+    if (moov < 0 || padding < 8 || padding > 0xffffffffLL)
+        return Failure{QStringLiteral("%1 cannot be padded").arg(path)};
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Failure{file.errorString()};
     // Free boxes are skipped by every reader; their bytes are not looked at.
     char head[8];
     qToBigEndian<quint32>(quint32(padding), head);
     std::memcpy(head + 4, "free", 4);
-    file.write(data.constData(), moov);
-    file.write(head, 8);
+    bool written = file.write(data.constData(), moov) == moov && file.write(head, 8) == 8;
     QByteArray block(1 << 20, '\0');
-    for (qint64 left = padding - 8; left > 0; left -= block.size())
-        file.write(block.constData(), std::min<qint64>(left, block.size()));
-    file.write(data.constData() + moov, data.size() - moov);
-    return file.flush();
+    for (qint64 left = padding - 8; written && left > 0; left -= block.size()) {
+        const qint64 part = std::min<qint64>(left, block.size());
+        written = file.write(block.constData(), part) == part;
+    }
+    written =
+        written && file.write(data.constData() + moov, data.size() - moov) == data.size() - moov;
+    if (!written || !file.flush())
+        return Failure::because(QStringLiteral("cannot pad %1").arg(path), file.errorString());
+    return {};
 }
 
 } // namespace tarnwick::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QProcess>
 #include <QString>
 #include <memory>
@@ -21,10 +23,10 @@ public:
     ExfatCard(const ExfatCard &) = delete;
     ExfatCard &operator=(const ExfatCard &) = delete;
 
-    // The image on a loop device, formatted; false with the tools' words in *error.
-    bool create(QString *error);
+    // The image on a loop device, formatted; the tools' words in the failure.
+    Result<> create();
     // Mounts the card and waits until the mount table shows it.
-    bool mount(QString *error);
+    Result<> mount();
     // Unmounts it the way an eject does; true once it is gone from the mount table.
     bool unmount();
     // Every access waits until thaw().
@@ -54,6 +56,6 @@ bool copyWithTimes(const QString &from, const QString &to);
 
 // A valid MP4 grown to about `bytes` with a free box before its moov: the header reads the
 // same, the file takes long enough to copy to be caught mid-copy.
-bool padVideo(const QString &path, qint64 bytes, QString *error);
+Result<> padVideo(const QString &path, qint64 bytes);
 
 } // namespace tarnwick::test

@@ -86,7 +86,7 @@ struct Chapter {
 
 // Writes small real chapters (64×36, with sound) whose recording starts are their creation
 // times.
-inline bool makeChapters(const QString &root, const QList<Chapter> &chapters, QString *error)
+inline Result<> makeChapters(const QString &root, const QList<Chapter> &chapters)
 {
     for (const Chapter &c : chapters) {
         VideoFixture f;
@@ -94,10 +94,10 @@ inline bool makeChapters(const QString &root, const QList<Chapter> &chapters, QS
         f.height = 36;
         f.seconds = c.seconds;
         f.creationTime = c.start.toUTC();
-        if (!makeVideo(QDir(root).filePath(c.relativePath), f, error))
-            return false;
+        if (Result<> made = makeVideo(QDir(root).filePath(c.relativePath), f); !made.ok())
+            return made;
     }
-    return true;
+    return {};
 }
 
 inline QDateTime local(int y, int mo, int d, int h, int mi)

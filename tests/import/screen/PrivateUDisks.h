@@ -5,8 +5,11 @@
 // which does what the test says (a real unmount, or a refusal), and Drive.PowerOff.
 // Header-only: only the tests that eject include it.
 
+#include "model/Result.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -35,23 +38,21 @@ public:
 
     ~PrivateUDisks() override { stop(); }
 
-    // False with the reason when there is no dbus-daemon to run.
-    bool start(QString *reason)
+    // The reason in the failure when there is no dbus-daemon to run.
+    Result<> start()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
-            *reason = QStringLiteral("dbus-daemon is missing");
-            return false;
-        }
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            return Failure{QStringLiteral("dbus-daemon is missing")};
         qDBusRegisterMetaType<QByteArrayList>();
         qDBusRegisterMetaType<UDisksInterfaces>();
         qDBusRegisterMetaType<UDisksObjects>();
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--session"), QStringLiteral("--nofork"),
                         QStringLiteral("--nosyslog"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10000)) {
-            *reason = QStringLiteral("dbus-daemon did not start");
-            return false;
-        }
+        if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10000))
+            return Failure::because(
+                QStringLiteral("dbus-daemon did not start"),
+                m_daemon.error() == QProcess::UnknownError ? QString() : m_daemon.errorString());
         const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         // Read by Qt when the system bus is first used.
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
@@ -60,11 +61,10 @@ public:
         if (!service.isConnected() ||
             !service.registerVirtualObject(QStringLiteral("/org/freedesktop/UDisks2"), this,
                                            QDBusConnection::SubPath) ||
-            !service.registerService(QStringLiteral("org.freedesktop.UDisks2"))) {
-            *reason = QStringLiteral("the private bus refused the service");
-            return false;
-        }
-        return true;
+            !service.registerService(QStringLiteral("org.freedesktop.UDisks2")))
+            return Failure::because(QStringLiteral("the private bus refused the service"),
+                                    service.lastError().message());
+        return {};
     }
 
     void stop()

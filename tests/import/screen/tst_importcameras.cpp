@@ -1,5 +1,6 @@
 #include "CameraBoxWriter.h"
 #include "ImportWindow.h"
+#include "ResultChecks.h"
 
 #include "import/SourceScanner.h"
 #include "model/Clip.h"
@@ -102,15 +103,11 @@ private Q_SLOTS:
         m_card = m_dir.filePath("volumes/GOPRO");
         const QString dcim = m_card + "/DCIM/100GOPRO/";
         const QDateTime morning = local(2025, 5, 10, 9, 0);
-        QString error;
         // Two cameras of one model: clip 11 in two chapters from the first, clip 12 from the
         // second, with other firmware.
-        QVERIFY2(makeChapters(dcim,
-                              {{"GX010011.MP4", morning, 2.0},
-                               {"GX020011.MP4", morning.addSecs(2), 1.0},
-                               {"GX010012.MP4", morning.addSecs(600), 1.0}},
-                              &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeChapters(dcim, {{"GX010011.MP4", morning, 2.0},
+                                       {"GX020011.MP4", morning.addSecs(2), 1.0},
+                                       {"GX010012.MP4", morning.addSecs(600), 1.0}}));
         const struct {
             const char *file;
             const char *firmware;
@@ -120,20 +117,15 @@ private Q_SLOTS:
                        {"GX020011.MP4", "H22.01.01.10.00", "C3441", {300}},
                        {"GX010012.MP4", "H22.01.02.01.00", "C3442", {200}}};
         for (const auto &c : cameras)
-            QVERIFY2(appendUdta(dcim + c.file,
-                                cameraUdta(c.firmware, "HERO11 Black", c.serial, c.presses, false),
-                                &error),
-                     qPrintable(error));
+            QVERIFY_OK(appendUdta(
+                dcim + c.file, cameraUdta(c.firmware, "HERO11 Black", c.serial, c.presses, false)));
 
         m_nextCard = m_dir.filePath("volumes/GOPRO2");
         const QString next = m_nextCard + "/DCIM/100GOPRO/GX010013.MP4";
-        QVERIFY2(makeChapters(m_nextCard + "/DCIM/100GOPRO/",
-                              {{"GX010013.MP4", local(2025, 5, 12, 9, 0), 2.0}}, &error),
-                 qPrintable(error));
-        QVERIFY2(appendUdta(next,
-                            cameraUdta("H22.01.01.10.00", "HERO11 Black", "C3441", {400}, false),
-                            &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeChapters(m_nextCard + "/DCIM/100GOPRO/",
+                                {{"GX010013.MP4", local(2025, 5, 12, 9, 0), 2.0}}));
+        QVERIFY_OK(
+            appendUdta(next, cameraUdta("H22.01.01.10.00", "HERO11 Black", "C3441", {400}, false)));
     }
 
     void cleanup() { m_w.close(); }

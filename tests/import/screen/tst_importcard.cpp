@@ -1,6 +1,7 @@
 #include "ExfatCard.h"
 #include "ImportWindow.h"
 #include "PrivateUDisks.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 
 #include "import/SourceScanner.h"
@@ -37,9 +38,11 @@ class TestImportCard : public QObject {
                                           const QString &label = "GOPRO")
     {
         auto card = std::make_unique<ExfatCard>(m_dir.filePath("cards"), label, bytes);
-        QString error;
-        if (!card->create(&error) || !card->mount(&error)) {
-            qWarning() << error;
+        Result<> ready = card->create();
+        if (ready.ok())
+            ready = card->mount();
+        if (!ready.ok()) {
+            qWarning() << ready.error();
             return nullptr;
         }
         const QDir source(m_staging + "/" + set);
@@ -48,8 +51,12 @@ class TestImportCard : public QObject {
                                card->mountPoint() + "/DCIM/100GOPRO/" + name))
                 return nullptr;
         }
-        if (!card->unmount() || !card->mount(&error))
+        if (!card->unmount())
             return nullptr;
+        if (const Result<> mounted = card->mount(); !mounted.ok()) {
+            qWarning() << mounted.error();
+            return nullptr;
+        }
         return card;
     }
 
@@ -92,30 +99,24 @@ private Q_SLOTS:
         qputenv("TZ", "Europe/Berlin");
         prepareApplication(*qGuiApp);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        QString error;
-        m_haveBus = m_udisks.start(&error);
+        const Result<> bus = m_udisks.start();
+        m_haveBus = bus.ok();
         if (!m_haveBus)
-            qWarning() << "eject is not tried:" << error;
+            qWarning() << "eject is not tried:" << bus.error();
         m_staging = m_dir.filePath("staging");
-        QVERIFY2(makeChapters(m_staging + "/small",
-                              {{"GX010021.MP4", local(2025, 3, 14, 10, 0), 2.0},
-                               {"GX020021.MP4", local(2025, 3, 14, 10, 0).addSecs(2)},
-                               {"GX010022.MP4", local(2025, 3, 14, 11, 30)}},
-                              &error),
-                 qPrintable(error));
-        QVERIFY2(
-            makeChapters(m_staging + "/other", {{"GX010041.MP4", local(2025, 6, 1, 9, 0)}}, &error),
-            qPrintable(error));
+        QVERIFY_OK(makeChapters(m_staging + "/small",
+                                {{"GX010021.MP4", local(2025, 3, 14, 10, 0), 2.0},
+                                 {"GX020021.MP4", local(2025, 3, 14, 10, 0).addSecs(2)},
+                                 {"GX010022.MP4", local(2025, 3, 14, 11, 30)}}));
+        QVERIFY_OK(makeChapters(m_staging + "/other", {{"GX010041.MP4", local(2025, 6, 1, 9, 0)}}));
         // Chapters large enough that pulling the card is sure to land in the middle of the
         // copies.
-        QVERIFY2(makeChapters(m_staging + "/large",
-                              {{"GX010031.MP4", local(2025, 5, 2, 9, 0)},
-                               {"GX020031.MP4", local(2025, 5, 2, 9, 0).addSecs(1)},
-                               {"GX010032.MP4", local(2025, 5, 2, 10, 0)}},
-                              &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeChapters(m_staging + "/large",
+                                {{"GX010031.MP4", local(2025, 5, 2, 9, 0)},
+                                 {"GX020031.MP4", local(2025, 5, 2, 9, 0).addSecs(1)},
+                                 {"GX010032.MP4", local(2025, 5, 2, 10, 0)}}));
         for (const QString &name : QDir(m_staging + "/large").entryList(QDir::Files))
-            QVERIFY2(padVideo(m_staging + "/large/" + name, 160 << 20, &error), qPrintable(error));
+            QVERIFY_OK(padVideo(m_staging + "/large/" + name, 160 << 20));
     }
 
     void cleanup() { m_w.close(); }
@@ -133,8 +134,7 @@ private Q_SLOTS:
         QCOMPARE(m_w.monitor()->selectedCardURL(), QUrl::fromLocalFile(card->mountPoint()));
         card->unmount();
         QTRY_VERIFY_WITH_TIMEOUT(!m_w.button("GoPro card"), 30000);
-        QString error;
-        QVERIFY2(card->mount(&error), qPrintable(error));
+        QVERIFY_OK(card->mount());
         pressTheCardButton();
         QVERIFY(m_w.texts().contains("GoPro card: GOPRO"));
         QVERIFY(m_w.texts().contains("Friday, 14 March 2025"));

@@ -2,6 +2,7 @@
 #include "FootageTree.h"
 #include "ImportWindow.h"
 #include "LibraryLeftovers.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 
 #include "import/SourceScanner.h"
@@ -58,12 +59,8 @@ private Q_SLOTS:
         prepareApplication(*qGuiApp);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         m_footage = m_dir.filePath("footage");
-        QString error;
-        QVERIFY2(makeChapters(m_footage,
-                              {{"GX010041.MP4", local(2025, 4, 20, 10, 0)},
-                               {"GX010042.MP4", local(2025, 4, 20, 11, 0)}},
-                              &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeChapters(m_footage, {{"GX010041.MP4", local(2025, 4, 20, 10, 0)},
+                                            {"GX010042.MP4", local(2025, 4, 20, 11, 0)}}));
     }
 
     void cleanup() { m_w.close(); }
@@ -86,9 +83,13 @@ private Q_SLOTS:
         QString folder = m_dir.filePath("folder-" + tag);
         auto makeCard = [&]() -> bool {
             card = std::make_unique<ExfatCard>(m_dir.filePath("cards-" + tag), "CARD", 64 << 20);
-            QString error;
-            if (!card->create(&error) || !card->mount(&error))
+            Result<> ready = card->create();
+            if (ready.ok())
+                ready = card->mount();
+            if (!ready.ok()) {
+                qWarning() << ready.error();
                 return false;
+            }
             for (const QString &name : QDir(m_footage).entryList(QDir::Files))
                 if (!copyWithTimes(m_footage + "/" + name, card->mountPoint() + "/DCIM/" + name))
                     return false;
@@ -158,13 +159,9 @@ private Q_SLOTS:
 
         // A day whose footage does not fit on what is left of the disk.
         const QString big = m_dir.filePath("big");
-        QString error;
-        QVERIFY2(makeChapters(big,
-                              {{"GX010051.MP4", local(2025, 4, 21, 9, 0)},
-                               {"GX010052.MP4", local(2025, 4, 21, 10, 0)}},
-                              &error),
-                 qPrintable(error));
-        QVERIFY2(padVideo(big + "/GX010052.MP4", 16 << 20, &error), qPrintable(error));
+        QVERIFY_OK(makeChapters(big, {{"GX010051.MP4", local(2025, 4, 21, 9, 0)},
+                                      {"GX010052.MP4", local(2025, 4, 21, 10, 0)}}));
+        QVERIFY_OK(padVideo(big + "/GX010052.MP4", 16 << 20));
         m_w.screen()->setSelectedFolderURL(QUrl::fromLocalFile(big));
         QTRY_VERIFY_WITH_TIMEOUT(m_w.texts().contains("Monday, 21 April 2025"), 30000);
         QVERIFY(m_w.clickButton("Import 21 Apr 2025"));

@@ -1,5 +1,6 @@
 #include "FootageTree.h"
 #include "ImportWindow.h"
+#include "ResultChecks.h"
 #include "SchemeColours.h"
 #include "ScratchFiles.h"
 
@@ -159,26 +160,17 @@ private Q_SLOTS:
         m_hero = m_dir.filePath("volumes/HERO");
         m_trip = m_dir.filePath("folders/trip");
         m_empty = m_dir.filePath("folders/empty");
-        QString error;
         const QString dcim = m_card + "/DCIM/100GOPRO/";
-        QVERIFY2(makeChapters(dcim,
-                              {{"GX010001.MP4", local(2025, 3, 14, 10, 0), 2.0},
-                               {"GX020001.MP4", local(2025, 3, 14, 10, 0).addSecs(2)},
-                               {"GX010002.MP4", local(2025, 3, 14, 11, 0)},
-                               {"GX010003.MP4", local(2025, 3, 14, 12, 0)},
-                               {"GX010004.MP4", local(2025, 3, 12, 9, 0)}},
-                              &error),
-                 qPrintable(error));
-        QVERIFY2(makeChapters(m_hero + "/DCIM/100GOPRO/",
-                              {{"GX010007.MP4", local(2025, 6, 1, 9, 0)},
-                               {"GX010008.MP4", local(2025, 6, 3, 9, 0)}},
-                              &error),
-                 qPrintable(error));
-        QVERIFY2(makeChapters(m_trip,
-                              {{"dive-a.mp4", local(2025, 4, 20, 10, 0)},
-                               {"dive-b.mp4", local(2025, 4, 20, 11, 0)}},
-                              &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeChapters(dcim, {{"GX010001.MP4", local(2025, 3, 14, 10, 0), 2.0},
+                                       {"GX020001.MP4", local(2025, 3, 14, 10, 0).addSecs(2)},
+                                       {"GX010002.MP4", local(2025, 3, 14, 11, 0)},
+                                       {"GX010003.MP4", local(2025, 3, 14, 12, 0)},
+                                       {"GX010004.MP4", local(2025, 3, 12, 9, 0)}}));
+        QVERIFY_OK(
+            makeChapters(m_hero + "/DCIM/100GOPRO/", {{"GX010007.MP4", local(2025, 6, 1, 9, 0)},
+                                                      {"GX010008.MP4", local(2025, 6, 3, 9, 0)}}));
+        QVERIFY_OK(makeChapters(m_trip, {{"dive-a.mp4", local(2025, 4, 20, 10, 0)},
+                                         {"dive-b.mp4", local(2025, 4, 20, 11, 0)}}));
         QVERIFY(writeFile(m_empty, "notes.txt", "no footage here"));
     }
 
@@ -629,12 +621,9 @@ private Q_SLOTS:
         const QDateTime now = QDateTime::currentDateTime();
         const QDateTime copied = now.addDays(-3);
         const QString folder = m_dir.filePath("folders/clock");
-        QString error;
-        QVERIFY2(makeChapters(folder,
-                              {{"GX010011.MP4", QDateTime(now.date(), QTime(0, 1), Qt::LocalTime)},
-                               {"GX010012.MP4", local(2016, 1, 1, 0, 0)}},
-                              &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeChapters(
+            folder, {{"GX010011.MP4", QDateTime(now.date(), QTime(0, 1), Qt::LocalTime)},
+                     {"GX010012.MP4", local(2016, 1, 1, 0, 0)}}));
         QFile unset(folder + "/GX010012.MP4");
         QVERIFY(unset.open(QIODevice::ReadWrite));
         QVERIFY(unset.setFileTime(copied, QFileDevice::FileModificationTime));

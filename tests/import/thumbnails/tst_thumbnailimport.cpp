@@ -2,6 +2,7 @@
 #include "FootageTree.h"
 #include "ImportCase.h"
 #include "ImportTestGroups.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 
 #include "import/MediaImporter.h"
@@ -77,9 +78,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QString error;
         m_thumbnail = m_dir.filePath(QStringLiteral("thumbnail.jpg"));
-        QVERIFY2(makeThumbnail(m_thumbnail, &error), qPrintable(error));
+        QVERIFY_OK(makeThumbnail(m_thumbnail));
     }
 
     void init() { startCase(QStringLiteral("DCIM/100GOPRO")); }
@@ -104,13 +104,9 @@ private Q_SLOTS:
         QFETCH(bool, proxies);
         QFETCH(QStringList, sessionFiles);
         const QDateTime t = localTime(2025, 3, 14, 9, 0, 0);
-        QString error;
-        QVERIFY2(makeFootageTree(m_card,
-                                 {{"DCIM/100GOPRO/GX010001.MP4", t},
-                                  {"DCIM/100GOPRO/GX020001.MP4", t.addSecs(1)},
-                                  {"DCIM/100GOPRO/GX010002.MP4", t.addSecs(60)}},
-                                 &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeFootageTree(m_card, {{"DCIM/100GOPRO/GX010001.MP4", t},
+                                            {"DCIM/100GOPRO/GX020001.MP4", t.addSecs(1)},
+                                            {"DCIM/100GOPRO/GX010002.MP4", t.addSecs(60)}}));
         const QStringList thumbnails{"GX010001.THM", "GX020001.THM", "GX010002.thm"};
         for (const QString &name : thumbnails)
             QVERIFY(QFile::copy(m_thumbnail, cardFile(name)));

@@ -34,9 +34,10 @@ class TestAssetInspection : public QObject {
     QString make(const QString &name, const VideoFixture &fixture)
     {
         const QString path = m_dir.filePath(name);
-        QString error;
-        if (!QFile::exists(path) && !test::makeVideo(path, fixture, &error))
-            qFatal("%s", qPrintable(error));
+        if (QFile::exists(path))
+            return path;
+        if (const Result<> made = test::makeVideo(path, fixture); !made.ok())
+            qFatal("%s", qPrintable(made.error()));
         return path;
     }
 

@@ -1,5 +1,6 @@
 #include "CameraBoxWriter.h"
 #include "MediaFixtures.h"
+#include "ResultChecks.h"
 #include "media/Asset.h"
 #include "media/CameraBoxes.h"
 
@@ -242,10 +243,9 @@ private Q_SLOTS:
         fixture.audio = false;
         fixture.width = 64;
         fixture.height = 36;
-        QString error;
-        QVERIFY2(makeVideo(path, fixture, &error), qPrintable(error));
+        QVERIFY_OK(makeVideo(path, fixture));
         if (!udta.isEmpty())
-            QVERIFY2(appendUdta(path, udta, &error), qPrintable(error));
+            QVERIFY_OK(appendUdta(path, udta));
 
         const CameraBoxes boxes = readCameraBoxes(path);
         QCOMPARE(boxes.hiLightMilliseconds, hiLights);

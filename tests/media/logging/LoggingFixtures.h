@@ -22,28 +22,29 @@ inline const QString kStepMarker = QStringLiteral("## step ");
 
 // An MP4 cut off before its movie header, as a camera leaves a recording it could not finish:
 // the media data is there, the box describing it is not.
-inline bool makeTruncatedMp4(const QString &path, QString *error)
+inline Result<> makeTruncatedMp4(const QString &path)
 {
     VideoFixture fixture; // the movie header at the end of the file, as a camera writes it
-    if (!makeVideo(path, fixture, error))
-        return false;
+    if (Result<> made = makeVideo(path, fixture); !made.ok())
+        return made;
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) {
-        *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::ReadWrite))
+        return Failure{file.errorString()};
     const QByteArray data = file.readAll();
     qint64 offset = 0;
     while (offset + 8 <= data.size()) {
         const quint32 size = qFromBigEndian<quint32>(data.constData() + offset);
-        if (data.mid(offset + 4, 4) == "moov")
-            return file.resize(offset);
+        if (data.mid(offset + 4, 4) == "moov") {
+            if (!file.resize(offset))
+                return Failure::because(QStringLiteral("cannot cut %1").arg(path),
+                                        file.errorString());
+            return {};
+        }
         if (size < 8)
             break;
         offset += size;
     }
-    *error = QStringLiteral("no movie header in %1").arg(path);
-    return false;
+    return Failure{QStringLiteral("no movie header in %1").arg(path)};
 }
 
 struct ChildRun {

@@ -1,4 +1,5 @@
 #include "LoggingFixtures.h"
+#include "ResultChecks.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -29,11 +30,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY2(QFileInfo(cliPath()).isExecutable(), qPrintable(cliPath()));
-        QString error;
         m_broken = m_dir.filePath(QStringLiteral("broken.mp4"));
-        QVERIFY2(makeTruncatedMp4(m_broken, &error), qPrintable(error));
-        QVERIFY2(makeVideo(m_dir.filePath(QStringLiteral("good.mp4")), VideoFixture{}, &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeTruncatedMp4(m_broken));
+        QVERIFY_OK(makeVideo(m_dir.filePath(QStringLiteral("good.mp4")), VideoFixture{}));
     }
 
     void commands_data()

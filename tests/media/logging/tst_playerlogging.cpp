@@ -1,5 +1,6 @@
 #include "LoggingFixtures.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "media/Asset.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
@@ -120,13 +121,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QString error;
         m_good = m_dir.filePath(QStringLiteral("good.mp4"));
         m_broken = m_dir.filePath(QStringLiteral("broken.mp4"));
         VideoFixture good;
         good.seconds = 2.0;
-        QVERIFY2(makeVideo(m_good, good, &error), qPrintable(error));
-        QVERIFY2(makeTruncatedMp4(m_broken, &error), qPrintable(error));
+        QVERIFY_OK(makeVideo(m_good, good));
+        QVERIFY_OK(makeTruncatedMp4(m_broken));
     }
 
     void defaultLoggingLetsNoLibraryPrint()

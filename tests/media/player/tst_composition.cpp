@@ -1,5 +1,6 @@
 #include "GreyFrames.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "TestTime.h"
 #include "media/Asset.h"
 #include "media/Composition.h"
@@ -76,16 +77,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QString error;
         m_grey = m_dir.filePath(QStringLiteral("grey.mp4"));
         m_oddly = m_dir.filePath(QStringLiteral("dive, 2;b %3% ü.mp4"));
         m_silent = m_dir.filePath(QStringLiteral("silent.mp4"));
-        QVERIFY2(makeGreyVideo(m_grey, 4.0, 30, true, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
-        QVERIFY2(makeGreyVideo(m_oddly, 2.0, 30, true, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
-        QVERIFY2(makeGreyVideo(m_silent, 2.0, 30, false, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_grey, 4.0, 30, true, QStringLiteral("libx264")));
+        QVERIFY_OK(makeGreyVideo(m_oddly, 2.0, 30, true, QStringLiteral("libx264")));
+        QVERIFY_OK(makeGreyVideo(m_silent, 2.0, 30, false, QStringLiteral("libx264")));
     }
 
     void tracksAndIds()

@@ -1,4 +1,5 @@
 #include "GreyFrames.h"
+#include "ResultChecks.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "media/Asset.h"
 #include "media/HardwareDecoders.h"
@@ -103,13 +104,10 @@ private Q_SLOTS:
         QCoreApplication::setOrganizationName(QStringLiteral("TarnwickTests"));
         QCoreApplication::setApplicationName(QStringLiteral("HardwareDecoding"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        QString error;
         m_h264 = m_dir.filePath(QStringLiteral("grey-h264.mp4"));
         m_hevc = m_dir.filePath(QStringLiteral("grey-hevc.mp4"));
-        QVERIFY2(makeGreyVideo(m_h264, 2.0, 30, false, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
-        QVERIFY2(makeGreyVideo(m_hevc, 2.0, 30, false, QStringLiteral("libx265"), &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_h264, 2.0, 30, false, QStringLiteral("libx264")));
+        QVERIFY_OK(makeGreyVideo(m_hevc, 2.0, 30, false, QStringLiteral("libx265")));
         g_media.previous = qInstallMessageHandler(collect);
         // The decoding lines are at debug, out of the terminal's way.
         QLoggingCategory::setFilterRules(QStringLiteral("tarnwick.media.debug=true"));

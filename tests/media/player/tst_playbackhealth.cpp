@@ -1,5 +1,6 @@
 #include "GreyFrames.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "media/Asset.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
@@ -25,10 +26,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QString error;
         m_grey = m_dir.filePath(QStringLiteral("grey.mp4"));
-        QVERIFY2(makeGreyVideo(m_grey, 4.0, 30, true, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_grey, 4.0, 30, true, QStringLiteral("libx264")));
     }
 
     // A stalled output drops the frames whose time passed meanwhile; the counts are the

@@ -1,5 +1,6 @@
 #include "GreyFrames.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "media/Asset.h"
 #include "media/MpvCore.h"
 #include "media/Player.h"
@@ -43,9 +44,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QString error;
         GreyClips clips;
-        QVERIFY2(clips.make(m_dir.path(), &error), qPrintable(error));
+        QVERIFY_OK(clips.make(m_dir.path()));
         m_grey = clips.grey;
         m_silent = clips.silent;
     }

@@ -1,5 +1,6 @@
 #include "MediaFixtures.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "media/Asset.h"
 #include "media/PlayerItem.h"
 #include "media/PlayerPool.h"
@@ -31,10 +32,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         m_video = m_dir.filePath(QStringLiteral("clip.mp4"));
-        QString error;
         VideoFixture fixture;
         fixture.seconds = 2.0;
-        QVERIFY2(makeVideo(m_video, fixture, &error), qPrintable(error));
+        QVERIFY_OK(makeVideo(m_video, fixture));
     }
 
     // Taken again, it has nothing of its last owner (item, rate, volume, observers, signal

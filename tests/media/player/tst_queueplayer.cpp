@@ -1,5 +1,6 @@
 #include "GreyFrames.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "media/Asset.h"
 #include "media/PlayerItem.h"
 #include "media/QueuePlayer.h"
@@ -48,13 +49,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QString error;
         m_first = m_dir.filePath(QStringLiteral("first.mp4"));
         m_second = m_dir.filePath(QStringLiteral("second.mp4"));
-        QVERIFY2(makeGreyVideo(m_first, 3.0, 30, true, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
-        QVERIFY2(makeGreyVideo(m_second, 3.0, 30, false, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_first, 3.0, 30, true, QStringLiteral("libx264")));
+        QVERIFY_OK(makeGreyVideo(m_second, 3.0, 30, false, QStringLiteral("libx264")));
     }
 
     // Starts inside the first item, moves to the second at the first's forward end, and

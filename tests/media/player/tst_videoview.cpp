@@ -1,5 +1,6 @@
 #include "GreyFrames.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "media/Asset.h"
 #include "media/Player.h"
@@ -46,10 +47,8 @@ private Q_SLOTS:
     {
         prepareApplication(*qGuiApp);
         QVERIFY(m_dir.isValid());
-        QString error;
         m_grey = m_dir.filePath(QStringLiteral("grey.mp4"));
-        QVERIFY2(makeGreyVideo(m_grey, 3.0, 30, true, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_grey, 3.0, 30, true, QStringLiteral("libx264")));
         m_halves = m_dir.filePath(QStringLiteral("halves.mp4"));
         QString output;
         QCOMPARE(runProgram(QStringLiteral("ffmpeg"),

@@ -1,3 +1,4 @@
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 #include "WaterFootage.h"
 #include "media/ColourSampling.h"
@@ -48,9 +49,10 @@ class TestPosterColour : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QString error;
-        m_water = makeWaterFootage(m_dir.path(), QStringLiteral("water.mp4"), true, 2, &error);
-        QVERIFY2(!m_water.isEmpty(), qPrintable(error));
+        const Result<QString> waterMade =
+            makeWaterFootage(m_dir.path(), QStringLiteral("water.mp4"), true, 2);
+        QVERIFY_OK(waterMade);
+        m_water = *waterMade;
     }
 
     void correctedAndCachedPerCorrection()

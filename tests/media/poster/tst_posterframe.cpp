@@ -1,4 +1,5 @@
 #include "GreyFrames.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 #include "media/PosterFrame.h"
 #include "media/view/PosterCache.h"
@@ -49,15 +50,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QString error;
         m_first = m_dir.filePath("footage/GX010042.MP4");
         m_second = m_dir.filePath("footage/GX020042.MP4");
         m_square = m_dir.filePath("footage/square.MP4");
         QDir().mkpath(m_dir.filePath("footage"));
-        QVERIFY2(makeGreyVideo(m_first, 1.0, 30, false, "libx264", &error), qPrintable(error));
-        QVERIFY2(makeGreyVideo(m_second, 1.0, 30, false, "libx264", &error), qPrintable(error));
-        QVERIFY2(makeGreyVideo(m_square, 1.0, 30, false, "libx264", &error, QSize(64, 48)),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_first, 1.0, 30, false, "libx264"));
+        QVERIFY_OK(makeGreyVideo(m_second, 1.0, 30, false, "libx264"));
+        QVERIFY_OK(makeGreyVideo(m_square, 1.0, 30, false, "libx264", QSize(64, 48)));
     }
 
     // The frame on show at the in point, on the timeline the chapters make one after another
@@ -150,8 +149,7 @@ private Q_SLOTS:
 
         // New footage under the same name (another length, so another size): decoded afresh.
         QVERIFY(QFile::remove(copy));
-        QString error;
-        QVERIFY2(makeGreyVideo(copy, 2.0, 30, false, "libx264", &error), qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(copy, 2.0, 30, false, "libx264"));
         const PosterResult changed = load({copy}, at, cache);
         QVERIFY(!changed.fromCache);
         QCOMPARE(filesBelow(cache).size(), 3);

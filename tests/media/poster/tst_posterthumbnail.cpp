@@ -1,5 +1,6 @@
 #include "CameraThumbnail.h"
 #include "GreyFrames.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 #include "media/view/PosterLoader.h"
 
@@ -35,11 +36,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QString error;
         m_footage = m_dir.filePath("footage.mp4");
         m_thumbnail = m_dir.filePath("thumbnail.jpg");
-        QVERIFY2(makeGreyVideo(m_footage, 1.0, 30, false, "libx264", &error), qPrintable(error));
-        QVERIFY2(makeThumbnail(m_thumbnail, &error), qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_footage, 1.0, 30, false, "libx264"));
+        QVERIFY_OK(makeThumbnail(m_thumbnail));
     }
 
     void posterAtTheInPoint_data()

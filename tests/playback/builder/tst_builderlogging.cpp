@@ -1,5 +1,6 @@
 #include "BuilderTestSupport.h"
 #include "MediaFixtures.h"
+#include "ResultChecks.h"
 #include "playback/ClipCompositionBuilder.h"
 
 #include <QCoreApplication>
@@ -76,9 +77,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_library.isValid());
-        QString error;
-        QVERIFY2(makeVideo(m_library.filePath(QStringLiteral("one.mp4")), VideoFixture{}, &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeVideo(m_library.filePath(QStringLiteral("one.mp4")), VideoFixture{}));
     }
 
     void oneFileClipLoadsQuietly()

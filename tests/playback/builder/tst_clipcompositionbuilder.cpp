@@ -1,6 +1,7 @@
 #include "BuilderTestSupport.h"
 #include "GreyFrames.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "TestTime.h"
 #include "media/Asset.h"
 #include "media/Composition.h"
@@ -171,16 +172,13 @@ private Q_SLOTS:
     {
         QVERIFY(m_library.isValid());
         m_clips = std::make_unique<ClipMaker>(m_library.path());
-        QString error;
         const QString x264 = QStringLiteral("libx264");
-        QVERIFY2(makeGreyVideo(path(QStringLiteral("single.mp4")), 20, 30, true, x264, &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(path(QStringLiteral("single.mp4")), 20, 30, true, x264));
         for (const QString &name :
              {QStringLiteral("c1.mp4"), QStringLiteral("c2.mp4"), QStringLiteral("c3.mp4")})
-            QVERIFY2(makeGreyVideo(path(name), 10, 30, true, x264, &error), qPrintable(error));
-        QVERIFY2(makeGreyVideo(path(QStringLiteral("small.mp4")), 10, 30, true, x264, &error,
-                               QSize(32, 18)),
-                 qPrintable(error));
+            QVERIFY_OK(makeGreyVideo(path(name), 10, 30, true, x264));
+        QVERIFY_OK(
+            makeGreyVideo(path(QStringLiteral("small.mp4")), 10, 30, true, x264, QSize(32, 18)));
         // A header whose tracks hold no samples and tell no duration: the fragments of a
         // fragmented file cut off after its header.
         QCOMPARE(runProgram(QStringLiteral("ffmpeg"),
@@ -195,8 +193,7 @@ private Q_SLOTS:
         VideoFixture soundOnly;
         soundOnly.videoCodec.clear();
         soundOnly.seconds = 2;
-        QVERIFY2(makeVideo(path(QStringLiteral("sound.mp4")), soundOnly, &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeVideo(path(QStringLiteral("sound.mp4")), soundOnly));
         QFile bad(path(QStringLiteral("bad.mp4")));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write(QByteArray(4096, 'x'));

@@ -1,5 +1,6 @@
 #include "GreyFrames.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "TestTime.h"
 #include "media/Asset.h"
 #include "media/Composition.h"
@@ -80,9 +81,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         for (int i = 1; i <= 3; ++i) {
             const QString path = m_dir.filePath(QStringLiteral("c%1.mp4").arg(i));
-            QString error;
-            QVERIFY2(makeGreyVideo(path, 10, 30, true, QStringLiteral("libx264"), &error),
-                     qPrintable(error));
+            QVERIFY_OK(makeGreyVideo(path, 10, 30, true, QStringLiteral("libx264")));
             m_chapters << path;
         }
     }

@@ -2,6 +2,7 @@
 #include "OneSessionLibrary.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "TestTime.h"
 #include "media/Composition.h"
 #include "media/Player.h"
@@ -95,15 +96,11 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY2(m_library.isValid(), qPrintable(m_library.error()));
-        QString error;
         m_long = m_dir.filePath(QStringLiteral("long.mp4"));
-        QVERIFY2(makeGreyVideo(m_long, 4.0, 30, true, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_long, 4.0, 30, true, QStringLiteral("libx264")));
         for (int i = 1; i <= 3; ++i) {
             m_chapters << m_dir.filePath(QStringLiteral("chapter%1.mp4").arg(i));
-            QVERIFY2(
-                makeGreyVideo(m_chapters.last(), 2.0, 30, false, QStringLiteral("libx264"), &error),
-                qPrintable(error));
+            QVERIFY_OK(makeGreyVideo(m_chapters.last(), 2.0, 30, false, QStringLiteral("libx264")));
         }
     }
 

@@ -2,6 +2,7 @@
 #include "OneSessionLibrary.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "media/Player.h"
 #include "media/PlayerPool.h"
 #include "media/QueuePlayer.h"
@@ -75,15 +76,11 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY2(m_library.isValid(), qPrintable(m_library.error()));
-        QString error;
         m_file = m_dir.filePath(QStringLiteral("file.mp4"));
-        QVERIFY2(makeGreyVideo(m_file, 2.0, 30, false, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_file, 2.0, 30, false, QStringLiteral("libx264")));
         for (int i = 1; i <= 2; ++i) {
             m_chapters << m_dir.filePath(QStringLiteral("chapter%1.mp4").arg(i));
-            QVERIFY2(
-                makeGreyVideo(m_chapters.last(), 1.0, 30, false, QStringLiteral("libx264"), &error),
-                qPrintable(error));
+            QVERIFY_OK(makeGreyVideo(m_chapters.last(), 1.0, 30, false, QStringLiteral("libx264")));
         }
         m_fileClip = m_library.addClip(QStringLiteral("File"), {m_file}, 0.2, 1.8, {});
         m_queueClip = m_library.addClip(QStringLiteral("Queue"), m_chapters, 0.2, 1.8, {});

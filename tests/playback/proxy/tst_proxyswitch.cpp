@@ -1,6 +1,7 @@
 #include "GreyFrames.h"
 #include "OneSessionLibrary.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "TestTime.h"
 #include "media/Player.h"
 #include "media/view/SoftwareRenderer.h"
@@ -110,19 +111,15 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY2(m_library.isValid(), qPrintable(m_library.error()));
-        QString error;
         for (const QString &name : {QStringLiteral("footage"), QStringLiteral("proxy")}) {
             m_single << m_dir.filePath(name + QStringLiteral(".mp4"));
-            QVERIFY2(
-                makeGreyVideo(m_single.last(), 6.0, 30, true, QStringLiteral("libx264"), &error),
-                qPrintable(error));
+            QVERIFY_OK(makeGreyVideo(m_single.last(), 6.0, 30, true, QStringLiteral("libx264")));
         }
         for (const QString &name : {QStringLiteral("footage1"), QStringLiteral("footage2"),
                                     QStringLiteral("proxy1"), QStringLiteral("proxy2")}) {
             m_chapters << m_dir.filePath(name + QStringLiteral(".mp4"));
-            QVERIFY2(makeGreyVideo(m_chapters.last(), kChapterSeconds, 30, true,
-                                   QStringLiteral("libx264"), &error),
-                     qPrintable(error));
+            QVERIFY_OK(makeGreyVideo(m_chapters.last(), kChapterSeconds, 30, true,
+                                     QStringLiteral("libx264")));
         }
     }
 

@@ -18,11 +18,10 @@ struct PresentationFootage {
     QString longer; // 26 s, no sound
     QString one;    // 1 s, for chapters
     QString silent; // 2 s, no sound: exactly 2 s long, for queued chapters
-    QString error;
 
-    bool make(const QString &folder)
+    Result<> make(const QString &folder)
     {
-        auto video = [&](const QString &name, double seconds, bool audio) {
+        const auto video = [&](QString &path, const QString &name, double seconds, bool audio) {
             VideoFixture f;
             f.seconds = seconds;
             f.width = 64;
@@ -30,14 +29,17 @@ struct PresentationFootage {
             f.fps = 20;
             f.audio = audio;
             f.greyFrames = true; // every frame a key frame
-            const QString path = folder + QLatin1Char('/') + name;
-            return makeVideo(path, f, &error) ? path : QString();
+            path = folder + QLatin1Char('/') + name;
+            return makeVideo(path, f);
         };
-        two = video(QStringLiteral("two.mp4"), 2.0, true);
-        longer = video(QStringLiteral("long.mp4"), 26.0, false);
-        one = video(QStringLiteral("one.mp4"), 1.0, true);
-        silent = video(QStringLiteral("silent.mp4"), 2.0, false);
-        return !two.isEmpty() && !longer.isEmpty() && !one.isEmpty() && !silent.isEmpty();
+        for (Result<> made : {video(two, QStringLiteral("two.mp4"), 2.0, true),
+                              video(longer, QStringLiteral("long.mp4"), 26.0, false),
+                              video(one, QStringLiteral("one.mp4"), 1.0, true),
+                              video(silent, QStringLiteral("silent.mp4"), 2.0, false)}) {
+            if (!made.ok())
+                return made;
+        }
+        return {};
     }
 };
 

@@ -1,6 +1,7 @@
 #include "PlayerWaits.h"
 #include "PresentationFixtures.h"
 #include "QueueShapeBuilder.h"
+#include "ResultChecks.h"
 
 #include "QuietPlayback.h"
 #include "media/Asset.h"
@@ -122,7 +123,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_media.isValid());
-        QVERIFY2(m_footage.make(m_media.path()), qPrintable(m_footage.error));
+        QVERIFY_OK(m_footage.make(m_media.path()));
     }
 
     void anEmptyListEndsAtOnce()

@@ -3,6 +3,7 @@
 #include "PresentationStage.h"
 #include "QueueShapeBuilder.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "TestTime.h"
 #include "media/Player.h"
 #include "media/PlayerPool.h"
@@ -40,13 +41,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_media.isValid());
-        QString error;
         m_long = m_media.filePath(QStringLiteral("long.mp4"));
         m_short = m_media.filePath(QStringLiteral("short.mp4"));
-        QVERIFY2(makeGreyVideo(m_long, 4.0, 30, true, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
-        QVERIFY2(makeGreyVideo(m_short, 2.0, 30, false, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_long, 4.0, 30, true, QStringLiteral("libx264")));
+        QVERIFY_OK(makeGreyVideo(m_short, 2.0, 30, false, QStringLiteral("libx264")));
     }
 
     void spaceShowsThePrerolledInPointFrame_data()

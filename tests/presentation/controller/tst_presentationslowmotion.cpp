@@ -1,5 +1,6 @@
 #include "GreyFrames.h"
 #include "PresentationStage.h"
+#include "ResultChecks.h"
 #include "TestTime.h"
 #include "media/MpvCore.h"
 #include "media/Player.h"
@@ -68,16 +69,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_media.isValid());
-        QString error;
         m_grey30 = m_media.filePath(QStringLiteral("grey30.mp4"));
         m_grey25 = m_media.filePath(QStringLiteral("grey25.mp4"));
         m_short25 = m_media.filePath(QStringLiteral("short25.mp4"));
-        QVERIFY2(makeGreyVideo(m_grey30, 4.0, 30, true, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
-        QVERIFY2(makeGreyVideo(m_grey25, 4.0, 25, false, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
-        QVERIFY2(makeGreyVideo(m_short25, 2.0, 25, false, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_grey30, 4.0, 30, true, QStringLiteral("libx264")));
+        QVERIFY_OK(makeGreyVideo(m_grey25, 4.0, 25, false, QStringLiteral("libx264")));
+        QVERIFY_OK(makeGreyVideo(m_short25, 2.0, 25, false, QStringLiteral("libx264")));
     }
 
     // S: 1× → 0.5× → 0.25× → 1×. mpv plays at the speed, every frame in turn at its own media

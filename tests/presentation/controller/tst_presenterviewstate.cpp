@@ -1,5 +1,6 @@
 #include "GreyFrames.h"
 #include "PresentationStage.h"
+#include "ResultChecks.h"
 #include "TestTime.h"
 #include "model/Delay.h"
 #include "presentation/PresentationController.h"
@@ -27,10 +28,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_media.isValid());
-        QString error;
         m_grey = m_media.filePath(QStringLiteral("grey.mp4"));
-        QVERIFY2(makeGreyVideo(m_grey, 4.0, 30, false, QStringLiteral("libx264"), &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_grey, 4.0, 30, false, QStringLiteral("libx264")));
     }
 
     void elapsedTimeReadsMinutesThenHours_data()

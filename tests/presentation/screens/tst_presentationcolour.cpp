@@ -2,6 +2,7 @@
 #include "PresentationWindowQml.h"
 #include "QuickItems.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "WaterFootage.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "media/ColourSampling.h"
@@ -84,10 +85,10 @@ private Q_SLOTS:
 
     void eachClipPlaysWithItsCorrection()
     {
-        QString error;
-        const QString water =
-            makeWaterFootage(m_footage.path(), QStringLiteral("water.mp4"), true, 4, &error);
-        QVERIFY2(!water.isEmpty(), qPrintable(error));
+        const Result<QString> waterMade =
+            makeWaterFootage(m_footage.path(), QStringLiteral("water.mp4"), true, 4);
+        QVERIFY_OK(waterMade);
+        const QString water = *waterMade;
         const Result<colour::Parameters> found =
             media::analyseFootageColour({water}, MediaTime::zero(), MediaTime::invalid());
         QVERIFY2(found.ok(), qPrintable(found.error()));

@@ -5,6 +5,7 @@
 #include "PresentationWindowQml.h"
 #include "QuickItems.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "appsetup/QmlEngineSetup.h"
 
 #include "media/Player.h"
@@ -111,11 +112,9 @@ private Q_SLOTS:
         prepareApplication(*qGuiApp);
 
         // 4:3 footage on a 16:9 screen: the picture has bars left and right.
-        QString error;
         const QString footage = m_footage.filePath(QStringLiteral("grey.mp4"));
-        QVERIFY2(makeGreyVideo(footage, 6.0, 30, false, QStringLiteral("libx264"), &error,
-                               QSize(64, 48)),
-                 qPrintable(error));
+        QVERIFY_OK(
+            makeGreyVideo(footage, 6.0, 30, false, QStringLiteral("libx264"), QSize(64, 48)));
         m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
         m_clips << m_library->addClip(QStringLiteral("Fin kick"), QStringLiteral("Ana"), {footage},

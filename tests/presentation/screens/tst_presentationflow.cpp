@@ -1,6 +1,7 @@
 #include "MediaFixtures.h"
 #include "OneSessionLibrary.h"
 #include "QuickItems.h"
+#include "ResultChecks.h"
 #include "TestServices.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "window/ContentViewState.h"
@@ -55,13 +56,13 @@ private Q_SLOTS:
 
         m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
-        QString error;
         const char *students[] = {"Ana", "Ben", "Cai"};
         const char *titles[] = {"Mask clearing", "Buoyancy check", "Ascent"};
         for (int i = 0; i < 3; ++i) {
-            const QString file = makeScreenFootage(
-                m_footage.path(), QStringLiteral("clip%1.mp4").arg(i), 1.5, &error);
-            QVERIFY2(!file.isEmpty(), qPrintable(error));
+            const Result<QString> fileMade =
+                makeScreenFootage(m_footage.path(), QStringLiteral("clip%1.mp4").arg(i), 1.5);
+            QVERIFY_OK(fileMade);
+            const QString file = *fileMade;
             QList<MarkerSpec> notes;
             if (i == 1)
                 notes = {{0.5, QStringLiteral("Neutral before you kick")}};

@@ -3,6 +3,7 @@
 #include "PresentationWindowQml.h"
 #include "QuickItems.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "media/Player.h"
 #include "presentation/PresentationController.h"
@@ -53,13 +54,14 @@ private Q_SLOTS:
 
     void theIndicatorShowsWhenPlaybackSwitches()
     {
-        QString error;
-        const QString footage =
-            makeScreenFootage(m_footage.path(), QStringLiteral("footage.mp4"), 8, &error);
-        QVERIFY2(!footage.isEmpty(), qPrintable(error));
-        const QString proxy =
-            makeScreenFootage(m_footage.path(), QStringLiteral("proxy.mp4"), 8, &error);
-        QVERIFY2(!proxy.isEmpty(), qPrintable(error));
+        const Result<QString> footageMade =
+            makeScreenFootage(m_footage.path(), QStringLiteral("footage.mp4"), 8);
+        QVERIFY_OK(footageMade);
+        const QString footage = *footageMade;
+        const Result<QString> proxyMade =
+            makeScreenFootage(m_footage.path(), QStringLiteral("proxy.mp4"), 8);
+        QVERIFY_OK(proxyMade);
+        const QString proxy = *proxyMade;
         m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
         Clip *clip = m_library->addClip(QStringLiteral("Mask clearing"), QStringLiteral("Ana"),

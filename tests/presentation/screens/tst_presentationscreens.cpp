@@ -1,6 +1,7 @@
 #include "MediaFixtures.h"
 #include "OneSessionLibrary.h"
 #include "QuickItems.h"
+#include "ResultChecks.h"
 #include "appsetup/QmlEngineSetup.h"
 
 #include "PresentationWindowQml.h"
@@ -139,13 +140,14 @@ private Q_SLOTS:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
 
-        QString error;
-        const QString first =
-            makeScreenFootage(m_footage.path(), QStringLiteral("first.mp4"), 8, &error);
-        QVERIFY2(!first.isEmpty(), qPrintable(error));
-        const QString second =
-            makeScreenFootage(m_footage.path(), QStringLiteral("second.mp4"), 4, &error);
-        QVERIFY2(!second.isEmpty(), qPrintable(error));
+        const Result<QString> firstMade =
+            makeScreenFootage(m_footage.path(), QStringLiteral("first.mp4"), 8);
+        QVERIFY_OK(firstMade);
+        const QString first = *firstMade;
+        const Result<QString> secondMade =
+            makeScreenFootage(m_footage.path(), QStringLiteral("second.mp4"), 4);
+        QVERIFY_OK(secondMade);
+        const QString second = *secondMade;
 
         m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
@@ -158,9 +160,10 @@ private Q_SLOTS:
         // Without footage the clip cannot be built.
         m_clips << m_library->addClip(QString(), QStringLiteral("Ben"), {}, 0, 4, 4);
         // Presentable, but its file has gone since (a card taken out): built, it cannot play.
-        const QString gone =
-            makeScreenFootage(m_footage.path(), QStringLiteral("gone.mp4"), 4, &error);
-        QVERIFY2(!gone.isEmpty(), qPrintable(error));
+        const Result<QString> goneMade =
+            makeScreenFootage(m_footage.path(), QStringLiteral("gone.mp4"), 4);
+        QVERIFY_OK(goneMade);
+        const QString gone = *goneMade;
         m_clips << m_library->addClip(QStringLiteral("Giant stride"), QStringLiteral("Cai"), {gone},
                                       0, 4, 4);
         QVERIFY(QFile::remove(gone));

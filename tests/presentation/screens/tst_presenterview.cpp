@@ -5,6 +5,7 @@
 #include "PresentationWindowQml.h"
 #include "QuickItems.h"
 #include "QuietPlayback.h"
+#include "ResultChecks.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "media/Player.h"
 #include "model/Delay.h"
@@ -86,10 +87,10 @@ private Q_SLOTS:
         QVERIFY(m_footage.isValid() && m_settings.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
-        QString error;
-        const QString first =
-            makeScreenFootage(m_footage.path(), QStringLiteral("first.mp4"), 6, &error);
-        QVERIFY2(!first.isEmpty(), qPrintable(error));
+        const Result<QString> firstMade =
+            makeScreenFootage(m_footage.path(), QStringLiteral("first.mp4"), 6);
+        QVERIFY_OK(firstMade);
+        const QString first = *firstMade;
         m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
         m_clips << m_library->addClip(

@@ -1,6 +1,7 @@
 #include "OneSessionLibrary.h"
 #include "PlayerWaits.h"
 #include "PrivateDisplay.h"
+#include "ResultChecks.h"
 #include "ReviewScreenFixtures.h"
 #include "TestTime.h"
 #include "appsetup/QmlEngineSetup.h"
@@ -101,13 +102,15 @@ private Q_SLOTS:
         QVERIFY(m_footage.isValid() && m_settings.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
-        QString error;
-        m_single = makeScreenFootage(m_footage.path(), QStringLiteral("single.mp4"), 8, &error);
-        QVERIFY2(!m_single.isEmpty(), qPrintable(error));
+        const Result<QString> singleMade =
+            makeScreenFootage(m_footage.path(), QStringLiteral("single.mp4"), 8);
+        QVERIFY_OK(singleMade);
+        m_single = *singleMade;
         for (int i = 1; i <= 2; ++i) {
-            m_chapters << makeScreenFootage(m_footage.path(),
-                                            QStringLiteral("GX0%10001.MP4").arg(i), 4, &error);
-            QVERIFY2(!m_chapters.last().isEmpty(), qPrintable(error));
+            const Result<QString> chapter =
+                makeScreenFootage(m_footage.path(), QStringLiteral("GX0%10001.MP4").arg(i), 4);
+            QVERIFY_OK(chapter);
+            m_chapters << *chapter;
         }
         m_engine = makeEngine();
     }
@@ -513,13 +516,8 @@ private Q_SLOTS:
     {
         Clip *clip = singleClip(0, 8);
         const QString proxy = m_footage.filePath(QStringLiteral("single-proxy.mp4"));
-        if (!QFile::exists(proxy)) {
-            QString error;
-            QVERIFY2(
-                !makeScreenFootage(m_footage.path(), QStringLiteral("single-proxy.mp4"), 8, &error)
-                     .isEmpty(),
-                qPrintable(error));
-        }
+        if (!QFile::exists(proxy))
+            QVERIFY_OK(makeScreenFootage(m_footage.path(), QStringLiteral("single-proxy.mp4"), 8));
         clip->segments().first()->setProxyPath(proxy);
         auto screen = open(clip);
         QVERIFY(screen && ready(*screen));

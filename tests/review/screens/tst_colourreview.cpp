@@ -1,5 +1,6 @@
 #include "OneSessionLibrary.h"
 #include "PrivateDisplay.h"
+#include "ResultChecks.h"
 #include "ReviewScreenFixtures.h"
 #include "WaterFootage.h"
 #include "appsetup/QmlEngineSetup.h"
@@ -118,9 +119,10 @@ private Q_SLOTS:
         QVERIFY(m_footage.isValid() && m_settings.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
-        QString error;
-        m_water = makeWaterFootage(m_footage.path(), QStringLiteral("water.mp4"), true, 4, &error);
-        QVERIFY2(!m_water.isEmpty(), qPrintable(error));
+        const Result<QString> waterMade =
+            makeWaterFootage(m_footage.path(), QStringLiteral("water.mp4"), true, 4);
+        QVERIFY_OK(waterMade);
+        m_water = *waterMade;
         const Result<colour::Parameters> found =
             media::analyseFootageColour({m_water}, MediaTime::zero(), MediaTime::fromSeconds(4));
         QVERIFY2(found.ok(), qPrintable(found.error()));

@@ -1,5 +1,6 @@
 #include "MediaFixtures.h"
 #include "PrivateDisplay.h"
+#include "ResultChecks.h"
 #include "model/Clip.h"
 #include "model/ModelContainer.h"
 #include "model/ModelContext.h"
@@ -114,8 +115,7 @@ private Q_SLOTS:
         VideoFixture footage;
         footage.seconds = 2;
         m_footage = m_dir.filePath(QStringLiteral("GX010001.MP4"));
-        QString error;
-        QVERIFY2(makeVideo(m_footage, footage, &error), qPrintable(error));
+        QVERIFY_OK(makeVideo(m_footage, footage));
     }
 
     // Killed a second after the last keystroke: the whole title is in the file.

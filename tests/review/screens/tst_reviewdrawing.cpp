@@ -3,6 +3,7 @@
 #include "OneSessionLibrary.h"
 #include "PicturePoint.h"
 #include "PrivateDisplay.h"
+#include "ResultChecks.h"
 #include "ReviewScreenFixtures.h"
 #include "TestServices.h"
 #include "appsetup/QmlEngineSetup.h"
@@ -102,12 +103,10 @@ private Q_SLOTS:
         QVERIFY(m_footage.isValid() && m_settings.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
-        QString error;
         const QString footage = m_footage.filePath(QStringLiteral("grey.mp4"));
         // 4:3 in a wide player: bars at the sides.
-        QVERIFY2(makeGreyVideo(footage, 4.0, 30, false, QStringLiteral("libx264"), &error,
-                               QSize(64, 48)),
-                 qPrintable(error));
+        QVERIFY_OK(
+            makeGreyVideo(footage, 4.0, 30, false, QStringLiteral("libx264"), QSize(64, 48)));
         m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
         m_clip = m_library->addClip(QStringLiteral("Fin kick"), QStringLiteral("Ana"), {footage}, 0,

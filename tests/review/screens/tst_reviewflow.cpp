@@ -1,5 +1,6 @@
 #include "FootageTree.h"
 #include "PrivateDisplay.h"
+#include "ResultChecks.h"
 #include "ReviewScreenFixtures.h"
 #include "TestServices.h"
 #include "TestTime.h"
@@ -143,14 +144,11 @@ private Q_SLOTS:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
         const QDateTime morning(QDate(2025, 3, 14), QTime(10, 0), Qt::LocalTime);
-        QString error;
         // Clip 1 in two chapters of 3 s, clip 2 in one.
-        QVERIFY2(makeFootageTree(m_card.path(),
-                                 {{"DCIM/100GOPRO/GX010001.MP4", morning, 3.0, true},
-                                  {"DCIM/100GOPRO/GX020001.MP4", morning.addSecs(3), 3.0, true},
-                                  {"DCIM/100GOPRO/GX010002.MP4", morning.addSecs(600), 2.0, true}},
-                                 &error),
-                 qPrintable(error));
+        QVERIFY_OK(makeFootageTree(
+            m_card.path(), {{"DCIM/100GOPRO/GX010001.MP4", morning, 3.0, true},
+                            {"DCIM/100GOPRO/GX020001.MP4", morning.addSecs(3), 3.0, true},
+                            {"DCIM/100GOPRO/GX010002.MP4", morning.addSecs(600), 2.0, true}}));
         QVERIFY(startApplication());
         const ImportResult imported = QCoro::waitFor(m_services->importer()->importAndSave(
             QUrl::fromLocalFile(m_card.filePath(QStringLiteral("DCIM"))),

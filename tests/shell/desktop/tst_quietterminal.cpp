@@ -1,10 +1,11 @@
 #include "FootageTree.h"
+#include "ResultChecks.h"
 
 #include <QProcess>
-#include <QTimeZone>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <csignal>
 
@@ -53,10 +54,9 @@ private Q_SLOTS:
             QSKIP("xdotool is in scripts/packages.txt");
         const QString footage = m_dir.filePath(QStringLiteral("card"));
         const QString library = m_dir.filePath(QStringLiteral("library"));
-        QString error;
         FootageFile clip{QStringLiteral("DCIM/100GOPRO/GX010001.MP4"),
                          QDateTime(QDate(2025, 3, 14), QTime(12, 0), Qt::UTC), 2.0, true};
-        QVERIFY2(makeFootageTree(footage, {clip}, &error), qPrintable(error));
+        QVERIFY_OK(makeFootageTree(footage, {clip}));
         QProcess import;
         import.setProcessEnvironment(environment());
         import.start(kCli, {QStringLiteral("import"), footage, QStringLiteral("--day"),

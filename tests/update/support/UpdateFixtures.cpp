@@ -50,62 +50,59 @@ QByteArray payload(int bytes, quint32 seed)
 
 } // namespace
 
-QByteArray runTool(const QString &program, const QStringList &arguments, QString *error)
+Result<QByteArray> runTool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForStarted(-1) || !process.waitForFinished(-1) ||
-        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (error)
-            *error = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +
-                     QStringLiteral(": ") + process.errorString() + QLatin1Char(' ') +
-                     QString::fromLocal8Bit(process.readAllStandardError());
-        return QByteArray();
-    }
-    QByteArray out = process.readAllStandardOutput();
-    if (out.isNull())
-        out = QByteArray("");
-    return out;
+        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return Failure{program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) +
+                       QStringLiteral(": ") + process.errorString() + QLatin1Char(' ') +
+                       QString::fromLocal8Bit(process.readAllStandardError())};
+    return process.readAllStandardOutput();
 }
 
-SigningKey SigningKey::make(const QString &folder, const QString &name)
+Result<SigningKey> SigningKey::make(const QString &folder, const QString &name)
 {
     SigningKey key;
     key.privateKeyPath = folder + QLatin1Char('/') + name + QStringLiteral(".pem");
     const QString der = folder + QLatin1Char('/') + name + QStringLiteral(".pub.der");
-    runTool(QStringLiteral("openssl"),
-            {QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("ed25519"),
-             QStringLiteral("-out"), key.privateKeyPath});
-    runTool(QStringLiteral("openssl"),
-            {QStringLiteral("pkey"), QStringLiteral("-in"), key.privateKeyPath,
-             QStringLiteral("-pubout"), QStringLiteral("-outform"), QStringLiteral("DER"),
-             QStringLiteral("-out"), der});
-    QFile file(der);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        key.publicKey = bytes.toBase64();
-        // The DER form ends with the raw key.
-        key.rawPublicKey = bytes.right(32).toBase64();
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
+                      QStringLiteral("ed25519"), QStringLiteral("-out"), key.privateKeyPath},
+          QStringList{QStringLiteral("pkey"), QStringLiteral("-in"), key.privateKeyPath,
+                      QStringLiteral("-pubout"), QStringLiteral("-outform"), QStringLiteral("DER"),
+                      QStringLiteral("-out"), der}}) {
+        if (const Result<QByteArray> ran = runTool(QStringLiteral("openssl"), arguments); !ran.ok())
+            return Failure{ran.error()};
     }
+    QFile file(der);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure::because(QStringLiteral("cannot read %1").arg(der), file.errorString());
+    const QByteArray bytes = file.readAll();
+    key.publicKey = bytes.toBase64();
+    // The DER form ends with the raw key.
+    key.rawPublicKey = bytes.right(32).toBase64();
     return key;
 }
 
-QString SigningKey::sign(const QString &file) const
+Result<QString> SigningKey::sign(const QString &file) const
 {
     const QString signature = file + QStringLiteral(".sig");
-    QString error;
-    runTool(QStringLiteral("openssl"),
-            {QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"),
-             QStringLiteral("-inkey"), privateKeyPath, QStringLiteral("-in"), file,
-             QStringLiteral("-out"), signature},
-            &error);
+    const Result<QByteArray> ran =
+        runTool(QStringLiteral("openssl"),
+                {QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"),
+                 QStringLiteral("-inkey"), privateKeyPath, QStringLiteral("-in"), file,
+                 QStringLiteral("-out"), signature});
+    if (!ran.ok())
+        return Failure{ran.error()};
     QFile out(signature);
     if (!out.open(QIODevice::ReadOnly))
-        return QString();
+        return Failure::because(QStringLiteral("cannot read %1").arg(signature), out.errorString());
     return QString::fromLatin1(out.readAll().toBase64());
 }
 
-TestCertificates TestCertificates::make(const QString &folder, bool signedByCa)
+Result<TestCertificates> TestCertificates::make(const QString &folder, bool signedByCa)
 {
     QDir().mkpath(folder);
     TestCertificates c;
@@ -115,33 +112,34 @@ TestCertificates TestCertificates::make(const QString &folder, bool signedByCa)
     const QString caKey = folder + QStringLiteral("/ca.key");
     const QString request = folder + QStringLiteral("/server.csr");
     const QString extensions = folder + QStringLiteral("/server.ext");
-    writeFile(extensions, "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                          "extendedKeyUsage=serverAuth\n");
-    const QString openssl = QStringLiteral("openssl");
-    runTool(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                      QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                      QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                      QStringLiteral("-keyout"), caKey, QStringLiteral("-out"), c.caPath,
-                      QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                      QStringLiteral("/CN=Tarnwick Test CA"), QStringLiteral("-addext"),
-                      QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                      QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign")});
-    runTool(openssl,
-            {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-             QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-             QStringLiteral("-nodes"), QStringLiteral("-keyout"), c.keyPath, QStringLiteral("-out"),
-             request, QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
-    if (signedByCa)
-        runTool(openssl, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                          request, QStringLiteral("-CA"), c.caPath, QStringLiteral("-CAkey"), caKey,
-                          QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
-                          c.certificatePath, QStringLiteral("-days"), QStringLiteral("2"),
-                          QStringLiteral("-extfile"), extensions});
-    else
-        runTool(openssl, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                          request, QStringLiteral("-signkey"), c.keyPath, QStringLiteral("-out"),
-                          c.certificatePath, QStringLiteral("-days"), QStringLiteral("2"),
-                          QStringLiteral("-extfile"), extensions});
+    if (!writeFile(extensions, "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+                               "extendedKeyUsage=serverAuth\n"))
+        return Failure{QStringLiteral("cannot write %1").arg(extensions)};
+    const QStringList signing =
+        signedByCa ? QStringList{QStringLiteral("-CA"), c.caPath, QStringLiteral("-CAkey"), caKey,
+                                 QStringLiteral("-CAcreateserial")}
+                   : QStringList{QStringLiteral("-signkey"), c.keyPath};
+    const QList<QStringList> steps{
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+         QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+         QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+         QStringLiteral("-keyout"), caKey, QStringLiteral("-out"), c.caPath,
+         QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+         QStringLiteral("/CN=Tarnwick Test CA"), QStringLiteral("-addext"),
+         QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
+         QStringLiteral("keyUsage=critical,keyCertSign")},
+        {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+         QStringLiteral("-nodes"), QStringLiteral("-keyout"), c.keyPath, QStringLiteral("-out"),
+         request, QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")},
+        QStringList{QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), request}
+            << signing
+            << QStringList{QStringLiteral("-out"), c.certificatePath, QStringLiteral("-days"),
+                           QStringLiteral("2"), QStringLiteral("-extfile"), extensions}};
+    for (const QStringList &arguments : steps) {
+        if (const Result<QByteArray> ran = runTool(QStringLiteral("openssl"), arguments); !ran.ok())
+            return Failure{ran.error()};
+    }
     return c;
 }
 
@@ -287,36 +285,39 @@ QList<PackageEntry> standInEntries(const QString &top, const QString &version)
     return entries;
 }
 
-QString cpackStandInPackage(const QString &work, const QString &version, QString *error)
+Result<QString> cpackStandInPackage(const QString &work, const QString &version)
 {
     const QString tree = work + QStringLiteral("/tree-") + version;
     const QString source = work + QStringLiteral("/project-") + version;
     const QString build = work + QStringLiteral("/build-") + version;
     writeStandInTree(tree, version);
-    writeFile(source + QStringLiteral("/CMakeLists.txt"),
-              QStringLiteral("cmake_minimum_required(VERSION 3.25)\n"
-                             "project(Tarnwick VERSION %1 LANGUAGES NONE)\n"
-                             "install(DIRECTORY \"%2/\" DESTINATION . USE_SOURCE_PERMISSIONS)\n"
-                             "set(CPACK_GENERATOR TGZ)\n"
-                             "set(CPACK_PACKAGE_FILE_NAME Tarnwick-%1-Linux)\n"
-                             "include(CPack)\n")
-                  .arg(version, tree)
-                  .toUtf8());
-    if (runTool(QStringLiteral("cmake"),
-                {QStringLiteral("-S"), source, QStringLiteral("-B"), build, QStringLiteral("-G"),
-                 QStringLiteral("Ninja")},
-                error)
-            .isNull())
-        return QString();
-    if (runTool(QStringLiteral("cpack"),
-                {QStringLiteral("-G"), QStringLiteral("TGZ"), QStringLiteral("--config"),
-                 build + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"), build},
-                error)
-            .isNull())
-        return QString();
+    const QString project = source + QStringLiteral("/CMakeLists.txt");
+    if (!writeFile(project, QStringLiteral(
+                                "cmake_minimum_required(VERSION 3.25)\n"
+                                "project(Tarnwick VERSION %1 LANGUAGES NONE)\n"
+                                "install(DIRECTORY \"%2/\" DESTINATION . USE_SOURCE_PERMISSIONS)\n"
+                                "set(CPACK_GENERATOR TGZ)\n"
+                                "set(CPACK_PACKAGE_FILE_NAME Tarnwick-%1-Linux)\n"
+                                "include(CPack)\n")
+                                .arg(version, tree)
+                                .toUtf8()))
+        return Failure{QStringLiteral("cannot write %1").arg(project)};
+    const QList<QPair<QString, QStringList>> steps{
+        {QStringLiteral("cmake"),
+         {QStringLiteral("-S"), source, QStringLiteral("-B"), build, QStringLiteral("-G"),
+          QStringLiteral("Ninja")}},
+        {QStringLiteral("cpack"),
+         {QStringLiteral("-G"), QStringLiteral("TGZ"), QStringLiteral("--config"),
+          build + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"), build}}};
+    for (const auto &[program, arguments] : steps) {
+        if (const Result<QByteArray> ran = runTool(program, arguments); !ran.ok())
+            return Failure{ran.error()};
+    }
     const QString package =
         build + QStringLiteral("/Tarnwick-") + version + QStringLiteral("-Linux.tar.gz");
-    return QFileInfo::exists(package) ? package : QString();
+    if (!QFileInfo::exists(package))
+        return Failure{QStringLiteral("cpack made no %1").arg(package)};
+    return package;
 }
 
 bool writePackage(const QString &path, const QList<PackageEntry> &entries)

@@ -4,6 +4,8 @@
 // certificate authority trusted by this process only, a loopback HTTPS server, stand-in
 // install folders, packages by CPack or written entry by entry, and snapshots of folders.
 
+#include "model/Result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -16,9 +18,8 @@
 
 namespace tarnwick::test {
 
-// Runs a tool to its end; its standard output, or a null array after a failure (with the
-// tool's messages in *error).
-QByteArray runTool(const QString &program, const QStringList &arguments, QString *error = nullptr);
+// Runs a tool to its end; its standard output, or a failure with the tool's messages.
+Result<QByteArray> runTool(const QString &program, const QStringList &arguments);
 
 // An Ed25519 key pair made by `openssl genpkey` in the folder.
 struct SigningKey {
@@ -28,9 +29,9 @@ struct SigningKey {
     // base64 of the raw 32 bytes.
     QByteArray rawPublicKey;
 
-    static SigningKey make(const QString &folder, const QString &name);
+    static Result<SigningKey> make(const QString &folder, const QString &name);
     // `openssl pkeyutl -sign -rawin` over the file, base64.
-    QString sign(const QString &file) const;
+    Result<QString> sign(const QString &file) const;
 };
 
 // A test certificate authority and a certificate for 127.0.0.1 signed by it.
@@ -40,7 +41,7 @@ struct TestCertificates {
     QString keyPath;
 
     // With `signedByCa` false, a self-signed certificate no one trusts.
-    static TestCertificates make(const QString &folder, bool signedByCa = true);
+    static Result<TestCertificates> make(const QString &folder, bool signedByCa = true);
     // Adds the authority to this process's default TLS configuration; the system's store
     // and other processes are left alone.
     void trustInThisProcess() const;
@@ -76,7 +77,7 @@ void writeStandInTree(const QString &folder, const QString &version, int payload
 QString standInVersion(const QString &folder);
 
 // Tarnwick-<version>-Linux.tar.gz of a stand-in tree, made by CPack in `work`; its path.
-QString cpackStandInPackage(const QString &work, const QString &version, QString *error);
+Result<QString> cpackStandInPackage(const QString &work, const QString &version);
 
 // One entry of a package written by hand.
 struct PackageEntry {

@@ -1,4 +1,5 @@
 #include "GreyFrames.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 #include "WindowFixture.h"
 #include "media/view/PosterCache.h"
@@ -101,9 +102,7 @@ private Q_SLOTS:
         prepareApplication(*qGuiApp);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         m_grey = m_media.filePath("grey.mp4");
-        QString error;
-        QVERIFY2(makeGreyVideo(m_grey, 2.0, 30, false, "libx264", &error, QSize(160, 90)),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_grey, 2.0, 30, false, "libx264", QSize(160, 90)));
     }
 
     void init()

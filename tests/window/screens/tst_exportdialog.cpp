@@ -1,4 +1,5 @@
 #include "MediaFixtures.h"
+#include "ResultChecks.h"
 #include "WindowFixture.h"
 #include "export/ExportSettings.h"
 #include "window/ExportDialogState.h"
@@ -50,9 +51,8 @@ private Q_SLOTS:
         QDir().mkpath(f().outside());
         VideoFixture fixture;
         fixture.seconds = 2;
-        QString error;
         for (const char *name : {"ana.mp4", "ben.mp4"})
-            QVERIFY2(makeVideo(f().outside(name), fixture, &error), qPrintable(error));
+            QVERIFY_OK(makeVideo(f().outside(name), fixture));
         f().addClip(session, "Mask clearing", "Ana", 0, {f().outside("ana.mp4")}, false);
         f().addClip(session, "Ascent", "Ben", 1, {f().outside("ben.mp4")}, false);
         QVERIFY(f().show());

@@ -1,4 +1,5 @@
 #include "GreyFrames.h"
+#include "ResultChecks.h"
 #include "WindowFixture.h"
 #include "media/MpvCore.h"
 #include "media/Player.h"
@@ -92,9 +93,7 @@ private Q_SLOTS:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
         m_grey = m_media.filePath("grey.mp4");
-        QString error;
-        QVERIFY2(makeGreyVideo(m_grey, 3.0, 30, false, "libx264", &error, QSize(160, 90)),
-                 qPrintable(error));
+        QVERIFY_OK(makeGreyVideo(m_grey, 3.0, 30, false, "libx264", QSize(160, 90)));
     }
 
     void init()
