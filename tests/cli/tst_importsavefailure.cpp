@@ -49,8 +49,7 @@ private Q_SLOTS:
         // is refused and makes none).
         QVERIFY(QDir().mkpath(library));
         {
-            const auto created = ModelContainer::open(ProjectStore::storePath(library));
-            QVERIFY2(created.ok(), qPrintable(created.error()));
+            QVERIFY_OK(ModelContainer::open(ProjectStore::storePath(library)));
         }
         const QString filler = point + QStringLiteral("/filler");
         const QString folder = library + QStringLiteral("/2025-03-14");

@@ -1,3 +1,4 @@
+#include "ResultChecks.h"
 #include "StoreProbe.h"
 
 #include "model/Clip.h"
@@ -751,8 +752,7 @@ private Q_SLOTS:
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::remove(target);
         if (targetExists) {
-            const auto created = ModelContainer::open(target);
-            QVERIFY2(created.ok(), qPrintable(created.error()));
+            QVERIFY_OK(ModelContainer::open(target));
         }
         const QByteArray before = targetExists ? digest(target) : QByteArray();
         QDir().mkpath(QFileInfo(storePath()).absolutePath());

@@ -1,3 +1,4 @@
+#include "ResultChecks.h"
 #include "StoreProbe.h"
 
 #include "model/Clip.h"
@@ -523,8 +524,7 @@ private Q_SLOTS:
         writeLibrary();
         const QString fresh = m_dir.filePath(QStringLiteral("new/metadata.sqlite"));
         for (const QString &path : {storePath(), fresh}) {
-            const auto created = ModelContainer::open(path);
-            QVERIFY2(created.ok(), qPrintable(created.error()));
+            QVERIFY_OK(ModelContainer::open(path));
         }
         const auto schemaOf = [](const QString &path) {
             StoreProbe probe(path);
