@@ -61,13 +61,13 @@ Result<std::unique_ptr<MediaReader>> MediaReader::open(const QString &path)
     const QString name = QFileInfo(path).fileName();
     if (!QFileInfo(path).isFile())
         return Failure{QStringLiteral("The footage “%1” is missing.").arg(path)};
-    media::OpenedFormat opened = media::openMp4Header(path);
-    if (!opened.context)
+    Result<media::FormatContextPtr> opened = media::openMp4Header(path);
+    if (!opened.ok())
         return Failure::because(QStringLiteral("Cannot read the footage “%1”").arg(name),
-                                opened.error);
+                                opened.error());
     std::unique_ptr<MediaReader> reader(new MediaReader);
     reader->m_name = name;
-    reader->m_format = std::move(opened.context);
+    reader->m_format = std::move(opened).value();
     AVFormatContext *format = reader->m_format.get();
     reader->m_videoStream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (reader->m_videoStream < 0)

@@ -107,13 +107,13 @@ MediaTime durationOf(const AVFormatContext *context, const QList<AssetTrack> &tr
 
 Result<AssetHeader> Asset::readHeader(const QString &path)
 {
-    OpenedFormat opened = openMp4Header(path);
+    const Result<FormatContextPtr> opened = openMp4Header(path);
     headerReadCount.fetch_add(1, std::memory_order_relaxed);
-    if (!opened.context)
+    if (!opened.ok())
         return Failure{
-            QStringLiteral("Cannot read the media header of %1: %2").arg(path, opened.error)};
+            QStringLiteral("Cannot read the media header of %1: %2").arg(path, opened.error())};
 
-    const AVFormatContext *context = opened.context.get();
+    const AVFormatContext *context = opened->get();
     AssetHeader header;
     for (unsigned i = 0; i < context->nb_streams; ++i)
         header.tracks.append(trackOf(context->streams[i]));

@@ -34,12 +34,12 @@ using DictionaryPtr = std::unique_ptr<AVDictionary, DictionaryFree>;
 
 } // namespace
 
-OpenedFormat openMp4Header(const QString &path)
+Result<FormatContextPtr> openMp4Header(const QString &path)
 {
     routeFfmpegLog();
     const AVInputFormat *demuxer = av_find_input_format("mp4");
     if (!demuxer)
-        return {nullptr, QStringLiteral("This FFmpeg build has no MP4 demuxer")};
+        return Failure{QStringLiteral("This FFmpeg build has no MP4 demuxer")};
 
     AVDictionary *rawOptions = nullptr;
     av_dict_set(&rawOptions, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2", 0);
@@ -53,8 +53,8 @@ OpenedFormat openMp4Header(const QString &path)
     const int rc = avformat_open_input(&raw, url.constData(), demuxer, &rawOptions);
     options.reset(rawOptions);
     if (rc < 0)
-        return {nullptr, avErrorText(rc)};
-    return {FormatContextPtr(raw), {}};
+        return Failure{avErrorText(rc)};
+    return FormatContextPtr(raw);
 }
 
 } // namespace tarnwick::media

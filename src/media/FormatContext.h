@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
+
 #include <QString>
 #include <memory>
 
@@ -14,14 +16,9 @@ struct FormatContextCloser {
 // An open demuxer; closing it closes the file.
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextCloser>;
 
-struct OpenedFormat {
-    FormatContextPtr context;
-    QString error; // set when context is null
-};
-
 // Opens a local file with the MP4/MOV demuxer and the file protocol, nothing else. Reads the
 // header (the whole moov box) but probes no packets.
-OpenedFormat openMp4Header(const QString &path);
+Result<FormatContextPtr> openMp4Header(const QString &path);
 
 // FFmpeg's text for an error code.
 QString avErrorText(int code);

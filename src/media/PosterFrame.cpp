@@ -126,10 +126,10 @@ Result<PosterPixels> decodeAt(const QString &path, const MediaTime &offset, cons
         return Result<PosterPixels>(
             Failure{QStringLiteral("Cannot make a poster frame of %1: %2").arg(path, why)});
     };
-    OpenedFormat opened = openMp4Header(path);
-    if (!opened.context)
-        return failed(opened.error);
-    AVFormatContext *format = opened.context.get();
+    const Result<FormatContextPtr> opened = openMp4Header(path);
+    if (!opened.ok())
+        return failed(opened.error());
+    AVFormatContext *format = opened->get();
     const AVCodec *codec = nullptr;
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (index < 0 || !codec)
