@@ -58,14 +58,8 @@ class TestColourAnalysis : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const Result<QString> waterMade =
-            makeWaterFootage(m_dir.path(), QStringLiteral("water.mp4"), true, 2);
-        QVERIFY_OK(waterMade);
-        m_water = *waterMade;
-        const Result<QString> airMade =
-            makeWaterFootage(m_dir.path(), QStringLiteral("air.mp4"), false, 2);
-        QVERIFY_OK(airMade);
-        m_air = *airMade;
+        QVERIFY_TAKE(m_water, makeWaterFootage(m_dir.path(), QStringLiteral("water.mp4"), true, 2));
+        QVERIFY_TAKE(m_air, makeWaterFootage(m_dir.path(), QStringLiteral("air.mp4"), false, 2));
     }
 
     // Under water: detected, and after the correction the grey patch is grey again and every

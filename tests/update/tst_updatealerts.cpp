@@ -134,19 +134,10 @@ private Q_SLOTS:
     {
         prepareApplication(*qGuiApp);
         QVERIFY(m_dir.isValid());
-        const Result<TestCertificates> certificatesMade =
-            TestCertificates::make(m_dir.filePath(QStringLiteral("tls")));
-        QVERIFY_OK(certificatesMade);
-        m_certificates = *certificatesMade;
+        QVERIFY_TAKE(m_certificates, TestCertificates::make(m_dir.filePath(QStringLiteral("tls"))));
         m_certificates.trustInThisProcess();
-        const Result<SigningKey> keyMade =
-            SigningKey::make(m_dir.path(), QStringLiteral("release"));
-        QVERIFY_OK(keyMade);
-        m_key = *keyMade;
-        const Result<SigningKey> strangerMade =
-            SigningKey::make(m_dir.path(), QStringLiteral("stranger"));
-        QVERIFY_OK(strangerMade);
-        m_stranger = *strangerMade;
+        QVERIFY_TAKE(m_key, SigningKey::make(m_dir.path(), QStringLiteral("release")));
+        QVERIFY_TAKE(m_stranger, SigningKey::make(m_dir.path(), QStringLiteral("stranger")));
         const QString www = m_dir.filePath(QStringLiteral("www"));
         QVERIFY(writeFile(www + QStringLiteral("/feed-1.1.json"), feed(QStringLiteral("1.1"))));
         QVERIFY(writeFile(www + QStringLiteral("/broken.json"), "{\"version\": "));
@@ -323,9 +314,7 @@ private Q_SLOTS:
         info.releaseNotes = QStringLiteral("Notes.");
         info.releaseDate = QStringLiteral("today");
         info.url = url;
-        const Result<QString> signature = m_key.sign(m_package);
-        QVERIFY_OK(signature);
-        info.signature = *signature;
+        QVERIFY_TAKE(info.signature, m_key.sign(m_package));
         shown->checker->presentUpdateAlert(info);
         expectAlert(*shown, QStringLiteral("Version 1.1 is Available"),
                     QStringLiteral("Notes.\n\nReleased: today"),

@@ -101,14 +101,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const Result<TestCertificates> certificatesMade =
-            TestCertificates::make(m_dir.filePath(QStringLiteral("tls")));
-        QVERIFY_OK(certificatesMade);
-        m_certificates = *certificatesMade;
-        const Result<TestCertificates> untrustedMade =
-            TestCertificates::make(m_dir.filePath(QStringLiteral("tls-stranger")), false);
-        QVERIFY_OK(untrustedMade);
-        m_untrusted = *untrustedMade;
+        QVERIFY_TAKE(m_certificates, TestCertificates::make(m_dir.filePath(QStringLiteral("tls"))));
+        QVERIFY_TAKE(m_untrusted,
+                     TestCertificates::make(m_dir.filePath(QStringLiteral("tls-stranger")), false));
         m_certificates.trustInThisProcess();
         const QString root = m_dir.filePath(QStringLiteral("www"));
         QVERIFY(writeFile(root + QStringLiteral("/feed-1.10.json"), feed(QStringLiteral("1.10"))));

@@ -167,19 +167,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const Result<TestCertificates> certificatesMade =
-            TestCertificates::make(m_dir.filePath(QStringLiteral("tls")));
-        QVERIFY_OK(certificatesMade);
-        m_certificates = *certificatesMade;
+        QVERIFY_TAKE(m_certificates, TestCertificates::make(m_dir.filePath(QStringLiteral("tls"))));
         m_certificates.trustInThisProcess();
-        const Result<SigningKey> keyMade =
-            SigningKey::make(m_dir.path(), QStringLiteral("release"));
-        QVERIFY_OK(keyMade);
-        m_key = *keyMade;
-        const Result<SigningKey> strangerMade =
-            SigningKey::make(m_dir.path(), QStringLiteral("stranger"));
-        QVERIFY_OK(strangerMade);
-        m_stranger = *strangerMade;
+        QVERIFY_TAKE(m_key, SigningKey::make(m_dir.path(), QStringLiteral("release")));
+        QVERIFY_TAKE(m_stranger, SigningKey::make(m_dir.path(), QStringLiteral("stranger")));
         m_www = m_dir.filePath(QStringLiteral("www"));
         QDir().mkpath(m_www);
         const Result<QString> built =
@@ -188,12 +179,8 @@ private Q_SLOTS:
         m_goodPackage = m_www + QStringLiteral("/Tarnwick-1.1-Linux.tar.gz");
         QVERIFY(QFile::copy(*built, m_goodPackage));
         // Ed25519 signs deterministically: one signature of each serves every case.
-        const Result<QString> good = m_key.sign(m_goodPackage);
-        QVERIFY_OK(good);
-        m_goodSignature = *good;
-        const Result<QString> stranger = m_stranger.sign(m_goodPackage);
-        QVERIFY_OK(stranger);
-        m_strangerSignature = *stranger;
+        QVERIFY_TAKE(m_goodSignature, m_key.sign(m_goodPackage));
+        QVERIFY_TAKE(m_strangerSignature, m_stranger.sign(m_goodPackage));
         m_newTree = snapshotTree(m_dir.filePath(QStringLiteral("cpack/tree-1.1")));
         QVERIFY(writeFile(m_www + QStringLiteral("/error.html"), "<html>Not Found</html>"));
         QVERIFY(m_server.start(m_www, &m_certificates));
@@ -364,9 +351,7 @@ private Q_SLOTS:
         else if (signature == QLatin1String("stranger"))
             signature = m_strangerSignature;
         else if (signature == QLatin1String("other file")) {
-            const Result<QString> other = m_key.sign(m_www + QStringLiteral("/error.html"));
-            QVERIFY_OK(other);
-            signature = *other;
+            QVERIFY_TAKE(signature, m_key.sign(m_www + QStringLiteral("/error.html")));
         }
         auto install = makeInstall(maxBytes);
         install->checker->downloadAndInstall(offer(version, path, signature));

@@ -60,14 +60,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const Result<SigningKey> keyMade =
-            SigningKey::make(m_dir.path(), QStringLiteral("release"));
-        QVERIFY_OK(keyMade);
-        m_key = *keyMade;
-        const Result<SigningKey> otherKeyMade =
-            SigningKey::make(m_dir.path(), QStringLiteral("stranger"));
-        QVERIFY_OK(otherKeyMade);
-        m_otherKey = *otherKeyMade;
+        QVERIFY_TAKE(m_key, SigningKey::make(m_dir.path(), QStringLiteral("release")));
+        QVERIFY_TAKE(m_otherKey, SigningKey::make(m_dir.path(), QStringLiteral("stranger")));
         QVERIFY(!m_key.publicKey.isEmpty() && !m_otherKey.publicKey.isEmpty());
         const Result<QString> package =
             cpackStandInPackage(m_dir.filePath(QStringLiteral("cpack")), QStringLiteral("1.1"));
@@ -109,9 +103,8 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         QByteArray data = m_packageBytes;
         QByteArray key = m_key.publicKey;
-        const Result<QString> released = m_key.sign(m_package);
-        QVERIFY_OK(released);
-        QString signature = *released;
+        QString signature;
+        QVERIFY_TAKE(signature, m_key.sign(m_package));
         QVERIFY(!signature.isEmpty());
         if (how == QLatin1String("raw key"))
             key = m_key.rawPublicKey;
@@ -132,9 +125,7 @@ private Q_SLOTS:
         } else if (how == QLatin1String("other package")) {
             const QString other = m_dir.filePath(QStringLiteral("other.bin"));
             QVERIFY(writeFile(other, "another package"));
-            const Result<QString> otherSigned = m_key.sign(other);
-            QVERIFY_OK(otherSigned);
-            signature = *otherSigned;
+            QVERIFY_TAKE(signature, m_key.sign(other));
         } else if (how == QLatin1String("no key"))
             key.clear();
         else if (how == QLatin1String("bad key"))

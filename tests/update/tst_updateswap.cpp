@@ -83,10 +83,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const Result<SigningKey> keyMade =
-            SigningKey::make(m_dir.path(), QStringLiteral("release"));
-        QVERIFY_OK(keyMade);
-        m_key = *keyMade;
+        QVERIFY_TAKE(m_key, SigningKey::make(m_dir.path(), QStringLiteral("release")));
         // Many files, so that unpacking lasts long enough to be hit.
         QList<PackageEntry> entries = standInEntries(kTop, QStringLiteral("1.1"));
         for (int i = 0; i < 400; ++i)

@@ -49,10 +49,7 @@ class TestPosterColour : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const Result<QString> waterMade =
-            makeWaterFootage(m_dir.path(), QStringLiteral("water.mp4"), true, 2);
-        QVERIFY_OK(waterMade);
-        m_water = *waterMade;
+        QVERIFY_TAKE(m_water, makeWaterFootage(m_dir.path(), QStringLiteral("water.mp4"), true, 2));
     }
 
     void correctedAndCachedPerCorrection()

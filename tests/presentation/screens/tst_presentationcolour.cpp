@@ -85,10 +85,9 @@ private Q_SLOTS:
 
     void eachClipPlaysWithItsCorrection()
     {
-        const Result<QString> waterMade =
-            makeWaterFootage(m_footage.path(), QStringLiteral("water.mp4"), true, 4);
-        QVERIFY_OK(waterMade);
-        const QString water = *waterMade;
+        QString water;
+        QVERIFY_TAKE(water,
+                     makeWaterFootage(m_footage.path(), QStringLiteral("water.mp4"), true, 4));
         const Result<colour::Parameters> found =
             media::analyseFootageColour({water}, MediaTime::zero(), MediaTime::invalid());
         QVERIFY2(found.ok(), qPrintable(found.error()));

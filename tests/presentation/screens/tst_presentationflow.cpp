@@ -59,10 +59,9 @@ private Q_SLOTS:
         const char *students[] = {"Ana", "Ben", "Cai"};
         const char *titles[] = {"Mask clearing", "Buoyancy check", "Ascent"};
         for (int i = 0; i < 3; ++i) {
-            const Result<QString> fileMade =
-                makeScreenFootage(m_footage.path(), QStringLiteral("clip%1.mp4").arg(i), 1.5);
-            QVERIFY_OK(fileMade);
-            const QString file = *fileMade;
+            QString file;
+            QVERIFY_TAKE(file, makeScreenFootage(m_footage.path(),
+                                                 QStringLiteral("clip%1.mp4").arg(i), 1.5));
             QList<MarkerSpec> notes;
             if (i == 1)
                 notes = {{0.5, QStringLiteral("Neutral before you kick")}};

@@ -54,14 +54,11 @@ private Q_SLOTS:
 
     void theIndicatorShowsWhenPlaybackSwitches()
     {
-        const Result<QString> footageMade =
-            makeScreenFootage(m_footage.path(), QStringLiteral("footage.mp4"), 8);
-        QVERIFY_OK(footageMade);
-        const QString footage = *footageMade;
-        const Result<QString> proxyMade =
-            makeScreenFootage(m_footage.path(), QStringLiteral("proxy.mp4"), 8);
-        QVERIFY_OK(proxyMade);
-        const QString proxy = *proxyMade;
+        QString footage;
+        QVERIFY_TAKE(footage,
+                     makeScreenFootage(m_footage.path(), QStringLiteral("footage.mp4"), 8));
+        QString proxy;
+        QVERIFY_TAKE(proxy, makeScreenFootage(m_footage.path(), QStringLiteral("proxy.mp4"), 8));
         m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
         Clip *clip = m_library->addClip(QStringLiteral("Mask clearing"), QStringLiteral("Ana"),

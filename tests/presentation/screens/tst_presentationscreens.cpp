@@ -140,14 +140,10 @@ private Q_SLOTS:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
 
-        const Result<QString> firstMade =
-            makeScreenFootage(m_footage.path(), QStringLiteral("first.mp4"), 8);
-        QVERIFY_OK(firstMade);
-        const QString first = *firstMade;
-        const Result<QString> secondMade =
-            makeScreenFootage(m_footage.path(), QStringLiteral("second.mp4"), 4);
-        QVERIFY_OK(secondMade);
-        const QString second = *secondMade;
+        QString first;
+        QVERIFY_TAKE(first, makeScreenFootage(m_footage.path(), QStringLiteral("first.mp4"), 8));
+        QString second;
+        QVERIFY_TAKE(second, makeScreenFootage(m_footage.path(), QStringLiteral("second.mp4"), 4));
 
         m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
@@ -160,10 +156,8 @@ private Q_SLOTS:
         // Without footage the clip cannot be built.
         m_clips << m_library->addClip(QString(), QStringLiteral("Ben"), {}, 0, 4, 4);
         // Presentable, but its file has gone since (a card taken out): built, it cannot play.
-        const Result<QString> goneMade =
-            makeScreenFootage(m_footage.path(), QStringLiteral("gone.mp4"), 4);
-        QVERIFY_OK(goneMade);
-        const QString gone = *goneMade;
+        QString gone;
+        QVERIFY_TAKE(gone, makeScreenFootage(m_footage.path(), QStringLiteral("gone.mp4"), 4));
         m_clips << m_library->addClip(QStringLiteral("Giant stride"), QStringLiteral("Cai"), {gone},
                                       0, 4, 4);
         QVERIFY(QFile::remove(gone));

@@ -87,10 +87,8 @@ private Q_SLOTS:
         QVERIFY(m_footage.isValid() && m_settings.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
-        const Result<QString> firstMade =
-            makeScreenFootage(m_footage.path(), QStringLiteral("first.mp4"), 6);
-        QVERIFY_OK(firstMade);
-        const QString first = *firstMade;
+        QString first;
+        QVERIFY_TAKE(first, makeScreenFootage(m_footage.path(), QStringLiteral("first.mp4"), 6));
         m_library = std::make_unique<OneSessionLibrary>();
         QVERIFY2(m_library->isValid(), qPrintable(m_library->error()));
         m_clips << m_library->addClip(

@@ -102,10 +102,8 @@ private Q_SLOTS:
         QVERIFY(m_footage.isValid() && m_settings.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
-        const Result<QString> singleMade =
-            makeScreenFootage(m_footage.path(), QStringLiteral("single.mp4"), 8);
-        QVERIFY_OK(singleMade);
-        m_single = *singleMade;
+        QVERIFY_TAKE(m_single,
+                     makeScreenFootage(m_footage.path(), QStringLiteral("single.mp4"), 8));
         for (int i = 1; i <= 2; ++i) {
             const Result<QString> chapter =
                 makeScreenFootage(m_footage.path(), QStringLiteral("GX0%10001.MP4").arg(i), 4);

@@ -119,10 +119,8 @@ private Q_SLOTS:
         QVERIFY(m_footage.isValid() && m_settings.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
         prepareApplication(*qGuiApp);
-        const Result<QString> waterMade =
-            makeWaterFootage(m_footage.path(), QStringLiteral("water.mp4"), true, 4);
-        QVERIFY_OK(waterMade);
-        m_water = *waterMade;
+        QVERIFY_TAKE(m_water,
+                     makeWaterFootage(m_footage.path(), QStringLiteral("water.mp4"), true, 4));
         const Result<colour::Parameters> found =
             media::analyseFootageColour({m_water}, MediaTime::zero(), MediaTime::fromSeconds(4));
         QVERIFY2(found.ok(), qPrintable(found.error()));
