@@ -19,6 +19,7 @@
 #include "model/ModelContext.h"
 #include "model/Project.h"
 #include "model/ProjectStore.h"
+#include "model/Result.h"
 
 #include <QCommandLineParser>
 #include <QCoroTask>
@@ -34,10 +35,15 @@ namespace tarnwick::cli {
 
 namespace {
 
+// What a command line asks for besides a command to run.
+enum class Request { Run, Help, CommandHelp, Version };
+
 struct Options {
+    Request request = Request::Run;
     QString command;
     QString folder;
     QString day;
+    QDate date; // of --day, for the commands that read it as a calendar day
     QString library;
     bool reference = false;
     bool noProxies = false;
@@ -51,23 +57,8 @@ struct Options {
     QString out;
 };
 
-// What a command line asks for besides a command to run.
-enum class Request { Run, Help, CommandHelp, Version };
-
-class Failure {
-public:
-    explicit Failure(QString message, bool showUsage = false)
-        : text(std::move(message)), usage(showUsage)
-    {
-    }
-    QString text;
-    bool usage;
-};
-
-Failure usageError(const QString &message)
-{
-    return Failure(message, true);
-}
+// The --day that names the recordings of an unset camera clock.
+const QLatin1String kClockNotSet("clock-not-set");
 
 // One line on standard error, after the program's name: a control character in a name or a
 // reason would start another line, or move the terminal's cursor.
@@ -89,187 +80,237 @@ QString optionSpelling(const QString &name)
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
-Request parse(const QStringList &arguments, Options &o)
+QList<QCommandLineOption> commandLineOptions()
+{
+    const auto valued = [](const char *name, const char *valueName) {
+        return QCommandLineOption(QLatin1String(name), QString(), QLatin1String(valueName));
+    };
+    const auto flag = [](const char *name) { return QCommandLineOption(QLatin1String(name)); };
+    return {valued("day", "yyyy-MM-dd"),
+            valued("library", "DIR"),
+            flag("reference"),
+            flag("no-proxies"),
+            flag("no-hilights"),
+            flag("no-colour-analysis"),
+            valued("file-under", "modified|today"),
+            flag("repair"),
+            valued("student", "NAME"),
+            flag("whole-session"),
+            valued("height", "N"),
+            valued("out", "DIR"),
+            QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}),
+            flag("version")};
+}
+
+// What the parser found wrong, as the other mistakes are worded.
+QString parserMistake(const QCommandLineParser &parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("unknown option %1").arg(optionSpelling(unknown.first()));
+    QString message = parser.errorText();
+    if (message.endsWith(QLatin1Char('.')))
+        message.chop(1);
+    if (!message.isEmpty())
+        message[0] = message[0].toLower();
+    return message;
+}
+
+Result<Options> helpRequest(const QStringList &words)
+{
+    Options o;
+    o.request = Request::Help;
+    if (words.isEmpty())
+        return o;
+    o.request = Request::CommandHelp;
+    o.command = words.first();
+    if (!commandSpec(o.command))
+        return Failure{QStringLiteral("unknown command “%1”").arg(o.command)};
+    return o;
+}
+
+// The command, the options it takes and its folder.
+Result<> readCommand(const QCommandLineParser &parser, QStringList positional, Options &o)
+{
+    if (positional.isEmpty())
+        return Failure{QStringLiteral("no command given")};
+    o.command = positional.takeFirst();
+    const CommandSpec *shape = commandSpec(o.command);
+    if (!shape)
+        return Failure{QStringLiteral("unknown command “%1”").arg(o.command)};
+    for (const QString &name : parser.optionNames()) {
+        if (!shape->options.contains(name))
+            return Failure{
+                QStringLiteral("%1 does not take %2").arg(o.command, optionSpelling(name))};
+    }
+    if (positional.size() != (shape->takesFolder ? 1 : 0))
+        return Failure{shape->takesFolder ? QStringLiteral("%1 needs one folder").arg(o.command)
+                                          : QStringLiteral("%1 takes no folder").arg(o.command)};
+    if (shape->takesFolder)
+        o.folder = QFileInfo(positional.first()).absoluteFilePath();
+    return {};
+}
+
+// The largest height of --height: 0 for the footage's own.
+Result<int> heightOf(const QString &value)
+{
+    if (value == QLatin1String("source"))
+        return 0;
+    bool number = false;
+    const int n = value.toInt(&number);
+    if (number && n >= 144 && n <= 4320)
+        return n;
+    return Failure{QStringLiteral("--height takes 720, 1080, another number of lines from 144 to "
+                                  "4320, or source, not “%1”")
+                       .arg(value)};
+}
+
+Result<> readValues(const QCommandLineParser &parser, Options &o)
+{
+    o.day = parser.value(QStringLiteral("day"));
+    o.library = parser.value(QStringLiteral("library"));
+    // An unset variable in a script must not mean the instructor's own library.
+    if (parser.isSet(QStringLiteral("library")) && o.library.isEmpty())
+        return Failure{QStringLiteral("--library needs a folder, not an empty value")};
+    o.reference = parser.isSet(QStringLiteral("reference"));
+    o.noProxies = parser.isSet(QStringLiteral("no-proxies"));
+    o.noHiLights = parser.isSet(QStringLiteral("no-hilights"));
+    o.noColourAnalysis = parser.isSet(QStringLiteral("no-colour-analysis"));
+    o.fileUnder = parser.value(QStringLiteral("file-under"));
+    if (parser.isSet(QStringLiteral("file-under")) && o.fileUnder != QLatin1String("modified") &&
+        o.fileUnder != QLatin1String("today"))
+        return Failure{
+            QStringLiteral("--file-under takes modified or today, not “%1”").arg(o.fileUnder)};
+    o.repair = parser.isSet(QStringLiteral("repair"));
+    o.students = parser.values(QStringLiteral("student"));
+    for (const QString &name : o.students)
+        if (name.trimmed().isEmpty())
+            return Failure{QStringLiteral("--student needs a name, not an empty value")};
+    o.wholeSession = parser.isSet(QStringLiteral("whole-session"));
+    if (parser.isSet(QStringLiteral("height"))) {
+        const Result<int> height = heightOf(parser.value(QStringLiteral("height")));
+        if (!height.ok())
+            return Failure{height.error()};
+        o.maxHeight = *height;
+    }
+    o.out = parser.value(QStringLiteral("out"));
+    return {};
+}
+
+// The day of --day: a calendar day written yyyy-MM-dd.
+Result<QDate> dayOf(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
+    if (!shape.match(text).hasMatch())
+        return Failure{QStringLiteral("“%1” is not a day of the form yyyy-MM-dd").arg(text)};
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        return Failure{QStringLiteral("“%1” is an impossible date").arg(text)};
+    return date;
+}
+
+// What the command needs besides the options it takes.
+Result<> readNeeds(const QCommandLineParser &parser, Options &o)
+{
+    const bool hasDay = parser.isSet(QStringLiteral("day"));
+    const bool isImport = o.command == QLatin1String("import");
+    const bool isExport = o.command == QLatin1String("export");
+    if (isImport && !hasDay)
+        return Failure{QStringLiteral("import needs --day yyyy-MM-dd")};
+    if (isExport && !hasDay)
+        return Failure{QStringLiteral("export needs --day yyyy-MM-dd")};
+    if (isExport && o.out.isEmpty())
+        return Failure{QStringLiteral("export needs --out DIR")};
+    if (parser.isSet(QStringLiteral("file-under")) && o.day != kClockNotSet)
+        return Failure{QStringLiteral("--file-under is for --day clock-not-set only")};
+    if (isExport || (isImport && o.day != kClockNotSet)) {
+        const Result<QDate> date = dayOf(o.day);
+        if (!date.ok())
+            return Failure{date.error()};
+        o.date = *date;
+    }
+    return {};
+}
+
+// Every failure is a mistake in the command line.
+Result<Options> parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption day(QStringLiteral("day"), QString(), QStringLiteral("yyyy-MM-dd"));
-    const QCommandLineOption library(QStringLiteral("library"), QString(), QStringLiteral("DIR"));
-    const QCommandLineOption reference(QStringLiteral("reference"));
-    const QCommandLineOption noProxies(QStringLiteral("no-proxies"));
-    const QCommandLineOption noHiLights(QStringLiteral("no-hilights"));
-    const QCommandLineOption noColourAnalysis(QStringLiteral("no-colour-analysis"));
-    const QCommandLineOption fileUnder(QStringLiteral("file-under"), QString(),
-                                       QStringLiteral("modified|today"));
-    const QCommandLineOption repair(QStringLiteral("repair"));
-    const QCommandLineOption student(QStringLiteral("student"), QString(), QStringLiteral("NAME"));
-    const QCommandLineOption wholeSession(QStringLiteral("whole-session"));
-    const QCommandLineOption height(QStringLiteral("height"), QString(), QStringLiteral("N"));
-    const QCommandLineOption out(QStringLiteral("out"), QString(), QStringLiteral("DIR"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({day, library, reference, noProxies, noHiLights, noColourAnalysis, fileUnder,
-                       repair, student, wholeSession, height, out, help, version});
+    parser.addOptions(commandLineOptions());
     // The parser reads the program's name first.
-    if (!parser.parse(QStringList{QStringLiteral("tarnwick-cli")} + arguments)) {
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty())
-            throw usageError(
-                QStringLiteral("unknown option %1").arg(optionSpelling(unknown.first())));
-        QString message = parser.errorText();
-        if (message.endsWith(QLatin1Char('.')))
-            message.chop(1);
-        if (!message.isEmpty())
-            message[0] = message[0].toLower();
-        throw usageError(message);
-    }
+    if (!parser.parse(QStringList{QStringLiteral("tarnwick-cli")} + arguments))
+        return Failure{parserMistake(parser)};
     QStringList positional = parser.positionalArguments();
     const bool helpWord = positional.value(0) == QLatin1String("help");
     if (helpWord)
         positional.removeFirst();
-    if (helpWord || parser.isSet(help)) {
-        if (positional.isEmpty())
-            return Request::Help;
-        o.command = positional.first();
-        if (!commandSpec(o.command))
-            throw usageError(QStringLiteral("unknown command “%1”").arg(o.command));
-        return Request::CommandHelp;
+    if (helpWord || parser.isSet(QStringLiteral("help")))
+        return helpRequest(positional);
+    Options o;
+    if (parser.isSet(QStringLiteral("version"))) {
+        o.request = Request::Version;
+        return o;
     }
-    if (parser.isSet(version))
-        return Request::Version;
-    if (positional.isEmpty())
-        throw usageError(QStringLiteral("no command given"));
-
-    o.command = positional.takeFirst();
-    const CommandSpec *shape = commandSpec(o.command);
-    if (!shape)
-        throw usageError(QStringLiteral("unknown command “%1”").arg(o.command));
-    for (const QString &name : parser.optionNames()) {
-        if (!shape->options.contains(name))
-            throw usageError(
-                QStringLiteral("%1 does not take %2").arg(o.command, optionSpelling(name)));
-    }
-    if (positional.size() != (shape->takesFolder ? 1 : 0)) {
-        throw usageError(shape->takesFolder ? QStringLiteral("%1 needs one folder").arg(o.command)
-                                            : QStringLiteral("%1 takes no folder").arg(o.command));
-    }
-    if (shape->takesFolder)
-        o.folder = QFileInfo(positional.first()).absoluteFilePath();
-    o.day = parser.value(day);
-    o.library = parser.value(library);
-    // An unset variable in a script must not mean the instructor's own library.
-    if (parser.isSet(library) && o.library.isEmpty())
-        throw usageError(QStringLiteral("--library needs a folder, not an empty value"));
-    o.reference = parser.isSet(reference);
-    o.noProxies = parser.isSet(noProxies);
-    o.noHiLights = parser.isSet(noHiLights);
-    o.noColourAnalysis = parser.isSet(noColourAnalysis);
-    o.fileUnder = parser.value(fileUnder);
-    if (parser.isSet(fileUnder) && o.fileUnder != QLatin1String("modified") &&
-        o.fileUnder != QLatin1String("today"))
-        throw usageError(
-            QStringLiteral("--file-under takes modified or today, not “%1”").arg(o.fileUnder));
-    o.repair = parser.isSet(repair);
-    if (o.command == QLatin1String("import") && !parser.isSet(day))
-        throw usageError(QStringLiteral("import needs --day yyyy-MM-dd"));
-    o.students = parser.values(student);
-    for (const QString &name : o.students)
-        if (name.trimmed().isEmpty())
-            throw usageError(QStringLiteral("--student needs a name, not an empty value"));
-    o.wholeSession = parser.isSet(wholeSession);
-    if (parser.isSet(height)) {
-        const QString value = parser.value(height);
-        bool number = false;
-        const int n = value.toInt(&number);
-        if (value == QLatin1String("source"))
-            o.maxHeight = 0;
-        else if (number && n >= 144 && n <= 4320)
-            o.maxHeight = n;
-        else
-            throw usageError(
-                QStringLiteral("--height takes 720, 1080, another number of lines from 144 to "
-                               "4320, or source, not “%1”")
-                    .arg(value));
-    }
-    o.out = parser.value(out);
-    if (o.command == QLatin1String("export")) {
-        if (!parser.isSet(day))
-            throw usageError(QStringLiteral("export needs --day yyyy-MM-dd"));
-        if (o.out.isEmpty())
-            throw usageError(QStringLiteral("export needs --out DIR"));
-    }
-    if (parser.isSet(fileUnder) && o.day != QLatin1String("clock-not-set"))
-        throw usageError(QStringLiteral("--file-under is for --day clock-not-set only"));
-    return Request::Run;
+    if (const Result<> command = readCommand(parser, positional, o); !command.ok())
+        return Failure{command.error()};
+    if (const Result<> values = readValues(parser, o); !values.ok())
+        return Failure{values.error()};
+    if (const Result<> needs = readNeeds(parser, o); !needs.ok())
+        return Failure{needs.error()};
+    return o;
 }
 
-// The --day that names the recordings of an unset camera clock.
-const QLatin1String kClockNotSet("clock-not-set");
-
-// The day of --day: a calendar day written yyyy-MM-dd.
-QDate dayOf(const QString &text)
-{
-    static const QRegularExpression shape(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
-    if (!shape.match(text).hasMatch())
-        throw usageError(QStringLiteral("“%1” is not a day of the form yyyy-MM-dd").arg(text));
-    const QDate date = QDate::fromString(text, Qt::ISODate);
-    if (!date.isValid())
-        throw usageError(QStringLiteral("“%1” is an impossible date").arg(text));
-    return date;
-}
-
-QString libraryFolder(const Options &o)
+Result<QString> libraryFolder(const Options &o)
 {
     if (!o.library.isEmpty())
         return QFileInfo(o.library).absoluteFilePath();
     const QUrl url = ProjectStore::libraryURL();
     if (url.isEmpty())
-        throw Failure(QStringLiteral("There is no library: this user has no Videos folder."));
+        return Failure{QStringLiteral("There is no library: this user has no Videos folder.")};
     return url.toLocalFile();
 }
 
-void requireFolder(const QString &folder)
+Result<> requireFolder(const QString &folder)
 {
     if (!QFileInfo(folder).isDir())
-        throw Failure(QStringLiteral("“%1” is not a folder").arg(folder));
+        return Failure{QStringLiteral("“%1” is not a folder").arg(folder)};
+    return {};
 }
 
 // A library to read: its folder and the store in it.
-void requireLibrary(const QString &library)
+Result<QString> libraryToRead(const Options &o)
 {
-    const QFileInfo folder(library);
+    const Result<QString> library = libraryFolder(o);
+    if (!library.ok())
+        return library;
+    const QFileInfo folder(*library);
     if (folder.exists() && !folder.isDir())
-        throw Failure(QStringLiteral("“%1” is not a folder").arg(library));
-    const QFileInfo store(ProjectStore::storePath(library));
+        return Failure{QStringLiteral("“%1” is not a folder").arg(*library)};
+    const QFileInfo store(ProjectStore::storePath(*library));
     if (!store.exists() && !store.isSymLink())
-        throw Failure(QStringLiteral("There is no library in “%1”: “%2” is missing.")
-                          .arg(library, QLatin1String(ProjectStore::kStoreFileName)));
+        return Failure{QStringLiteral("There is no library in “%1”: “%2” is missing.")
+                           .arg(*library, QLatin1String(ProjectStore::kStoreFileName))};
+    return library;
 }
 
 // A library to write into: an existing folder, or one to be created inside an existing one,
 // so a mistyped path makes no folders.
-void requireLibraryPlace(const QString &library)
+Result<QString> libraryToWrite(const Options &o)
 {
-    const QFileInfo folder(library);
+    const Result<QString> library = libraryFolder(o);
+    if (!library.ok())
+        return library;
+    const QFileInfo folder(*library);
     if (folder.exists()) {
         if (!folder.isDir())
-            throw Failure(QStringLiteral("“%1” is not a folder").arg(library));
-        return;
+            return Failure{QStringLiteral("“%1” is not a folder").arg(*library)};
+        return library;
     }
     const QString parent = folder.absolutePath();
     if (!QFileInfo(parent).isDir())
-        throw Failure(QStringLiteral("there is no folder “%1” to create the library “%2” in")
-                          .arg(parent, folder.fileName()));
-}
-
-std::unique_ptr<ModelContainer>
-openLibrary(const QString &library,
-            ModelContainer::Loading loading = ModelContainer::Loading::Sessions,
-            StoreAccess access = StoreAccess::ReadWrite)
-{
-    auto opened = ModelContainer::open(ProjectStore::storePath(library), loading, access);
-    if (!opened.ok())
-        throw Failure(opened.error());
-    return std::move(opened).value();
+        return Failure{QStringLiteral("there is no folder “%1” to create the library “%2” in")
+                           .arg(parent, folder.fileName())};
+    return library;
 }
 
 void reportSkipped(const QUrl &root, const QList<import::GoProClipGroup> &groups,
@@ -293,10 +334,11 @@ QList<import::GoProClipGroup> groupFootage(const QString &folder, QTextStream &e
     return groups;
 }
 
-QJsonValue groupCommand(const Options &o, QTextStream &err)
+Result<QJsonValue> groupCommand(const Options &o, QTextStream &err)
 {
-    requireFolder(o.folder);
-    return groupsJson(groupFootage(o.folder, err));
+    if (const Result<> folder = requireFolder(o.folder); !folder.ok())
+        return Failure{folder.error()};
+    return QJsonValue(groupsJson(groupFootage(o.folder, err)));
 }
 
 QCoro::Task<QList<import::GoProClipGroup>> alreadyGrouped(QList<import::GoProClipGroup> groups)
@@ -304,67 +346,74 @@ QCoro::Task<QList<import::GoProClipGroup>> alreadyGrouped(QList<import::GoProCli
     co_return groups;
 }
 
-QJsonValue scanCommand(const Options &o, QTextStream &err)
+// A grouping that answers with the groups already made, whatever folder it is asked about.
+auto groupedAs(const QList<import::GoProClipGroup> &groups)
 {
-    requireFolder(o.folder);
-    const QList<import::GoProClipGroup> groups = groupFootage(o.folder, err);
-    import::SourceScanner scanner([groups](QUrl) { return alreadyGrouped(groups);
-});
-QEventLoop loop;
-QObject::connect(&scanner, &import::SourceScanner::isScanningChanged, &loop, [&] {
-    if (!scanner.isScanning())
-        loop.quit();
-});
-scanner.scan(QUrl::fromLocalFile(o.folder));
-if (scanner.isScanning())
-    loop.exec();
-QJsonArray days;
-const QMap<QDateTime, qint64> sizes = scanner.sizes();
-const QMap<QDateTime, qint64> proxySizes = scanner.proxySizes();
-for (const QDateTime &day : scanner.availableDates()) {
-    QJsonObject entry{{QStringLiteral("day"), import::dayKey(day)},
-                      {QStringLiteral("bytes"), sizes.value(day)},
-                      {QStringLiteral("proxyBytes"), proxySizes.value(day)}};
-    QJsonArray cameras;
-    for (const media::CameraIdentity &camera : scanner.recordingDays().cameras.value(day))
-        cameras.append(cameraJson(camera));
-    if (!cameras.isEmpty())
-        entry.insert(QStringLiteral("cameras"), cameras);
-    days.append(entry);
+    return [groups](QUrl) { return alreadyGrouped(groups); };
 }
-if (scanner.hasUnsetClock())
-    days.append(QJsonObject{
-        {QStringLiteral("day"), kClockNotSet},
-        {QStringLiteral("clockUnset"), true},
-        {QStringLiteral("files"), scanner.unsetClockFileCount()},
-        {QStringLiteral("bytes"), scanner.unsetClockSize()},
-        {QStringLiteral("proxyBytes"), scanner.unsetClockProxySize()},
-        {QStringLiteral("modifiedDay"), import::dayKey(scanner.unsetClockModificationDay())}});
-const QDateTime selected = scanner.selectedDate();
-return QJsonObject{{QStringLiteral("days"), days},
-                   {QStringLiteral("selectedDay"),
-                    selected.isValid() ? QJsonValue(import::dayKey(selected)) : QJsonValue()}};
-} // namespace
+
+QJsonValue scanJson(const import::SourceScanner &scanner)
+{
+    QJsonArray days;
+    const QMap<QDateTime, qint64> sizes = scanner.sizes();
+    const QMap<QDateTime, qint64> proxySizes = scanner.proxySizes();
+    for (const QDateTime &day : scanner.availableDates()) {
+        QJsonObject entry{{QStringLiteral("day"), import::dayKey(day)},
+                          {QStringLiteral("bytes"), sizes.value(day)},
+                          {QStringLiteral("proxyBytes"), proxySizes.value(day)}};
+        QJsonArray cameras;
+        for (const media::CameraIdentity &camera : scanner.recordingDays().cameras.value(day))
+            cameras.append(cameraJson(camera));
+        if (!cameras.isEmpty())
+            entry.insert(QStringLiteral("cameras"), cameras);
+        days.append(entry);
+    }
+    if (scanner.hasUnsetClock())
+        days.append(QJsonObject{
+            {QStringLiteral("day"), kClockNotSet},
+            {QStringLiteral("clockUnset"), true},
+            {QStringLiteral("files"), scanner.unsetClockFileCount()},
+            {QStringLiteral("bytes"), scanner.unsetClockSize()},
+            {QStringLiteral("proxyBytes"), scanner.unsetClockProxySize()},
+            {QStringLiteral("modifiedDay"), import::dayKey(scanner.unsetClockModificationDay())}});
+    const QDateTime selected = scanner.selectedDate();
+    return QJsonObject{{QStringLiteral("days"), days},
+                       {QStringLiteral("selectedDay"),
+                        selected.isValid() ? QJsonValue(import::dayKey(selected)) : QJsonValue()}};
+}
+
+Result<QJsonValue> scanCommand(const Options &o, QTextStream &err)
+{
+    if (const Result<> folder = requireFolder(o.folder); !folder.ok())
+        return Failure{folder.error()};
+    import::SourceScanner scanner(groupedAs(groupFootage(o.folder, err)));
+    QEventLoop loop;
+    QObject::connect(&scanner, &import::SourceScanner::isScanningChanged, &loop, [&] {
+        if (!scanner.isScanning())
+            loop.quit();
+    });
+    scanner.scan(QUrl::fromLocalFile(o.folder));
+    if (scanner.isScanning())
+        loop.exec();
+    return scanJson(scanner);
+}
 
 // The library for this import alone: refused while the application has it, after the import
 // that has it when another one does.
-LibraryLock lockForImport(const QString &library, QTextStream &err)
+Result<LibraryLock> lockForImport(const QString &library, QTextStream &err)
 {
     LibraryLock::Attempt attempt = LibraryLock::tryAcquire(library, LibraryLock::Kind::Import);
     if (attempt.lock.isHeld())
         return std::move(attempt.lock);
     if (!attempt.error.isEmpty())
-        throw Failure(attempt.error);
+        return Failure{attempt.error};
     if (attempt.holder && attempt.holder->kind == LibraryLock::Kind::Application)
-        throw Failure(QStringLiteral("the library is open in Tarnwick (process %1); import from "
-                                     "the application or close it first")
-                          .arg(attempt.holder->processId));
+        return Failure{QStringLiteral("the library is open in Tarnwick (process %1); import from "
+                                      "the application or close it first")
+                           .arg(attempt.holder->processId)};
     err << QStringLiteral("waiting for another import into this library…") << '\n';
     err.flush();
-    Result<LibraryLock> lock = LibraryLock::acquire(library, LibraryLock::Kind::Import);
-    if (!lock.ok())
-        throw Failure(lock.error());
-    return std::move(lock).value();
+    return LibraryLock::acquire(library, LibraryLock::Kind::Import);
 }
 
 // The days of the footage, for a day that has none.
@@ -378,6 +427,25 @@ QString noFootageOn(const QDateTime &day, const QString &folder, const import::R
     if (keys.isEmpty())
         return what + QStringLiteral("it holds no readable footage at all");
     return what + QStringLiteral("it has footage from %1").arg(keys.join(QStringLiteral(", ")));
+}
+
+// The session the import makes: the day asked for, or the day the unset clock's footage is
+// filed under.
+Result<QDateTime> sessionDay(const Options &o, const import::RecordingDays &found,
+                             const QDateTime &now)
+{
+    if (o.day != kClockNotSet) {
+        const QDateTime day = o.date.startOfDay(Qt::LocalTime);
+        if (!found.days.contains(day))
+            return Failure{noFootageOn(day, o.folder, found)};
+        return day;
+    }
+    if (found.unsetClock.fileCount == 0)
+        return Failure{QStringLiteral("no footage in “%1” was recorded with an unset camera clock")
+                           .arg(o.folder)};
+    if (o.fileUnder == QLatin1String("today"))
+        return now.date().startOfDay(Qt::LocalTime);
+    return found.unsetClock.modificationDay.startOfDay(Qt::LocalTime);
 }
 
 // The colour of the session's clips that have none yet, saved with them; how many were saved.
@@ -416,92 +484,90 @@ qint64 analyseColour(Project *project, const QString &library, ModelContext &con
     return analysed;
 }
 
-QJsonValue importCommand(const Options &o, QTextStream &err)
+Result<QJsonValue> importCommand(const Options &o, QTextStream &err)
 {
-    const bool unsetClock = o.day == kClockNotSet;
-    const QDate date = unsetClock ? QDate() : dayOf(o.day);
-    requireFolder(o.folder);
-    const QString library = libraryFolder(o);
-    requireLibraryPlace(library);
-    QDateTime day = date.startOfDay(Qt::LocalTime);
+    if (const Result<> folder = requireFolder(o.folder); !folder.ok())
+        return Failure{folder.error()};
+    const Result<QString> library = libraryToWrite(o);
+    if (!library.ok())
+        return Failure{library.error()};
     // Looked at before the library is touched: a day without footage changes nothing.
     const QList<import::GoProClipGroup> groups = groupFootage(o.folder, err);
     const QDateTime now = QDateTime::currentDateTime();
-    const import::RecordingDays found = import::recordingDaysOf(groups, now);
-    if (unsetClock) {
-        if (found.unsetClock.fileCount == 0)
-            throw Failure(QStringLiteral("no footage in “%1” was recorded with an unset camera "
-                                         "clock")
-                              .arg(o.folder));
-        day = o.fileUnder == QLatin1String("today")
-                  ? now.date().startOfDay(Qt::LocalTime)
-                  : found.unsetClock.modificationDay.startOfDay(Qt::LocalTime);
-    } else if (!found.days.contains(day)) {
-        throw Failure(noFootageOn(day, o.folder, found));
-    }
+    const Result<QDateTime> day = sessionDay(o, import::recordingDaysOf(groups, now), now);
+    if (!day.ok())
+        return Failure{day.error()};
 
     // Taken before the store opens, so this import reads what the one before it wrote.
-    const LibraryLock lock = lockForImport(library, err);
-    auto container = openLibrary(library);
-    ModelContext *context = container->mainContext();
+    const Result<LibraryLock> lock = lockForImport(*library, err);
+    if (!lock.ok())
+        return Failure{lock.error()};
+    const auto container = ModelContainer::open(ProjectStore::storePath(*library));
+    if (!container.ok())
+        return Failure{container.error()};
+    ModelContext *context = container.value()->mainContext();
 
-    import::MediaImporter importer([groups](QUrl) { return alreadyGrouped(groups);
-});
-importer.setImportsProxies(!o.noProxies);
-importer.setImportsHiLights(!o.noHiLights);
-importer.setImportsUnsetClock(unsetClock);
-importer.setClock([now] { return now; });
-const import::ImportResult result = QCoro::waitFor(importer.importAndSave(
-    QUrl::fromLocalFile(o.folder), day, context, QUrl::fromLocalFile(library), !o.reference));
-if (!result.ok)
-    throw Failure(result.error);
-QJsonObject json{{QStringLiteral("session"), import::MediaImporter::folderName(day)},
-                 {QStringLiteral("importedClipCount"), result.importedClipCount}};
-if (!o.noColourAnalysis)
-    json.insert(QStringLiteral("colourAnalysedClipCount"),
-                analyseColour(result.project, library, *context, err));
-return json;
-} // namespace tarnwick::cli
+    import::MediaImporter importer(groupedAs(groups));
+    importer.setImportsProxies(!o.noProxies);
+    importer.setImportsHiLights(!o.noHiLights);
+    importer.setImportsUnsetClock(o.day == kClockNotSet);
+    importer.setClock([now] { return now; });
+    const import::ImportResult result = QCoro::waitFor(importer.importAndSave(
+        QUrl::fromLocalFile(o.folder), *day, context, QUrl::fromLocalFile(*library), !o.reference));
+    if (!result.ok)
+        return Failure{result.error};
+    QJsonObject json{{QStringLiteral("session"), import::MediaImporter::folderName(*day)},
+                     {QStringLiteral("importedClipCount"), result.importedClipCount}};
+    if (!o.noColourAnalysis)
+        json.insert(QStringLiteral("colourAnalysedClipCount"),
+                    analyseColour(result.project, *library, *context, err));
+    return QJsonValue(json);
+}
 
 // Every session it can read, written as it reads; each session or session's clips that cannot
 // be read is named on err, and makes the status 1.
-int listCommand(const Options &o, StandardOutput &out, QTextStream &err)
+Result<int> listCommand(const Options &o, StandardOutput &out, QTextStream &err)
 {
-    const QString library = libraryFolder(o);
-    requireLibrary(library);
-    const ListingResult result = writeSessionListing(library, out);
+    const Result<QString> library = libraryToRead(o);
+    if (!library.ok())
+        return Failure{library.error()};
+    const ListingResult result = writeSessionListing(*library, out);
     for (const QString &damage : result.damage)
         err << diagnostic(damage);
     err.flush();
-    if (!result.error.isEmpty())
-        throw Failure(result.error);
+    if (!result.read.ok())
+        return Failure{result.read.error()};
     return result.damage.isEmpty() ? 0 : 1;
 }
 
 // Status 1 when anything was found, with the report still on out.
-int checkCommand(const Options &o, StandardOutput &out, QTextStream &err)
+Result<int> checkCommand(const Options &o, StandardOutput &out, QTextStream &err)
 {
-    const QString library = libraryFolder(o);
-    requireLibrary(library);
-    const LibraryCheckResult result = checkLibrary(library, o.repair);
-    if (!result.error.isEmpty())
-        throw Failure(result.error);
-    out << QJsonDocument(result.report).toJson(QJsonDocument::Compact) << '\n';
+    const Result<QString> library = libraryToRead(o);
+    if (!library.ok())
+        return Failure{library.error()};
+    const Result<LibraryCheck> check = checkLibrary(*library, o.repair);
+    if (!check.ok())
+        return Failure{check.error()};
+    out << QJsonDocument(check->report).toJson(QJsonDocument::Compact) << '\n';
     out.flush();
-    err << result.summary << '\n';
+    err << check->summary << '\n';
     err.flush();
-    return result.clean ? 0 : 1;
+    return check->clean ? 0 : 1;
 }
 
 // Films written are listed on out as they are made; a film that could not be made is named on
 // err and makes the status 1.
-int exportCommand(const Options &o, StandardOutput &out, QTextStream &err)
+Result<int> exportCommand(const Options &o, StandardOutput &out, QTextStream &err)
 {
+    const Result<QString> library = libraryToRead(o);
+    if (!library.ok())
+        return Failure{library.error()};
+    if (const Result<> folder = requireFolder(o.out); !folder.ok())
+        return Failure{folder.error()};
     ExportCommandOptions options;
-    options.day = dayOf(o.day);
-    options.library = libraryFolder(o);
-    requireLibrary(options.library);
-    requireFolder(o.out);
+    options.day = o.date;
+    options.library = *library;
     options.out = QFileInfo(o.out).absoluteFilePath();
     options.students = o.students;
     options.wholeSession = o.wholeSession;
@@ -515,63 +581,80 @@ int exportCommand(const Options &o, StandardOutput &out, QTextStream &err)
     return result.failures.isEmpty() ? 0 : 1;
 }
 
-int runCommand(const Options &options, StandardOutput &out, QTextStream &err)
+// The commands that answer with one JSON document.
+Result<QJsonValue> documentCommand(const Options &o, QTextStream &err)
 {
-    if (options.command == QLatin1String("export"))
-        return exportCommand(options, out, err);
-    if (options.command == QLatin1String("check"))
-        return checkCommand(options, out, err);
-    if (options.command == QLatin1String("list"))
-        return listCommand(options, out, err);
-    QJsonValue json;
-    if (options.command == QLatin1String("group"))
-        json = groupCommand(options, err);
-    else if (options.command == QLatin1String("scan"))
-        json = scanCommand(options, err);
-    else
-        json = importCommand(options, err);
+    if (o.command == QLatin1String("group"))
+        return groupCommand(o, err);
+    if (o.command == QLatin1String("scan"))
+        return scanCommand(o, err);
+    return importCommand(o, err);
+}
+
+Result<int> runCommand(const Options &o, StandardOutput &out, QTextStream &err)
+{
+    if (o.command == QLatin1String("export"))
+        return exportCommand(o, out, err);
+    if (o.command == QLatin1String("check"))
+        return checkCommand(o, out, err);
+    if (o.command == QLatin1String("list"))
+        return listCommand(o, out, err);
+    const Result<QJsonValue> json = documentCommand(o, err);
+    if (!json.ok())
+        return Failure{json.error()};
     const QJsonDocument document =
-        json.isArray() ? QJsonDocument(json.toArray()) : QJsonDocument(json.toObject());
+        json->isArray() ? QJsonDocument(json->toArray()) : QJsonDocument(json->toObject());
     out << document.toJson(QJsonDocument::Compact) << '\n';
     return 0;
+}
+
+// The exit status of what the command line asks for.
+Result<int> perform(const Options &o, StandardOutput &out, QTextStream &err)
+{
+    if (o.request == Request::Run)
+        return runCommand(o, out, err);
+    if (o.request == Request::Help)
+        out << helpText();
+    else if (o.request == Request::CommandHelp)
+        out << commandHelpText(*commandSpec(o.command));
+    else
+        out << "tarnwick-cli " << buildinfo::version() << '\n';
+    return 0;
+}
+
+// A mistake in the command line, followed by the usage.
+int usageError(const QString &reason, QTextStream &err)
+{
+    err << diagnostic(reason) << usageText();
+    err.flush();
+    return 2;
+}
+
+int failed(const QString &reason, StandardOutput &out, QTextStream &err)
+{
+    // Whatever was written before stays: a listing stopped by a failure is incomplete.
+    out.flush();
+    err << diagnostic(reason);
+    err.flush();
+    return 1;
 }
 
 } // namespace
 
 int run(const QStringList &arguments, StandardOutput &out, QTextStream &err)
 {
-    int status = 0;
-    try {
-        Options options;
-        switch (parse(arguments, options)) {
-        case Request::Help:
-            out << helpText();
-            break;
-        case Request::CommandHelp:
-            out << commandHelpText(*commandSpec(options.command));
-            break;
-        case Request::Version:
-            out << "tarnwick-cli " << buildinfo::version() << '\n';
-            break;
-        case Request::Run:
-            status = runCommand(options, out, err);
-            break;
-        }
-    } catch (const Failure &failure) {
-        // Whatever was written before stays: a listing stopped by a failure is incomplete.
-        out.flush();
-        err << diagnostic(failure.text);
-        if (failure.usage)
-            err << usageText();
-        err.flush();
-        return failure.usage ? 2 : 1;
-    }
+    const Result<Options> options = parse(arguments);
+    if (!options.ok())
+        return usageError(options.error(), err);
+    const Result<int> status = perform(*options, out, err);
+    if (!status.ok())
+        return failed(status.error(), out, err);
     if (!out.flush()) {
         err << diagnostic(QStringLiteral("write error: ") + out.error());
         err.flush();
         return 1;
     }
-    return status;
+    return *status;
 }
 
 } // namespace tarnwick::cli

@@ -23,8 +23,8 @@ struct ExportCommandResult {
     QStringList failures; // a film that could not be made, with its reason
 };
 
-// The films of one session, made one after another; progress on err. Throws nothing; a session
-// or student that is not there is a failure of its own.
+// The films of one session, made one after another; progress on err. A session or student that
+// is not there is a failure of its own.
 ExportCommandResult exportFilms(const ExportCommandOptions &options, QTextStream &err);
 
 // Whether a command line runs a command that draws pictures (the overlays of export), and so

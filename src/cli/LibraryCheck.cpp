@@ -39,22 +39,19 @@ namespace {
 // Stored milliseconds become units of 1/600 s truncated: one unit and a millisecond of slack.
 constexpr qint64 kSlackMs = 3;
 
-class StoreError {
-public:
-    QString text;
-};
-
 // Runs a query, handing each row to the visitor.
-void query(sqlite3 *db, const char *sql, const std::function<void(const sqlite::Statement &)> &row)
+Result<> query(sqlite3 *db, const char *sql,
+               const std::function<void(const sqlite::Statement &)> &row)
 {
     sqlite::Statement statement(db, sql);
     if (!statement.isValid())
-        throw StoreError{statement.error()};
+        return Failure{statement.error()};
     int rc = SQLITE_ROW;
     while ((rc = statement.step()) == SQLITE_ROW)
         row(statement);
     if (rc != SQLITE_DONE)
-        throw StoreError{sqlite::errorMessage(db)};
+        return Failure{sqlite::errorMessage(db)};
+    return {};
 }
 
 // A stored value as it is, for the report.
@@ -168,7 +165,7 @@ class Checker {
 public:
     Checker(QString root, bool repair) : m_root(std::move(root)), m_repair(repair) {}
 
-    LibraryCheckResult run();
+    Result<LibraryCheck> run();
 
 private:
     // Where a path the store names lands on disk.
@@ -180,13 +177,16 @@ private:
     Placement place(const QString &stored, int depth) const;
     bool isBelowRoot(const QString &canonical) const;
 
-    void checkIntegrity();
+    // Every check in turn; a failure is the store's, which could not be read.
+    Result<> checkAll();
+    Result<> checkIntegrity();
     // Every row of the kind's table in id order.
-    void readRows(Entity::Kind kind, const std::function<void(const ReadRow &)> &visit);
-    void readSegments();
+    Result<> readRows(Entity::Kind kind, const std::function<void(const ReadRow &)> &visit);
+    Result<> readSegments();
     void checkSegmentFiles();
-    void checkClipsAndMarkers();
-    void checkSessionFolders();
+    Result<> checkClipsAndMarkers();
+    Result<> checkSessionFolders();
+    LibraryCheck report() const;
     void invalid(const char *table, qint64 id, const char *column, const QJsonValue &value,
                  const QString &problem);
     // A row holding a value of another type than its column's, as the application reads it.
@@ -212,38 +212,43 @@ private:
     int m_removed = 0;
 };
 
-LibraryCheckResult Checker::run()
+Result<LibraryCheck> Checker::run()
 {
-    LibraryCheckResult result;
     const QString storePath = ProjectStore::storePath(m_root);
     const QFileInfo store(storePath);
-    if (!store.exists() && !store.isSymLink()) {
-        result.error = QStringLiteral("There is no library in “%1”: “%2” is missing.")
-                           .arg(m_root, QLatin1String(ProjectStore::kStoreFileName));
-        return result;
-    }
+    if (!store.exists() && !store.isSymLink())
+        return Failure{QStringLiteral("There is no library in “%1”: “%2” is missing.")
+                           .arg(m_root, QLatin1String(ProjectStore::kStoreFileName))};
     Result<sqlite::Database> db = openStoreForReading(storePath);
-    if (!db.ok()) {
-        result.error = QStringLiteral("“%1” could not be opened: %2").arg(storePath, db.error());
-        return result;
-    }
+    if (!db.ok())
+        return Failure{QStringLiteral("“%1” could not be opened: %2").arg(storePath, db.error())};
     m_db = std::move(db).value();
     m_canonicalRoot = QFileInfo(m_root).canonicalFilePath();
-    try {
-        checkIntegrity();
-        // Libraries written before a column was added are checked unchanged, the column read
-        // as its default.
-        if (const Result<> viewed = viewAddedColumns(m_db.get(), EntityTables::all()); !viewed.ok())
-            throw StoreError{viewed.error()};
-        readSegments();
-        checkSegmentFiles();
-        checkClipsAndMarkers();
-        checkSessionFolders();
-    } catch (const StoreError &e) {
-        result.error = QStringLiteral("“%1” could not be read: %2").arg(storePath, e.text);
-        return result;
-    }
+    if (const Result<> checked = checkAll(); !checked.ok())
+        return Failure{
+            QStringLiteral("“%1” could not be read: %2").arg(storePath, checked.error())};
+    return report();
+}
 
+Result<> Checker::checkAll()
+{
+    if (const Result<> integrity = checkIntegrity(); !integrity.ok())
+        return integrity;
+    // Libraries written before a column was added are checked unchanged, the column read as
+    // its default.
+    if (const Result<> viewed = viewAddedColumns(m_db.get(), EntityTables::all()); !viewed.ok())
+        return viewed;
+    if (const Result<> segments = readSegments(); !segments.ok())
+        return segments;
+    checkSegmentFiles();
+    if (const Result<> clips = checkClipsAndMarkers(); !clips.ok())
+        return clips;
+    return checkSessionFolders();
+}
+
+LibraryCheck Checker::report() const
+{
+    LibraryCheck result;
     const bool storeOk = m_integrity == QJsonArray{QStringLiteral("ok")};
     result.clean = storeOk && m_missing.isEmpty() && m_changed.isEmpty() && m_invalid.isEmpty() &&
                    m_orphans.isEmpty() && m_temporary.isEmpty() && m_outside.isEmpty();
@@ -284,12 +289,15 @@ LibraryCheckResult Checker::run()
     return result;
 }
 
-void Checker::checkIntegrity()
+Result<> Checker::checkIntegrity()
 {
-    query(m_db.get(), "PRAGMA integrity_check",
-          [&](const sqlite::Statement &s) { m_integrity.append(s.text(0)); });
+    const Result<> integrity =
+        query(m_db.get(), "PRAGMA integrity_check",
+              [&](const sqlite::Statement &s) { m_integrity.append(s.text(0)); });
+    if (!integrity.ok())
+        return integrity;
     // Rows whose owner is gone: foreign keys are not enforced on every connection.
-    query(m_db.get(), "PRAGMA foreign_key_check", [&](const sqlite::Statement &s) {
+    return query(m_db.get(), "PRAGMA foreign_key_check", [&](const sqlite::Statement &s) {
         const QString table = s.text(0);
         const QString parent = s.text(2);
         invalid(table.toUtf8().constData(), s.int64(1), parent.toLower().toUtf8().constData(),
@@ -297,22 +305,22 @@ void Checker::checkIntegrity()
     });
 }
 
-void Checker::readRows(Entity::Kind kind, const std::function<void(const ReadRow &)> &visit)
+Result<> Checker::readRows(Entity::Kind kind, const std::function<void(const ReadRow &)> &visit)
 {
     const StoreTable &table = EntityTables::of(kind);
     const std::vector<const char *> names = table.columnNames();
     const QByteArray sql =
         table.selectSql() + " ORDER BY " + table.name + '.' + sqlName(table.columns[0].name);
-    query(m_db.get(), sql.constData(), [&](const sqlite::Statement &s) {
+    return query(m_db.get(), sql.constData(), [&](const sqlite::Statement &s) {
         StoredRow row(s, table.name, names);
         const std::vector<QVariant> values = table.read(row);
         visit(ReadRow{table, row, values, s});
     });
 }
 
-void Checker::readSegments()
+Result<> Checker::readSegments()
 {
-    readRows(Entity::Kind::Segment, [&](const ReadRow &stored) {
+    const Result<> read = readRows(Entity::Kind::Segment, [&](const ReadRow &stored) {
         SegmentRow row;
         row.id = stored.row.id();
         row.filePath = stored["filePath"].toString();
@@ -331,6 +339,8 @@ void Checker::readSegments()
         }
         m_segments.append(row);
     });
+    if (!read.ok())
+        return read;
     for (const SegmentRow &row : m_segments) {
         if (row.damaged)
             continue;
@@ -351,6 +361,7 @@ void Checker::readSegments()
             total = checkedSum(total, *length).value_or(std::numeric_limits<qint64>::max());
         }
     }
+    return {};
 }
 
 void Checker::checkSegmentFiles()
@@ -421,7 +432,7 @@ void Checker::checkSegmentFiles()
     }
 }
 
-void Checker::checkClipsAndMarkers()
+Result<> Checker::checkClipsAndMarkers()
 {
     const auto timescaleOk = [&](const char *table, qint64 id, const char *column,
                                  qint64 timescale) {
@@ -456,7 +467,7 @@ void Checker::checkClipsAndMarkers()
                         .arg(secondsText(ms), secondsText(length)));
     };
 
-    readRows(Entity::Kind::Clip, [&](const ReadRow &row) {
+    const Result<> clips = readRows(Entity::Kind::Clip, [&](const ReadRow &row) {
         if (!row.row.isValid()) {
             damaged(row);
             return;
@@ -478,7 +489,9 @@ void Checker::checkClipsAndMarkers()
             invalid("Clip", id, "trimOutSeconds", out,
                     QStringLiteral("the trim ends before it starts"));
     });
-    readRows(Entity::Kind::Marker, [&](const ReadRow &row) {
+    if (!clips.ok())
+        return clips;
+    return readRows(Entity::Kind::Marker, [&](const ReadRow &row) {
         if (!row.row.isValid()) {
             damaged(row);
             return;
@@ -491,17 +504,19 @@ void Checker::checkClipsAndMarkers()
     });
 }
 
-void Checker::checkSessionFolders()
+Result<> Checker::checkSessionFolders()
 {
     // The session folders: those the projects name and any other of the form yyyy-MM-dd.
     std::map<QString, std::optional<qint64>> folders; // the session naming it, if one does
-    readRows(Entity::Kind::Project, [&](const ReadRow &row) {
+    const Result<> sessions = readRows(Entity::Kind::Project, [&](const ReadRow &row) {
         const QString name = row["libraryPath"].toString();
         if (!row.row.isValid())
             damaged(row);
         if (!name.isEmpty())
             folders.emplace(name, row.row.id());
     });
+    if (!sessions.ok())
+        return sessions;
     static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     for (const QString &name : QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (day.match(name).hasMatch())
@@ -566,6 +581,7 @@ void Checker::checkSessionFolders()
             m_temporary.append(entry);
         }
     }
+    return {};
 }
 
 void Checker::invalid(const char *table, qint64 id, const char *column, const QJsonValue &value,
@@ -636,7 +652,7 @@ Checker::Placement Checker::place(const QString &stored, int depth) const
 
 } // namespace
 
-LibraryCheckResult checkLibrary(const QString &libraryRoot, bool repair)
+Result<LibraryCheck> checkLibrary(const QString &libraryRoot, bool repair)
 {
     return Checker(libraryRoot, repair).run();
 }

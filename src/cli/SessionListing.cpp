@@ -26,10 +26,6 @@ namespace tarnwick::cli {
 
 namespace {
 
-struct Failed {
-    QString text;
-};
-
 struct Session {
     qint64 id = 0;
     QDateTime date;
@@ -65,6 +61,28 @@ struct ClipText {
     QString colourParameters;
     std::vector<SegmentText> segments;
     std::vector<MarkerText> markers;
+};
+
+// One session's clips as read.
+struct SessionClips {
+    std::vector<ClipText> clips;
+    QHash<qint64, size_t> clipAt; // a clip's id → its place in clips
+    QString damage;               // the first row among them that cannot be read
+};
+
+// A column added after the first version, read as its default from a library older than it.
+struct AddedColumn {
+    const char *table;
+    const char *name;
+    const char *missing;
+};
+
+// In the order the listing selects them.
+const AddedColumn kAddedColumns[] = {
+    {"Segment", "proxyPath", "''"},      {"Segment", "cameraModel", "''"},
+    {"Segment", "cameraFirmware", "''"}, {"Segment", "cameraSerial", "''"},
+    {"Marker", "isFromCamera", "0"},     {"Clip", "colourMode", "'auto'"},
+    {"Clip", "colourStrength", "100"},   {"Clip", "colourParameters", "''"},
 };
 
 void appendChannels(QByteArray &out, const std::array<float, 3> &values)
@@ -126,14 +144,20 @@ template <typename Text> void appendList(QByteArray &out, const std::vector<Text
 class Listing {
 public:
     Listing(sqlite3 *db, StandardOutput &out) : m_db(db), m_out(out) {}
-    void run(const QString &library, ListingResult &result);
+    // A failure leaves on out what was listed before it.
+    Result<> run(const QString &library);
+    // Each session, or session's clips, that could not be read, in the order of their ids.
+    QStringList damage() const;
 
 private:
-    sqlite::Statement prepared(const QByteArray &sql);
-    void step(sqlite::Statement &s, int *rc) const;
-    std::vector<Session> readSessions(std::map<qint64, QString> &damage);
-    // The session's clips, or the first row among them that cannot be read.
-    QString readClips(qint64 session, std::vector<ClipText> &clips);
+    Result<> prepare(sqlite::Statement &into, const QByteArray &sql) const;
+    Result<QByteArray> selected(const AddedColumn &column) const;
+    Result<> prepareClipQueries();
+    Result<std::vector<Session>> readSessions();
+    Result<SessionClips> readClips(qint64 session);
+    Result<> readClipRows(SessionClips &read);
+    Result<> readSegments(SessionClips &read);
+    Result<> readMarkers(SessionClips &read);
     void appendSession(QByteArray &out, const Session &s, const std::vector<ClipText> &clips);
 
     sqlite3 *m_db;
@@ -141,19 +165,73 @@ private:
     sqlite::Statement m_clips;
     sqlite::Statement m_segments;
     sqlite::Statement m_markers;
+    std::map<qint64, QString> m_damage; // by the session's id
 };
 
-sqlite::Statement Listing::prepared(const QByteArray &sql)
+Result<> Listing::prepare(sqlite::Statement &into, const QByteArray &sql) const
 {
-    sqlite::Statement s(m_db, sql.constData());
-    if (!s.isValid())
-        throw Failed{s.error()};
-    return s;
+    into = sqlite::Statement(m_db, sql.constData());
+    if (!into.isValid())
+        return Failure{into.error()};
+    return {};
 }
 
-std::vector<Session> Listing::readSessions(std::map<qint64, QString> &damage)
+// The column itself, or its default where the store has not got it.
+Result<QByteArray> Listing::selected(const AddedColumn &column) const
 {
-    sqlite::Statement s = prepared("SELECT id, date, libraryPath, status, isArchived FROM Project");
+    sqlite::Statement count;
+    const Result<> prepared =
+        prepare(count, QByteArray("SELECT count(*) FROM pragma_table_info('") + column.table +
+                           "') WHERE name = '" + column.name + "'");
+    if (!prepared.ok())
+        return Failure{prepared.error()};
+    if (count.step() != SQLITE_ROW)
+        return Failure{sqlite::errorMessage(m_db)};
+    return count.int64(0) > 0 ? QByteArray(column.table) + '.' + column.name
+                              : QByteArray(column.missing);
+}
+
+Result<> Listing::prepareClipQueries()
+{
+    std::map<QByteArray, QByteArrayList> added; // by table, as selected
+    for (const AddedColumn &column : kAddedColumns) {
+        const Result<QByteArray> chosen = selected(column);
+        if (!chosen.ok())
+            return Failure{chosen.error()};
+        added[column.table] << *chosen;
+    }
+    const auto addedTo = [&](const char *table) { return added[table].join(", "); };
+    const Result<> clips =
+        prepare(m_clips, "SELECT id, title, studentName, trimInSeconds, trimInTimescale, "
+                         "trimOutSeconds, trimOutTimescale, watchState, \"order\", project, " +
+                             addedTo("Clip") + " FROM Clip WHERE project = ?1 ORDER BY id");
+    if (!clips.ok())
+        return clips;
+    const Result<> segments = prepare(
+        m_segments,
+        "SELECT Segment.id, Segment.filePath, Segment.recordingStart, Segment.recordingEnd, "
+        "Segment.chapterIndex, Segment.videoCodecType, Segment.audioSampleRate, "
+        "Segment.audioChannelCount, Segment.isCopied, Segment.clip, " +
+            addedTo("Segment") +
+            " FROM Segment JOIN Clip ON Segment.clip = Clip.id WHERE Clip.project = ?1 "
+            "ORDER BY Segment.id");
+    if (!segments.ok())
+        return segments;
+    return prepare(m_markers,
+                   "SELECT Marker.id, Marker.timecodeSeconds, Marker.timecodeTimescale, "
+                   "Marker.noteText, Marker.clip, " +
+                       addedTo("Marker") +
+                       " FROM Marker JOIN Clip ON Marker.clip = Clip.id WHERE Clip.project = ?1 "
+                       "ORDER BY Marker.id");
+}
+
+Result<std::vector<Session>> Listing::readSessions()
+{
+    sqlite::Statement s;
+    const Result<> prepared =
+        prepare(s, "SELECT id, date, libraryPath, status, isArchived FROM Project");
+    if (!prepared.ok())
+        return Failure{prepared.error()};
     std::vector<Session> sessions;
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
@@ -165,7 +243,7 @@ std::vector<Session> Listing::readSessions(std::map<qint64, QString> &damage)
         const QString status = row.text(3);
         session.archived = row.boolean(4);
         if (!row.isValid()) {
-            damage.emplace(row.id(), row.error());
+            m_damage.emplace(row.id(), row.error());
             continue;
         }
         session.status =
@@ -173,7 +251,7 @@ std::vector<Session> Listing::readSessions(std::map<qint64, QString> &damage)
         sessions.push_back(std::move(session));
     }
     if (rc != SQLITE_DONE)
-        throw Failed{sqlite::errorMessage(m_db)};
+        return Failure{sqlite::errorMessage(m_db)};
     std::stable_sort(sessions.begin(), sessions.end(), [](const Session &a, const Session &b) {
         if (a.date != b.date)
             return a.date > b.date;
@@ -182,7 +260,7 @@ std::vector<Session> Listing::readSessions(std::map<qint64, QString> &damage)
     return sessions;
 }
 
-QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
+Result<SessionClips> Listing::readClips(qint64 session)
 {
     for (sqlite::Statement *s : {&m_clips, &m_segments, &m_markers}) {
         s->reset();
@@ -192,7 +270,19 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
         for (sqlite::Statement *s : {&m_clips, &m_segments, &m_markers})
             s->reset();
     });
-    QHash<qint64, size_t> clipAt;
+    SessionClips read;
+    for (const auto part :
+         {&Listing::readClipRows, &Listing::readSegments, &Listing::readMarkers}) {
+        if (const Result<> done = (this->*part)(read); !done.ok())
+            return Failure{done.error()};
+        if (!read.damage.isEmpty())
+            return read;
+    }
+    return read;
+}
+
+Result<> Listing::readClipRows(SessionClips &read)
+{
     int rc;
     while ((rc = m_clips.step()) == SQLITE_ROW) {
         StoredRow row(m_clips, "Clip",
@@ -213,14 +303,21 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
         c.colourMode = row.text(10);
         c.colourStrength = row.integer(11);
         c.colourParameters = row.text(12);
-        if (!row.isValid())
-            return row.error();
-        clipAt.insert(c.id, clips.size());
-        clips.push_back(std::move(c));
+        if (!row.isValid()) {
+            read.damage = row.error();
+            return {};
+        }
+        read.clipAt.insert(c.id, read.clips.size());
+        read.clips.push_back(std::move(c));
     }
     if (rc != SQLITE_DONE)
-        throw Failed{sqlite::errorMessage(m_db)};
+        return Failure{sqlite::errorMessage(m_db)};
+    return {};
+}
 
+Result<> Listing::readSegments(SessionClips &read)
+{
+    int rc;
     while ((rc = m_segments.step()) == SQLITE_ROW) {
         StoredRow row(m_segments, "Segment",
                       {"id", "filePath", "recordingStart", "recordingEnd", "chapterIndex",
@@ -240,10 +337,12 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
         const QString cameraModel = row.text(11);
         const QString cameraFirmware = row.text(12);
         const QString cameraSerial = row.text(13);
-        if (!row.isValid())
-            return row.error();
-        const auto at = clip ? clipAt.constFind(*clip) : clipAt.constEnd();
-        if (at == clipAt.constEnd())
+        if (!row.isValid()) {
+            read.damage = row.error();
+            return {};
+        }
+        const auto at = clip ? read.clipAt.constFind(*clip) : read.clipAt.constEnd();
+        if (at == read.clipAt.constEnd())
             continue;
         SegmentText s;
         s.chapterIndex = chapter;
@@ -287,11 +386,16 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
         t += ",\"videoCodecType\":";
         appendJsonString(t, codec);
         t += '}';
-        clips[*at].segments.push_back(std::move(s));
+        read.clips[*at].segments.push_back(std::move(s));
     }
     if (rc != SQLITE_DONE)
-        throw Failed{sqlite::errorMessage(m_db)};
+        return Failure{sqlite::errorMessage(m_db)};
+    return {};
+}
 
+Result<> Listing::readMarkers(SessionClips &read)
+{
+    int rc;
     while ((rc = m_markers.step()) == SQLITE_ROW) {
         StoredRow row(
             m_markers, "Marker",
@@ -301,10 +405,12 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
         const QString note = row.text(3);
         const std::optional<qint64> clip = row.reference(4);
         const bool fromCamera = row.boolean(5);
-        if (!row.isValid())
-            return row.error();
-        const auto at = clip ? clipAt.constFind(*clip) : clipAt.constEnd();
-        if (at == clipAt.constEnd())
+        if (!row.isValid()) {
+            read.damage = row.error();
+            return {};
+        }
+        const auto at = clip ? read.clipAt.constFind(*clip) : read.clipAt.constEnd();
+        if (at == read.clipAt.constEnd())
             continue;
         MarkerText m;
         m.time = MediaTime::make(value, timescale);
@@ -316,10 +422,10 @@ QString Listing::readClips(qint64 session, std::vector<ClipText> &clips)
         m.text += ",\"timecode\":";
         appendTime(m.text, value, timescale);
         m.text += '}';
-        clips[*at].markers.push_back(std::move(m));
+        read.clips[*at].markers.push_back(std::move(m));
     }
     if (rc != SQLITE_DONE)
-        throw Failed{sqlite::errorMessage(m_db)};
+        return Failure{sqlite::errorMessage(m_db)};
     return {};
 }
 
@@ -366,48 +472,36 @@ void Listing::appendSession(QByteArray &out, const Session &s, const std::vector
     out += '}';
 }
 
-void Listing::run(const QString &library, ListingResult &result)
+QStringList Listing::damage() const
 {
-    std::map<qint64, QString> damage;
-    // Written once the listing is done, or as far as it got.
-    const auto report = qScopeGuard([&] {
-        for (const auto &entry : damage)
-            result.damage << entry.second;
-    });
-    // A library written before a column was added reads it as its default.
-    const auto column = [this](const char *table, const char *name, const char *missing) {
-        sqlite::Statement columns =
-            prepared(QByteArray("SELECT count(*) FROM pragma_table_info('") + table +
-                     "') WHERE name = '" + name + "'");
-        if (columns.step() != SQLITE_ROW)
-            throw Failed{sqlite::errorMessage(m_db)};
-        return columns.int64(0) > 0 ? QByteArray(table) + '.' + name : QByteArray(missing);
-    };
-    const QByteArray proxy = column("Segment", "proxyPath", "''");
-    const QByteArray camera = column("Segment", "cameraModel", "''") + ", " +
-                              column("Segment", "cameraFirmware", "''") + ", " +
-                              column("Segment", "cameraSerial", "''");
-    const QByteArray fromCamera = column("Marker", "isFromCamera", "0");
-    const QByteArray colour = column("Clip", "colourMode", "'auto'") + ", " +
-                              column("Clip", "colourStrength", "100") + ", " +
-                              column("Clip", "colourParameters", "''");
-    m_clips = prepared("SELECT id, title, studentName, trimInSeconds, trimInTimescale, "
-                       "trimOutSeconds, trimOutTimescale, watchState, \"order\", project, " +
-                       colour + " FROM Clip WHERE project = ?1 ORDER BY id");
-    m_segments = prepared(
-        "SELECT Segment.id, Segment.filePath, Segment.recordingStart, Segment.recordingEnd, "
-        "Segment.chapterIndex, Segment.videoCodecType, Segment.audioSampleRate, "
-        "Segment.audioChannelCount, Segment.isCopied, Segment.clip, " +
-        proxy + ", " + camera +
-        " FROM Segment JOIN Clip ON Segment.clip = Clip.id WHERE Clip.project = ?1 "
-        "ORDER BY Segment.id");
-    m_markers = prepared("SELECT Marker.id, Marker.timecodeSeconds, Marker.timecodeTimescale, "
-                         "Marker.noteText, Marker.clip, " +
-                         fromCamera +
-                         " FROM Marker JOIN Clip ON Marker.clip = Clip.id WHERE Clip.project = ?1 "
-                         "ORDER BY Marker.id");
+    QStringList lines;
+    for (const auto &entry : m_damage)
+        lines << entry.second;
+    return lines;
+}
 
-    const std::vector<Session> sessions = readSessions(damage);
+// The clips in the order the application shows them.
+void sortClips(std::vector<ClipText> &clips)
+{
+    for (ClipText &c : clips) {
+        std::stable_sort(c.segments.begin(), c.segments.end(),
+                         [](const SegmentText &a, const SegmentText &b) {
+                             return a.chapterIndex < b.chapterIndex;
+                         });
+        std::stable_sort(c.markers.begin(), c.markers.end(),
+                         [](const MarkerText &a, const MarkerText &b) { return a.time < b.time; });
+    }
+    std::stable_sort(clips.begin(), clips.end(),
+                     [](const ClipText &a, const ClipText &b) { return a.order < b.order; });
+}
+
+Result<> Listing::run(const QString &library)
+{
+    if (const Result<> prepared = prepareClipQueries(); !prepared.ok())
+        return prepared;
+    const Result<std::vector<Session>> sessions = readSessions();
+    if (!sessions.ok())
+        return Failure{sessions.error()};
     QByteArray text;
     {
         const QByteArray head =
@@ -417,39 +511,40 @@ void Listing::run(const QString &library, ListingResult &result)
         // Everything up to the sessions' opening bracket.
         text = head.left(head.size() - 2);
     }
-    std::vector<ClipText> clips;
-    for (size_t i = 0; i < sessions.size() && !m_out.hasFailed(); ++i) {
-        const Session &s = sessions[i];
-        clips.clear();
-        const QString problem = readClips(s.id, clips);
-        if (!problem.isEmpty()) {
+    for (size_t i = 0; i < sessions->size() && !m_out.hasFailed(); ++i) {
+        const Session &s = (*sessions)[i];
+        Result<SessionClips> read = readClips(s.id);
+        if (!read.ok())
+            return Failure{read.error()};
+        if (!read->damage.isEmpty()) {
             // As the application shows it: the session is there, its clips cannot be read.
-            clips.clear();
-            damage.emplace(s.id, QStringLiteral("the clips of the session “%1” (id %2) are left "
-                                                "out: %3")
-                                     .arg(s.libraryPath)
-                                     .arg(s.id)
-                                     .arg(problem));
+            read->clips.clear();
+            m_damage.emplace(s.id, QStringLiteral("the clips of the session “%1” (id %2) are "
+                                                  "left out: %3")
+                                       .arg(s.libraryPath)
+                                       .arg(s.id)
+                                       .arg(read->damage));
         }
-        for (ClipText &c : clips) {
-            std::stable_sort(c.segments.begin(), c.segments.end(),
-                             [](const SegmentText &a, const SegmentText &b) {
-                                 return a.chapterIndex < b.chapterIndex;
-                             });
-            std::stable_sort(
-                c.markers.begin(), c.markers.end(),
-                [](const MarkerText &a, const MarkerText &b) { return a.time < b.time; });
-        }
-        std::stable_sort(clips.begin(), clips.end(),
-                         [](const ClipText &a, const ClipText &b) { return a.order < b.order; });
+        sortClips(read->clips);
         if (i > 0)
             text += ',';
-        appendSession(text, s, clips);
+        appendSession(text, s, read->clips);
         m_out.write(text);
         text.resize(0);
     }
     text += "]}\n";
     m_out.write(text);
+    return {};
+}
+
+// All of it from one moment of the file.
+Result<> listInOneTransaction(sqlite3 *db, Listing &listing, const QString &library)
+{
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Failure{sqlite::errorMessage(db)};
+    const Result<> listed = listing.run(library);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return listed;
 }
 
 } // namespace
@@ -461,24 +556,21 @@ ListingResult writeSessionListing(const QString &library, StandardOutput &out)
     // The checks of the application's own opening: a link, another program's file, a newer
     // version are refused before anything is read.
     if (const auto opened = SqliteStore::open(storePath, StoreAccess::ReadOnly); !opened.ok()) {
-        result.error = storeOpenFailure(storePath, opened.error()).message;
+        result.read = storeOpenFailure(storePath, opened.error());
         return result;
     }
     Result<sqlite::Database> readable = openStoreForReading(storePath);
     if (!readable.ok()) {
-        result.error = storeOpenFailure(storePath, readable.error()).message;
+        result.read = storeOpenFailure(storePath, readable.error());
         return result;
     }
-    sqlite::Database db = std::move(readable).value();
-    try {
-        if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw Failed{sqlite::errorMessage(db.get())};
-        const auto end =
-            qScopeGuard([&] { sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr); });
-        Listing(db.get(), out).run(library, result);
-    } catch (const Failed &failure) {
-        result.error = QStringLiteral("“%1” could not be read: %2").arg(storePath, failure.text);
-    }
+    const sqlite::Database db = std::move(readable).value();
+    Listing listing(db.get(), out);
+    const Result<> listed = listInOneTransaction(db.get(), listing, library);
+    result.damage = listing.damage();
+    if (!listed.ok())
+        result.read =
+            Failure{QStringLiteral("“%1” could not be read: %2").arg(storePath, listed.error())};
     return result;
 }
 

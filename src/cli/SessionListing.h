@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/StandardOutput.h"
+#include "model/Result.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,8 +12,8 @@ struct ListingResult {
     // Each session, or session's clips, that could not be read, in the order of the sessions'
     // ids: left out of the listing, or listed without clips.
     QStringList damage;
-    // Set when the store could not be opened or read; the listing on out is then incomplete.
-    QString error;
+    // A failure: the store could not be opened or read, and the listing on out is incomplete.
+    Result<> read;
 };
 
 // The library's sessions newest first as JSON, written session by session as they are read,

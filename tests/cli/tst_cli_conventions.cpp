@@ -1,4 +1,6 @@
 #include "CliRunner.h"
+#include "DamagedStore.h"
+#include "ResultChecks.h"
 #include "SmallLibrary.h"
 
 #include <QFile>
@@ -56,6 +58,7 @@ class TestCliConventions : public QObject {
 
     QTemporaryDir m_dir;
     QString m_library;
+    QString m_damaged; // a library whose store cannot be read midway
     QString m_file;
 
 private Q_SLOTS:
@@ -65,6 +68,14 @@ private Q_SLOTS:
         m_library = m_dir.filePath(QStringLiteral("library"));
         const QString failure = writeSmallLibrary(m_library);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_damaged = m_dir.filePath(QStringLiteral("damaged"));
+        const QString damagedFailure = writeSmallLibrary(m_damaged);
+        QVERIFY2(damagedFailure.isEmpty(), qPrintable(damagedFailure));
+        // Session 5 is listed after others, and the check reads clips after its first findings.
+        QVERIFY_OK(breakLongValue(tarnwick::ProjectStore::storePath(m_damaged),
+                                  "INSERT INTO Clip(id, title, project) "
+                                  "VALUES (50, printf('%.*c', 40000, 'x'), 5);",
+                                  "Clip"));
         m_file = m_dir.filePath(QStringLiteral("a-file"));
         QFile file(m_file);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -117,6 +128,15 @@ private Q_SLOTS:
             << QStringLiteral("tarnwick-cli: there is no folder “%1” to create the library "
                               "“library” in")
                    .arg(m_dir.filePath(QStringLiteral("no/such")));
+        const QString unreadable =
+            QStringLiteral("tarnwick-cli: “%1” could not be read: database disk image is malformed")
+                .arg(tarnwick::ProjectStore::storePath(m_damaged));
+        QTest::newRow("check of a store damaged on disk")
+            << QStringList{"check", "--library", m_damaged} << pipe << 1 << unreadable;
+        // The store's failure is the one named, not the write error it met as well.
+        QTest::newRow("list of a store damaged on disk to /dev/full")
+            << QStringList{"list", "--library", m_damaged} << int(Output::DevFull) << 1
+            << unreadable;
         QTest::newRow("list to /dev/full")
             << QStringList{"list", "--library", m_library} << int(Output::DevFull) << 1
             << "tarnwick-cli: write error: No space left on device";

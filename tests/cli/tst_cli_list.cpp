@@ -1,4 +1,6 @@
 #include "CliRunner.h"
+#include "DamagedStore.h"
+#include "ResultChecks.h"
 #include "SmallLibrary.h"
 
 #include <sqlite3.h>
@@ -93,6 +95,45 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(QString::fromUtf8(r.err), message + QLatin1Char('\n'));
         QCOMPARE(r.out, QJsonDocument(expected).toJson(QJsonDocument::Compact) + '\n');
+    }
+
+    // A store that cannot be read midway: the sessions listed before stay on standard output,
+    // the damage found before is named, then the failure; the status is 1.
+    void failureMidwayKeepsWhatWasListed()
+    {
+        const QString library = m_dir.filePath(QStringLiteral("damaged midway"));
+        const QString failure = writeSmallLibrary(library);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QString store = tarnwick::ProjectStore::storePath(library);
+        // Listed newest first: 2, 3 (left out), 7, then 5, whose clips cannot be read.
+        QVERIFY_OK(breakLongValue(store,
+                                  "UPDATE Project SET isArchived = 'yes' WHERE id = 3;"
+                                  "INSERT INTO Clip(id, title, project) "
+                                  "VALUES (50, printf('%.*c', 40000, 'x'), 5);",
+                                  "Clip"));
+
+        QJsonObject expected = QJsonDocument::fromJson(smallLibraryListing(library)).object();
+        QJsonArray listed;
+        for (const QJsonValue &s : expected[QStringLiteral("sessions")].toArray()) {
+            const qint64 id = s[QStringLiteral("id")].toInteger();
+            if (id == 5)
+                break;
+            if (id != 3)
+                listed.append(s);
+        }
+        expected[QStringLiteral("sessions")] = listed;
+        QByteArray partial = QJsonDocument(expected).toJson(QJsonDocument::Compact);
+        partial.chop(2); // the listing stops before its closing "]}"
+
+        const CliRun r = runCli({QStringLiteral("list"), QStringLiteral("--library"), library});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(r.err),
+                 QStringLiteral("tarnwick-cli: The Project with id 3 is damaged: its field "
+                                "“isArchived” holds text where a whole number belongs.\n"
+                                "tarnwick-cli: “%1” could not be read: database disk image is "
+                                "malformed\n")
+                     .arg(store));
+        QCOMPARE(r.out, partial);
     }
 };
 
