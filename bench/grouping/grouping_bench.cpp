@@ -29,7 +29,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::bench;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 using namespace tarnwick;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 
 namespace {
 

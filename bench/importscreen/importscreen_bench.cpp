@@ -51,7 +51,7 @@
 using namespace tarnwick;
 using namespace tarnwick::bench;
 using namespace tarnwick::appsetup;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 using namespace tarnwick::services;
 using namespace tarnwick::window;
 

@@ -35,7 +35,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::appsetup;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 using namespace tarnwick::services;
 using namespace tarnwick::shell;
 using namespace tarnwick::window;

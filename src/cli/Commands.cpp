@@ -313,8 +313,8 @@ Result<QString> libraryToWrite(const Options &o)
     return library;
 }
 
-void reportSkipped(const QUrl &root, const QList<import::GoProClipGroup> &groups,
-                   const import::GoProGrouper::SkipReasons &reasons, QTextStream &err)
+void reportSkipped(const QUrl &root, const QList<importing::GoProClipGroup> &groups,
+                   const importing::GoProGrouper::SkipReasons &reasons, QTextStream &err)
 {
     const QStringList lines = skippedFileLines(root, groups, reasons);
     for (const QString &line : lines)
@@ -323,13 +323,13 @@ void reportSkipped(const QUrl &root, const QList<import::GoProClipGroup> &groups
 }
 
 // Groups the footage below the folder, naming on standard error each file it left out.
-QList<import::GoProClipGroup> groupFootage(const QString &folder, QTextStream &err)
+QList<importing::GoProClipGroup> groupFootage(const QString &folder, QTextStream &err)
 {
     const QUrl root = QUrl::fromLocalFile(folder);
-    const auto reasons = std::make_shared<import::GoProGrouper::SkipReasons>();
-    QCoro::Task<QList<import::GoProClipGroup>> grouping =
-        import::GoProGrouper::groupClips(root, {}, reasons);
-    const QList<import::GoProClipGroup> groups = QCoro::waitFor(std::move(grouping));
+    const auto reasons = std::make_shared<importing::GoProGrouper::SkipReasons>();
+    QCoro::Task<QList<importing::GoProClipGroup>> grouping =
+        importing::GoProGrouper::groupClips(root, {}, reasons);
+    const QList<importing::GoProClipGroup> groups = QCoro::waitFor(std::move(grouping));
     reportSkipped(root, groups, *reasons, err);
     return groups;
 }
@@ -341,24 +341,25 @@ Result<QJsonValue> groupCommand(const Options &o, QTextStream &err)
     return QJsonValue(groupsJson(groupFootage(o.folder, err)));
 }
 
-QCoro::Task<QList<import::GoProClipGroup>> alreadyGrouped(QList<import::GoProClipGroup> groups)
+QCoro::Task<QList<importing::GoProClipGroup>>
+alreadyGrouped(QList<importing::GoProClipGroup> groups)
 {
     co_return groups;
 }
 
 // A grouping that answers with the groups already made, whatever folder it is asked about.
-auto groupedAs(const QList<import::GoProClipGroup> &groups)
+auto groupedAs(const QList<importing::GoProClipGroup> &groups)
 {
     return [groups](QUrl) { return alreadyGrouped(groups); };
 }
 
-QJsonValue scanJson(const import::SourceScanner &scanner)
+QJsonValue scanJson(const importing::SourceScanner &scanner)
 {
     QJsonArray days;
     const QMap<QDateTime, qint64> sizes = scanner.sizes();
     const QMap<QDateTime, qint64> proxySizes = scanner.proxySizes();
     for (const QDateTime &day : scanner.availableDates()) {
-        QJsonObject entry{{QStringLiteral("day"), import::dayKey(day)},
+        QJsonObject entry{{QStringLiteral("day"), importing::dayKey(day)},
                           {QStringLiteral("bytes"), sizes.value(day)},
                           {QStringLiteral("proxyBytes"), proxySizes.value(day)}};
         QJsonArray cameras;
@@ -369,26 +370,27 @@ QJsonValue scanJson(const import::SourceScanner &scanner)
         days.append(entry);
     }
     if (scanner.hasUnsetClock())
-        days.append(QJsonObject{
-            {QStringLiteral("day"), kClockNotSet},
-            {QStringLiteral("clockUnset"), true},
-            {QStringLiteral("files"), scanner.unsetClockFileCount()},
-            {QStringLiteral("bytes"), scanner.unsetClockSize()},
-            {QStringLiteral("proxyBytes"), scanner.unsetClockProxySize()},
-            {QStringLiteral("modifiedDay"), import::dayKey(scanner.unsetClockModificationDay())}});
+        days.append(QJsonObject{{QStringLiteral("day"), kClockNotSet},
+                                {QStringLiteral("clockUnset"), true},
+                                {QStringLiteral("files"), scanner.unsetClockFileCount()},
+                                {QStringLiteral("bytes"), scanner.unsetClockSize()},
+                                {QStringLiteral("proxyBytes"), scanner.unsetClockProxySize()},
+                                {QStringLiteral("modifiedDay"),
+                                 importing::dayKey(scanner.unsetClockModificationDay())}});
     const QDateTime selected = scanner.selectedDate();
     return QJsonObject{{QStringLiteral("days"), days},
-                       {QStringLiteral("selectedDay"),
-                        selected.isValid() ? QJsonValue(import::dayKey(selected)) : QJsonValue()}};
+                       {QStringLiteral("selectedDay"), selected.isValid()
+                                                           ? QJsonValue(importing::dayKey(selected))
+                                                           : QJsonValue()}};
 }
 
 Result<QJsonValue> scanCommand(const Options &o, QTextStream &err)
 {
     if (const Result<> folder = requireFolder(o.folder); !folder.ok())
         return Failure{folder.error()};
-    import::SourceScanner scanner(groupedAs(groupFootage(o.folder, err)));
+    importing::SourceScanner scanner(groupedAs(groupFootage(o.folder, err)));
     QEventLoop loop;
-    QObject::connect(&scanner, &import::SourceScanner::isScanningChanged, &loop, [&] {
+    QObject::connect(&scanner, &importing::SourceScanner::isScanningChanged, &loop, [&] {
         if (!scanner.isScanning())
             loop.quit();
     });
@@ -417,13 +419,14 @@ Result<LibraryLock> lockForImport(const QString &library, QTextStream &err)
 }
 
 // The days of the footage, for a day that has none.
-QString noFootageOn(const QDateTime &day, const QString &folder, const import::RecordingDays &found)
+QString noFootageOn(const QDateTime &day, const QString &folder,
+                    const importing::RecordingDays &found)
 {
     QStringList keys;
     for (const QDateTime &d : found.days)
-        keys << import::dayKey(d);
-    const QString what =
-        QStringLiteral("no footage was recorded on %1 in “%2”; ").arg(import::dayKey(day), folder);
+        keys << importing::dayKey(d);
+    const QString what = QStringLiteral("no footage was recorded on %1 in “%2”; ")
+                             .arg(importing::dayKey(day), folder);
     if (keys.isEmpty())
         return what + QStringLiteral("it holds no readable footage at all");
     return what + QStringLiteral("it has footage from %1").arg(keys.join(QStringLiteral(", ")));
@@ -431,7 +434,7 @@ QString noFootageOn(const QDateTime &day, const QString &folder, const import::R
 
 // The session the import makes: the day asked for, or the day the unset clock's footage is
 // filed under.
-Result<QDateTime> sessionDay(const Options &o, const import::RecordingDays &found,
+Result<QDateTime> sessionDay(const Options &o, const importing::RecordingDays &found,
                              const QDateTime &now)
 {
     if (o.day != kClockNotSet) {
@@ -492,9 +495,9 @@ Result<QJsonValue> importCommand(const Options &o, QTextStream &err)
     if (!library.ok())
         return Failure{library.error()};
     // Looked at before the library is touched: a day without footage changes nothing.
-    const QList<import::GoProClipGroup> groups = groupFootage(o.folder, err);
+    const QList<importing::GoProClipGroup> groups = groupFootage(o.folder, err);
     const QDateTime now = QDateTime::currentDateTime();
-    const Result<QDateTime> day = sessionDay(o, import::recordingDaysOf(groups, now), now);
+    const Result<QDateTime> day = sessionDay(o, importing::recordingDaysOf(groups, now), now);
     if (!day.ok())
         return Failure{day.error()};
 
@@ -507,16 +510,16 @@ Result<QJsonValue> importCommand(const Options &o, QTextStream &err)
         return Failure{container.error()};
     ModelContext *context = container.value()->mainContext();
 
-    import::MediaImporter importer(groupedAs(groups));
+    importing::MediaImporter importer(groupedAs(groups));
     importer.setImportsProxies(!o.noProxies);
     importer.setImportsHiLights(!o.noHiLights);
     importer.setImportsUnsetClock(o.day == kClockNotSet);
     importer.setClock([now] { return now; });
-    const import::ImportResult result = QCoro::waitFor(importer.importAndSave(
+    const importing::ImportResult result = QCoro::waitFor(importer.importAndSave(
         QUrl::fromLocalFile(o.folder), *day, context, QUrl::fromLocalFile(*library), !o.reference));
     if (!result.ok)
         return Failure{result.error};
-    QJsonObject json{{QStringLiteral("session"), import::MediaImporter::folderName(*day)},
+    QJsonObject json{{QStringLiteral("session"), importing::MediaImporter::folderName(*day)},
                      {QStringLiteral("importedClipCount"), result.importedClipCount}};
     if (!o.noColourAnalysis)
         json.insert(QStringLiteral("colourAnalysedClipCount"),

@@ -559,20 +559,20 @@ Result<> Checker::checkSessionFolders()
         QList<std::pair<QJsonObject, QByteArray>> temporary; // entry, full path
         for (const FileEntry &file : files) {
             const QByteArray relative = QFile::encodeName(name) + '/' + file.relative;
-            const QJsonObject entry{{QStringLiteral("path"), import::displayPath(relative)},
+            const QJsonObject entry{{QStringLiteral("path"), importing::displayPath(relative)},
                                     {QStringLiteral("bytes"), file.bytes}};
             // Copies write their temporary files beside their final names only.
             if (!file.relative.contains('/') &&
-                import::isTemporaryFileName(QFile::decodeName(file.relative)))
+                importing::isTemporaryFileName(QFile::decodeName(file.relative)))
                 temporary.append({entry, QFile::encodeName(folder) + '/' + file.relative});
-            else if (!import::isKeptByQt(relative) ||
+            else if (!importing::isKeptByQt(relative) ||
                      (!named.contains(QFile::decodeName(relative)) &&
                       !isThumbnail(QFile::decodeName(relative))))
                 m_orphans.append(entry);
         }
         // Only files no running copy holds go; the report tells which did.
         if (m_repair && !temporary.isEmpty())
-            m_removed += import::removeStaleTemporaryFiles(folder);
+            m_removed += importing::removeStaleTemporaryFiles(folder);
         for (auto &[entry, path] : temporary) {
             if (m_repair) {
                 struct stat status {};

@@ -35,14 +35,14 @@ QString timestampJson(const QDateTime &time)
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
-QJsonArray groupsJson(const QList<import::GoProClipGroup> &groups)
+QJsonArray groupsJson(const QList<importing::GoProClipGroup> &groups)
 {
     QJsonArray list;
-    for (const import::GoProClipGroup &group : groups) {
+    for (const importing::GoProClipGroup &group : groups) {
         QJsonArray chapters;
-        for (const import::ChapterFile &c : group.chapters) {
+        for (const importing::ChapterFile &c : group.chapters) {
             QJsonObject chapter{
-                {QStringLiteral("path"), import::displayPath(c.url)},
+                {QStringLiteral("path"), importing::displayPath(c.url)},
                 {QStringLiteral("chapterIndex"), c.chapterIndex},
                 {QStringLiteral("clipNumber"), c.clipNumber},
                 {QStringLiteral("recordingStart"), timestampJson(c.recordingStart)},
@@ -52,7 +52,7 @@ QJsonArray groupsJson(const QList<import::GoProClipGroup> &groups)
                 {QStringLiteral("audioChannelCount"), c.audioChannelCount},
             };
             if (!c.proxyUrl.isEmpty()) {
-                chapter.insert(QStringLiteral("proxyPath"), import::displayPath(c.proxyUrl));
+                chapter.insert(QStringLiteral("proxyPath"), importing::displayPath(c.proxyUrl));
                 chapter.insert(QStringLiteral("proxyBytes"), c.proxyFileSize);
             }
             chapter.insert(QStringLiteral("hiLights"), secondsJson(c.hiLightMilliseconds));
@@ -66,7 +66,7 @@ QJsonArray groupsJson(const QList<import::GoProClipGroup> &groups)
         list.append(QJsonObject{
             {QStringLiteral("clipNumber"), group.clipNumber},
             {QStringLiteral("chapters"), chapters},
-            {QStringLiteral("hiLights"), secondsJson(import::clipHiLightMilliseconds(group))}});
+            {QStringLiteral("hiLights"), secondsJson(importing::clipHiLightMilliseconds(group))}});
     }
     return list;
 }

@@ -11,7 +11,7 @@
 namespace tarnwick::cli {
 
 QString timestampJson(const QDateTime &time);
-QJsonArray groupsJson(const QList<import::GoProClipGroup> &groups);
+QJsonArray groupsJson(const QList<importing::GoProClipGroup> &groups);
 // A camera's model, firmware and serial, each only where the file names it.
 QJsonObject cameraJson(const media::CameraIdentity &camera);
 

@@ -19,7 +19,7 @@ namespace {
 // and reading it again would only repeat FFmpeg's messages.
 QString reasonSkipped(const QUrl &file)
 {
-    const QByteArray path = import::nativePathOf(file);
+    const QByteArray path = importing::nativePathOf(file);
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return QStringLiteral("cannot be opened: %1")
@@ -34,29 +34,29 @@ QString reasonSkipped(const QUrl &file)
 
 QString nameBelow(const QUrl &root, const QUrl &file)
 {
-    QByteArray base = import::nativePathOf(root);
+    QByteArray base = importing::nativePathOf(root);
     if (!base.endsWith('/'))
         base += '/';
-    QByteArray path = import::nativePathOf(file);
+    QByteArray path = importing::nativePathOf(file);
     if (path.startsWith(base))
         path.remove(0, base.size());
-    return import::displayPath(path);
+    return importing::displayPath(path);
 }
 
 } // namespace
 
-QStringList skippedFileLines(const QUrl &root, const QList<import::GoProClipGroup> &groups,
-                             const import::GoProGrouper::SkipReasons &reasons)
+QStringList skippedFileLines(const QUrl &root, const QList<importing::GoProClipGroup> &groups,
+                             const importing::GoProGrouper::SkipReasons &reasons)
 {
     QSet<QByteArray> grouped;
-    for (const import::GoProClipGroup &group : groups)
-        for (const import::ChapterFile &chapter : group.chapters)
-            grouped.insert(import::nativePathOf(chapter.url));
+    for (const importing::GoProClipGroup &group : groups)
+        for (const importing::ChapterFile &chapter : group.chapters)
+            grouped.insert(importing::nativePathOf(chapter.url));
     QStringList lines;
-    for (const QUrl &file : import::GoProGrouper::enumerateMP4Files(root)) {
-        if (grouped.contains(import::nativePathOf(file)))
+    for (const QUrl &file : importing::GoProGrouper::enumerateMP4Files(root)) {
+        if (grouped.contains(importing::nativePathOf(file)))
             continue;
-        const QString given = reasons.value(import::nativePathOf(file));
+        const QString given = reasons.value(importing::nativePathOf(file));
         lines << QStringLiteral("skipped %1: %2")
                      .arg(nameBelow(root, file), given.isEmpty() ? reasonSkipped(file) : given);
     }

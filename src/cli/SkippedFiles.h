@@ -11,7 +11,7 @@ namespace tarnwick::cli {
 
 // The files below root that the grouping left out, each as "skipped NAME: reason" with its
 // name relative to root; the grouping's own reason where it gave one.
-QStringList skippedFileLines(const QUrl &root, const QList<import::GoProClipGroup> &groups,
-                             const import::GoProGrouper::SkipReasons &reasons = {});
+QStringList skippedFileLines(const QUrl &root, const QList<importing::GoProClipGroup> &groups,
+                             const importing::GoProGrouper::SkipReasons &reasons = {});
 
 } // namespace tarnwick::cli

@@ -2,7 +2,7 @@
 
 #include "media/CameraBoxes.h"
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 namespace {
 
@@ -82,4 +82,4 @@ GoProClipGroup redatedTo(const GoProClipGroup &clip, const QDate &day)
     return moved;
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -10,7 +10,7 @@
 #include <QDateTime>
 #include <QList>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // Whether the camera clock behind a chapter was not set: it claims one of the default dates
 // cameras restart at (1 January 2015 or 2016), a day before its model went on sale, or a
@@ -31,4 +31,4 @@ QDate unsetClockFilingDay(const QList<GoProClipGroup> &unsetClips, UnsetClockFil
 // modification time less its length where that lies on the day, else at its own time of day.
 GoProClipGroup redatedTo(const GoProClipGroup &clip, const QDate &day);
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // One recognised video file of a folder tree.
 struct ChapterFile {
@@ -45,4 +45,4 @@ struct GoProClipGroup {
     QList<ChapterFile> chapters;
 };
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -4,7 +4,7 @@
 
 #include <QSet>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 namespace {
 
@@ -65,4 +65,4 @@ QList<QList<CopyNames>> planCopyNames(const QList<GoProClipGroup> &groups)
     return plan;
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // The names a chapter's copy and its proxy's take in the session folder.
 struct CopyNames {
@@ -22,4 +22,4 @@ struct CopyNames {
 // stays recognisable. Thumbnails follow the chapter's name and need no plan.
 QList<QList<CopyNames>> planCopyNames(const QList<GoProClipGroup> &groups);
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

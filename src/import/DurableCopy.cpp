@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 namespace {
 
@@ -435,4 +435,4 @@ void removeFileQuietly(const QString &path)
         syncFolder(dir.get());
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

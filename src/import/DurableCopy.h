@@ -8,7 +8,7 @@
 #include <atomic>
 #include <functional>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // One file copied into a folder under its final name, on the calling thread (a worker).
 struct DurableCopyRequest {
@@ -64,4 +64,4 @@ Result<> makeFolderDurably(const QString &folder);
 // Removes a file and syncs its folder; failures are ignored.
 void removeFileQuietly(const QString &path);
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

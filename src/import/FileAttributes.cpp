@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 namespace {
 
@@ -37,4 +37,4 @@ FileAttributes readFileAttributes(const QByteArray &path)
     return attributes;
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

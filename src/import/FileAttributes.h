@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // What the file system says about a file; invalid times where it keeps none.
 struct FileAttributes {
@@ -19,4 +19,4 @@ FileAttributes readFileAttributes(const QString &path);
 // The same for a path's exact bytes, which need not be UTF-8.
 FileAttributes readFileAttributes(const QByteArray &path);
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

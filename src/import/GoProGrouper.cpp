@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 namespace {
 
@@ -262,4 +262,4 @@ QCoro::Task<QList<GoProClipGroup>> GoProGrouper::groupClips(QUrl root, Cancellat
     co_return groupChapters(goProChapters, otherChapters);
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

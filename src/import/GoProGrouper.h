@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // Turns a folder tree of MP4 files into logical clips: GoPro chapters by their names, other
 // files by the gaps between their recordings. Keeps no state; every call reads the tree anew.
@@ -59,4 +59,4 @@ public:
     static QString fourCCToString(quint32 code);
 };
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <map>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 std::optional<GoProName> parseGoProName(const QString &fileName)
 {
@@ -325,4 +325,4 @@ QList<GoProClipGroup> groupChapters(const QList<ChapterFile> &goProChapters,
     return groups + splitOff;
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // Chapter index and clip number read from a camera file name such as GX020042.MP4.
 struct GoProName {
@@ -85,4 +85,4 @@ QList<qint64> clipHiLightMilliseconds(const GoProClipGroup &group);
 QList<GoProClipGroup> groupChapters(const QList<ChapterFile> &goProChapters,
                                     const QList<ChapterFile> &otherChapters);
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 namespace {
 
@@ -122,4 +122,4 @@ void GoProGrouper::attachCompanions(QList<ChapterFile> &chapters)
     }
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

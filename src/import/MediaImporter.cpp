@@ -27,7 +27,7 @@
 #include <cstring>
 #include <limits>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 namespace {
 
@@ -637,4 +637,4 @@ QCoro::Task<std::optional<ImportResult>> MediaImporter::importClip(Run &run,
     co_return std::nullopt;
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -22,7 +22,7 @@ class ModelContext;
 class Project;
 } // namespace tarnwick
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 struct CopyNames;
 
@@ -192,4 +192,4 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelled;
 };
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

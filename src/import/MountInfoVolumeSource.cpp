@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 std::unique_ptr<VolumeEventSource> createSystemVolumeEventSource()
 {
@@ -81,4 +81,4 @@ QList<QUrl> MountInfoVolumeSource::mountedVolumes() const
     return roots;
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -5,7 +5,7 @@
 
 #include <QSocketNotifier>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // Linux: the kernel flags /proc/self/mountinfo with POLLPRI whenever the mount table of this
 // process changes; each flag is answered by reading the table again and comparing it with
@@ -32,4 +32,4 @@ private:
     QList<MountEntry> m_table;
 };
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 namespace {
 
@@ -72,4 +72,4 @@ MountChanges diffMounts(const QList<MountEntry> &before, const QList<MountEntry>
     return changes;
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // One line of /proc/<pid>/mountinfo.
 struct MountEntry {
@@ -26,4 +26,4 @@ struct MountChanges {
 };
 MountChanges diffMounts(const QList<MountEntry> &before, const QList<MountEntry> &after);
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

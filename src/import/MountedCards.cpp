@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 MountedCards::Change MountedCards::insert(const QString &root)
 {
@@ -51,4 +51,4 @@ QStringList cardDisplayNames(const QStringList &roots)
     return shown;
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

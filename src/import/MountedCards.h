@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // The camera cards that are in, in the order they came, and the one footage is taken from.
 // A card that comes in never takes the place of the chosen one; only the chosen card's going
@@ -38,4 +38,4 @@ private:
 // two cards have the same name.
 QStringList cardDisplayNames(const QStringList &roots);
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

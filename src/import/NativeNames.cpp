@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 namespace {
 
@@ -94,4 +94,4 @@ QString displayPath(const QUrl &url)
     return displayPath(nativePathOf(url));
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QUrl>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // True when the bytes survive QString and back.
 bool isKeptByQt(const QByteArray &path);
@@ -35,4 +35,4 @@ QString escapedName(const QByteArray &name);
 QString displayPath(const QByteArray &path);
 QString displayPath(const QUrl &url);
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -6,7 +6,7 @@
 #include <QSet>
 #include <algorithm>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups, const QDateTime &now)
 {
@@ -69,4 +69,4 @@ QString dayKey(const QDateTime &day)
     return day.toLocalTime().date().toString(Qt::ISODate);
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

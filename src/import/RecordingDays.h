@@ -6,7 +6,7 @@
 #include <QList>
 #include <QMap>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // The recording days of grouped footage in the local time zone, each as local midnight.
 struct RecordingDays {
@@ -40,4 +40,4 @@ RecordingDays recordingDaysOf(const QList<GoProClipGroup> &groups,
 // The "yyyy-MM-dd" key of a day.
 QString dayKey(const QDateTime &day);
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -3,7 +3,7 @@
 
 #include <QDir>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 SourceScanner::SourceScanner(QObject *parent) : SourceScanner(Grouping(), parent)
 {
@@ -154,4 +154,4 @@ void SourceScanner::setResults(RecordingDays days)
         Q_EMIT sizesByDateChanged();
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // Lists the recording days below a card or folder with the footage size of each day. The
 // grouping runs off the main thread; the results are assigned on the thread that owns the
@@ -121,4 +121,4 @@ private:
     Clock m_clock;
 };
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

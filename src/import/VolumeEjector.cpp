@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QPointer>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 namespace {
 
@@ -149,4 +149,4 @@ QCoro::Task<bool> VolumeEjector::unmountAndEject(QUrl volumeRoot)
     co_return true;
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QUrl>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // Unmounts a volume and powers its drive off through UDisks2 on the system bus. Never blocks:
 // every call is asynchronous, and a failure (no bus, no such volume, a file in use, refused
@@ -26,4 +26,4 @@ Q_SIGNALS:
     void ejectFinished(const QUrl &volumeRoot, bool unmounted);
 };
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <memory>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // The operating system's side of card detection: which volumes are mounted, and a signal
 // for every volume mounted or unmounted later, delivered on the thread that owns the source.
@@ -26,4 +26,4 @@ Q_SIGNALS:
 // The source of this platform.
 std::unique_ptr<VolumeEventSource> createSystemVolumeEventSource();
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 namespace {
 
@@ -113,4 +113,4 @@ void VolumeMonitor::announce(MountedCards::Change change)
         Q_EMIT selectedCardIndexChanged();
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

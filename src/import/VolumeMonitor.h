@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <memory>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // Publishes the camera cards that are in (volumes with something named "DCIM" at their
 // root) and the one footage is imported from. A card mounted later is listed beside the
@@ -62,4 +62,4 @@ private:
     QMetaObject::Connection m_unmountObserver;
 };
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

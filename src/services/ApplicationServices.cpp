@@ -29,15 +29,15 @@ ApplicationServices::ApplicationServices(ModelContext *context, const QUrl &libr
             media::PlaybackSettings::AudioMemory::Remembered);
     // Looks at the volumes already mounted at once.
     if (!m_volumeMonitor)
-        m_volumeMonitor = std::make_unique<import::VolumeMonitor>();
+        m_volumeMonitor = std::make_unique<importing::VolumeMonitor>();
     if (!m_importer)
-        m_importer = std::make_unique<import::MediaImporter>();
+        m_importer = std::make_unique<importing::MediaImporter>();
     if (!m_updateChecker)
         m_updateChecker = std::make_unique<update::UpdateChecker>(
             update::UpdateEnvironment::forThisApplication());
     m_colourAnalyser = std::make_unique<media::ColourAnalyser>(libraryURL.toLocalFile());
     // The clips an import made are analysed once it is over, one by one in the background.
-    connect(m_importer.get(), &import::MediaImporter::isImportingChanged, this, [this] {
+    connect(m_importer.get(), &importing::MediaImporter::isImportingChanged, this, [this] {
         if (m_importer->isImporting() || !m_context)
             return;
         for (Project *project : m_context->projects()) {

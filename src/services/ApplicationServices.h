@@ -17,10 +17,10 @@ namespace tarnwick {
 class ModelContext;
 } // namespace tarnwick
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 class MediaImporter;
 class VolumeMonitor;
-} // namespace tarnwick::import
+} // namespace tarnwick::importing
 
 namespace tarnwick::media {
 class PlaybackSettings;
@@ -37,8 +37,8 @@ class ApplicationServices : public QObject {
     Q_OBJECT
     Q_PROPERTY(tarnwick::ModelContext *context READ context CONSTANT FINAL)
     Q_PROPERTY(QUrl libraryURL READ libraryURL CONSTANT FINAL)
-    Q_PROPERTY(tarnwick::import::VolumeMonitor *volumeMonitor READ volumeMonitor CONSTANT FINAL)
-    Q_PROPERTY(tarnwick::import::MediaImporter *importer READ importer CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::importing::VolumeMonitor *volumeMonitor READ volumeMonitor CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::importing::MediaImporter *importer READ importer CONSTANT FINAL)
     Q_PROPERTY(
         tarnwick::media::PlaybackSettings *playbackSettings READ playbackSettings CONSTANT FINAL)
     Q_PROPERTY(tarnwick::update::UpdateChecker *updateChecker READ updateChecker CONSTANT FINAL)
@@ -49,8 +49,8 @@ public:
     // playback settings that remember the user's audio output, the update checker of this
     // build and install folder. Tests bring quiet playback and a volume source of their own.
     struct Parts {
-        std::unique_ptr<import::VolumeMonitor> volumeMonitor;
-        std::unique_ptr<import::MediaImporter> importer;
+        std::unique_ptr<importing::VolumeMonitor> volumeMonitor;
+        std::unique_ptr<importing::MediaImporter> importer;
         std::unique_ptr<media::PlaybackSettings> playbackSettings;
         std::unique_ptr<update::UpdateChecker> updateChecker;
     };
@@ -63,33 +63,21 @@ public:
 
     ModelContext *context() const { return m_context; }
     QUrl libraryURL() const { return m_libraryURL; }
-    import::VolumeMonitor *volumeMonitor() const { return m_volumeMonitor.get();
-} import::MediaImporter *importer() const
-{
-    return m_importer.get();
-}
-media::PlaybackSettings *playbackSettings() const
-{
-    return m_playbackSettings.get();
-}
-update::UpdateChecker *updateChecker() const
-{
-    return m_updateChecker.get();
-}
-media::ColourAnalyser *colourAnalyser() const
-{
-    return m_colourAnalyser.get();
-}
+    importing::VolumeMonitor *volumeMonitor() const { return m_volumeMonitor.get(); }
+    importing::MediaImporter *importer() const { return m_importer.get(); }
+    media::PlaybackSettings *playbackSettings() const { return m_playbackSettings.get(); }
+    update::UpdateChecker *updateChecker() const { return m_updateChecker.get(); }
+    media::ColourAnalyser *colourAnalyser() const { return m_colourAnalyser.get(); }
 
 private:
-ModelContext *m_context;
-QUrl m_libraryURL;
-// The players and pickers made with the settings go with the screens, before these.
-std::unique_ptr<media::PlaybackSettings> m_playbackSettings;
-std::unique_ptr<import::VolumeMonitor> m_volumeMonitor;
-std::unique_ptr<import::MediaImporter> m_importer;
-std::unique_ptr<update::UpdateChecker> m_updateChecker;
-std::unique_ptr<media::ColourAnalyser> m_colourAnalyser;
-}; // namespace tarnwick::services
+    ModelContext *m_context;
+    QUrl m_libraryURL;
+    // The players and pickers made with the settings go with the screens, before these.
+    std::unique_ptr<media::PlaybackSettings> m_playbackSettings;
+    std::unique_ptr<importing::VolumeMonitor> m_volumeMonitor;
+    std::unique_ptr<importing::MediaImporter> m_importer;
+    std::unique_ptr<update::UpdateChecker> m_updateChecker;
+    std::unique_ptr<media::ColourAnalyser> m_colourAnalyser;
+};
 
 } // namespace tarnwick::services

@@ -227,7 +227,7 @@ int runApplication(int argc, char **argv)
     if (const Result<> listening = channel.listen(); !listening.ok())
         qCWarning(lcShell) << "a second start cannot reach this one:" << listening.error();
     // Copies that an import ended by a crash or a kill left unfinished.
-    import::removeStaleTemporaryFilesInLibrary(library);
+    importing::removeStaleTemporaryFilesInLibrary(library);
 
     Result<std::unique_ptr<ModelContainer>> opened =
         ModelContainer::open(ProjectStore::storePath(library));

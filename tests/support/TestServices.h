@@ -23,7 +23,7 @@ inline std::unique_ptr<services::ApplicationServices> makeTestServices(ModelCont
         std::make_unique<media::PlaybackSettings>(media::PlaybackSettings::AudioMemory::Transient);
     media::PlaybackSettings::makeQuiet(*parts.playbackSettings);
     parts.volumeMonitor =
-        std::make_unique<import::VolumeMonitor>(std::unique_ptr<import::VolumeEventSource>());
+        std::make_unique<importing::VolumeMonitor>(std::unique_ptr<importing::VolumeEventSource>());
     return std::make_unique<services::ApplicationServices>(context, libraryURL, std::move(parts));
 }
 

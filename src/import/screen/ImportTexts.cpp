@@ -2,7 +2,7 @@
 
 #include "ui/DateFormat.h"
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 QString completeDate(const QDate &day, const QLocale &locale)
 {
@@ -72,4 +72,4 @@ QString dayCameras(const QStringList &models, const QLocale &locale)
     return joined + QStringLiteral(" · %1 cameras").arg(locale.toString(models.size()));
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // The words and formats of the import screen, in the user's locale.
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 // The complete date without time: weekday, day, month and year ("Friday, 14 March 2025").
 QString completeDate(const QDate &day, const QLocale &locale = QLocale());
@@ -41,4 +41,4 @@ QString importButtonText(const QDate &day, const QLocale &locale = QLocale());
 QString importDoneMessage(qint64 importedClips, const QDate &day,
                           const QLocale &locale = QLocale());
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

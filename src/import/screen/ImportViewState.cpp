@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QSettings>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 namespace {
 const QString kAddsHiLightsKey = QStringLiteral("importAddsHiLights");
@@ -239,13 +239,14 @@ QString ImportViewState::emptyDescription() const
 QString ImportViewState::importButtonText() const
 {
     const QDateTime day = importDay();
-    return day.isValid() ? import::importButtonText(day.toLocalTime().date()) : QString();
+    return day.isValid() ? importing::importButtonText(day.toLocalTime().date()) : QString();
 }
 
 QString ImportViewState::importDoneMessage() const
 {
     return m_importDoneDate.isValid()
-               ? import::importDoneMessage(m_importDoneCount, m_importDoneDate.toLocalTime().date())
+               ? importing::importDoneMessage(m_importDoneCount,
+                                              m_importDoneDate.toLocalTime().date())
                : QString();
 }
 
@@ -322,4 +323,4 @@ void ImportViewState::eject()
     m_ejector->eject(card);
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

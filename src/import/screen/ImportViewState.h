@@ -19,7 +19,7 @@
 Q_MOC_INCLUDE("import/SourceScanner.h")
 Q_MOC_INCLUDE("import/screen/RecordingDayListModel.h")
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 class RecordingDayListModel;
 class SourceScanner;
@@ -36,9 +36,9 @@ class ImportViewState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(tarnwick::import::VolumeMonitor *volumeMonitor READ volumeMonitor WRITE
+    Q_PROPERTY(tarnwick::importing::VolumeMonitor *volumeMonitor READ volumeMonitor WRITE
                    setVolumeMonitor NOTIFY volumeMonitorChanged REQUIRED FINAL)
-    Q_PROPERTY(tarnwick::import::MediaImporter *importer READ importer WRITE setImporter NOTIFY
+    Q_PROPERTY(tarnwick::importing::MediaImporter *importer READ importer WRITE setImporter NOTIFY
                    importerChanged REQUIRED FINAL)
     Q_PROPERTY(tarnwick::ModelContext *context READ context WRITE setContext NOTIFY contextChanged
                    REQUIRED FINAL)
@@ -60,8 +60,8 @@ class ImportViewState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(tarnwick::Project *importDoneProject READ importDoneProject NOTIFY
                    importDoneDateChanged FINAL)
 
-    Q_PROPERTY(tarnwick::import::SourceScanner *scanner READ scanner CONSTANT FINAL)
-    Q_PROPERTY(tarnwick::import::RecordingDayListModel *days READ days CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::importing::SourceScanner *scanner READ scanner CONSTANT FINAL)
+    Q_PROPERTY(tarnwick::importing::RecordingDayListModel *days READ days CONSTANT FINAL)
     // The row of the selected day in `days`, -1 for none; setting it selects that day.
     Q_PROPERTY(
         int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectionChanged FINAL)
@@ -198,4 +198,4 @@ private:
     std::function<QDateTime()> m_clock;
 };
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

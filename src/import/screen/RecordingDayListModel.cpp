@@ -3,7 +3,7 @@
 #include "import/SourceScanner.h"
 #include "import/screen/ImportTexts.h"
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 RecordingDayListModel::RecordingDayListModel(SourceScanner *scanner, QObject *parent)
     : QAbstractListModel(parent), m_scanner(scanner)
@@ -104,4 +104,4 @@ void RecordingDayListModel::rebuild()
         Q_EMIT countChanged();
 }
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-namespace tarnwick::import {
+namespace tarnwick::importing {
 
 class SourceScanner;
 
@@ -62,4 +62,4 @@ private:
     QList<Row> m_rows;
 };
 
-} // namespace tarnwick::import
+} // namespace tarnwick::importing

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 
 using namespace tarnwick;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 using test::FootageFile;
 
 namespace {

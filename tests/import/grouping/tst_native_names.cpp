@@ -3,7 +3,7 @@
 #include <QTest>
 
 using namespace tarnwick;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 
 // Paths as bytes through file URLs, and the names a library and a message give them.
 class TestNativeNames : public QObject {

@@ -8,7 +8,7 @@
 #include <QTest>
 
 using namespace tarnwick;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 using test::FootageFile;
 
 namespace {

@@ -15,7 +15,7 @@
 #include <memory>
 
 using namespace tarnwick;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 
 namespace {
 

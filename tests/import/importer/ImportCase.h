@@ -26,7 +26,7 @@ protected:
     QString m_card;
     QString m_cardFolder; // where the camera's files lie on the card
     QString m_library;
-    QList<import::GoProClipGroup> m_groups;
+    QList<importing::GoProClipGroup> m_groups;
     std::unique_ptr<ModelContainer> m_container;
 
     ModelContext *context() { return m_container->mainContext(); }
@@ -46,29 +46,30 @@ protected:
         reopenStore();
     }
 
-    import::ImportResult import(import::MediaImporter &importer, bool copy){
+    importing::ImportResult import(importing::MediaImporter &importer, bool copy)
+    {
         return QCoro::waitFor(importer.importAndSave(QUrl::fromLocalFile(m_card),
                                                      localTime(2025, 3, 14, 0, 0, 0), context(),
                                                      QUrl::fromLocalFile(m_library), copy));
-}
+    }
 
     // A failed import left the session folder empty, and no segment in the store or the file.
     void verifyRolledBack()
-{
-    QCOMPARE(QDir(session()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    QCOMPARE(temporaryFilesIn(session()), QStringList());
-    QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
-    reopenStore();
-    QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
-}
+    {
+        QCOMPARE(QDir(session()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(temporaryFilesIn(session()), QStringList());
+        QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
+        reopenStore();
+        QCOMPARE(context()->objects(Entity::Kind::Segment).size(), 0);
+    }
 
-void reopenStore()
-{
-    m_container.reset();
-    auto opened = ModelContainer::open(ProjectStore::storePath(m_library));
-    QVERIFY2(opened.ok(), qPrintable(opened.error()));
-    m_container = std::move(opened).value();
-}
-}; // namespace tarnwick::test
+    void reopenStore()
+    {
+        m_container.reset();
+        auto opened = ModelContainer::open(ProjectStore::storePath(m_library));
+        QVERIFY2(opened.ok(), qPrintable(opened.error()));
+        m_container = std::move(opened).value();
+    }
+};
 
 } // namespace tarnwick::test

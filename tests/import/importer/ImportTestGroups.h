@@ -14,10 +14,10 @@ inline QDateTime localTime(int y, int mo, int d, int h, int mi, int s, int ms = 
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime);
 }
 
-inline import::ChapterFile chapterOf(const QString &path, qint64 index, qint64 clip,
-                                     const QDateTime &start, qint64 durationMs)
+inline importing::ChapterFile chapterOf(const QString &path, qint64 index, qint64 clip,
+                                        const QDateTime &start, qint64 durationMs)
 {
-    import::ChapterFile c;
+    importing::ChapterFile c;
     c.url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     c.chapterIndex = index;
     c.clipNumber = clip;
@@ -29,15 +29,16 @@ inline import::ChapterFile chapterOf(const QString &path, qint64 index, qint64 c
     return c;
 }
 
-inline import::GoProClipGroup groupOf(qint64 clip, QList<import::ChapterFile> chapters)
+inline importing::GoProClipGroup groupOf(qint64 clip, QList<importing::ChapterFile> chapters)
 {
-    return import::GoProClipGroup{clip, std::move(chapters)};
+    return importing::GoProClipGroup{clip, std::move(chapters)};
 }
 
 // A grouping that answers a fixed result, in place of reading the folder.
-inline import::MediaImporter::Grouping fixedGrouping(const QList<import::GoProClipGroup> *groups)
+inline importing::MediaImporter::Grouping
+fixedGrouping(const QList<importing::GoProClipGroup> *groups)
 {
-    return [groups](QUrl) -> QCoro::Task<QList<import::GoProClipGroup>> { co_return *groups; };
+    return [groups](QUrl) -> QCoro::Task<QList<importing::GoProClipGroup>> { co_return *groups; };
 }
 
 } // namespace tarnwick::test

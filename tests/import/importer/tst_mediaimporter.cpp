@@ -29,7 +29,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 using namespace std::chrono_literals;
 
 namespace {

@@ -20,7 +20,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 
 // The camera's proxies brought in with the footage: copied beside it, recorded on the
 // segments, counted in the progress and removed with the rest when an import fails.

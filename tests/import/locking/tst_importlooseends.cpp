@@ -28,7 +28,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 
 namespace {
 

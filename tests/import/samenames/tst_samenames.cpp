@@ -22,7 +22,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 using namespace tarnwick::playback;
 
 namespace {

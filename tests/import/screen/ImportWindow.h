@@ -29,7 +29,7 @@
 namespace tarnwick::test {
 
 // Volumes and events as the test says, delivered like the system's.
-class FakeVolumeSource : public import::VolumeEventSource {
+class FakeVolumeSource : public importing::VolumeEventSource {
 public:
     QList<QUrl> volumes;
     QList<QUrl> mountedVolumes() const override { return volumes; }
@@ -47,16 +47,16 @@ public:
 
 // The system's mount table, narrowed to the volumes below one folder, so that cards other
 // tests mount at the same time are not seen.
-class FolderVolumeSource : public import::VolumeEventSource {
+class FolderVolumeSource : public importing::VolumeEventSource {
 public:
     explicit FolderVolumeSource(const QString &folder) : m_prefix(QDir(folder).absolutePath() + '/')
     {
-        connect(&m_system, &import::VolumeEventSource::volumeMounted, this,
+        connect(&m_system, &importing::VolumeEventSource::volumeMounted, this,
                 [this](const QUrl &root) {
                     if (isMine(root))
                         Q_EMIT volumeMounted(root);
                 });
-        connect(&m_system, &import::VolumeEventSource::volumeUnmounted, this,
+        connect(&m_system, &importing::VolumeEventSource::volumeUnmounted, this,
                 [this](const QUrl &root) {
                     if (isMine(root))
                         Q_EMIT volumeUnmounted(root);
@@ -74,7 +74,7 @@ public:
 private:
     bool isMine(const QUrl &root) const { return root.toLocalFile().startsWith(m_prefix); }
     QString m_prefix;
-    import::MountInfoVolumeSource m_system;
+    importing::MountInfoVolumeSource m_system;
 };
 
 // One generated chapter of camera footage: a GoPro name, its start (local time) and length.
@@ -115,7 +115,7 @@ public:
     QString library;
 
     // Opens the library (made when missing) and shows the window over it.
-    bool open(const QString &libraryRoot, std::unique_ptr<import::VolumeEventSource> volumes)
+    bool open(const QString &libraryRoot, std::unique_ptr<importing::VolumeEventSource> volumes)
     {
         library = libraryRoot;
         QDir().mkpath(libraryRoot);
@@ -127,7 +127,7 @@ public:
         parts.playbackSettings = std::make_unique<media::PlaybackSettings>(
             media::PlaybackSettings::AudioMemory::Transient);
         media::PlaybackSettings::makeQuiet(*parts.playbackSettings);
-        parts.volumeMonitor = std::make_unique<import::VolumeMonitor>(std::move(volumes));
+        parts.volumeMonitor = std::make_unique<importing::VolumeMonitor>(std::move(volumes));
         services = std::make_unique<services::ApplicationServices>(
             container->mainContext(), QUrl::fromLocalFile(libraryRoot), std::move(parts));
         engine = appsetup::makeEngine();
@@ -148,48 +148,39 @@ public:
     }
 
     QQuickItem *root() const { return window->contentItem(); }
-    import::MediaImporter *importer() const {return services->importer();
-} import::VolumeMonitor *monitor() const
-{
-    return services->volumeMonitor();
-}
+    importing::MediaImporter *importer() const { return services->importer(); }
+    importing::VolumeMonitor *monitor() const { return services->volumeMonitor(); }
 
-// The import screen's state while the screen is shown, else null.
-import::ImportViewState *screen() const {
-    return window ? window->findChild<import::ImportViewState *>() : nullptr;
-} // namespace tarnwick::test
+    // The import screen's state while the screen is shown, else null.
+    importing::ImportViewState *screen() const
+    {
+        return window ? window->findChild<importing::ImportViewState *>() : nullptr;
+    }
 
-QStringList texts() const
-{
-    return shownTexts(root());
-}
+    QStringList texts() const { return shownTexts(root()); }
 
-// A visible, enabled button with this text (or accessible name), else null.
-QQuickItem *button(const QString &text) const
-{
-    QQuickItem *found = findButton(root(), text);
-    return found && found->isVisible() && effectiveOpacity(found) > 0 ? found : nullptr;
-}
+    // A visible, enabled button with this text (or accessible name), else null.
+    QQuickItem *button(const QString &text) const
+    {
+        QQuickItem *found = findButton(root(), text);
+        return found && found->isVisible() && effectiveOpacity(found) > 0 ? found : nullptr;
+    }
 
-// A real click in the middle of the item, once the layouts have placed it.
-void click(QQuickItem *item) const
-{
-    QQuickTest::qWaitForPolish(window);
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreInWindow(item));
-}
-bool clickButton(const QString &text) const
-{
-    QQuickItem *b = button(text);
-    if (!b || !b->isEnabled())
-        return false;
-    click(b);
-    return true;
-}
-void press(Qt::Key key) const
-{
-    QTest::keyClick(window, key);
-}
-}
-;
+    // A real click in the middle of the item, once the layouts have placed it.
+    void click(QQuickItem *item) const
+    {
+        QQuickTest::qWaitForPolish(window);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreInWindow(item));
+    }
+    bool clickButton(const QString &text) const
+    {
+        QQuickItem *b = button(text);
+        if (!b || !b->isEnabled())
+            return false;
+        click(b);
+        return true;
+    }
+    void press(Qt::Key key) const { QTest::keyClick(window, key); }
+};
 
 } // namespace tarnwick::test

@@ -15,7 +15,7 @@
 using namespace tarnwick;
 using namespace tarnwick::test;
 using namespace tarnwick::appsetup;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 using namespace tarnwick::window;
 
 // A real card: an exFAT image on a loop device mounted through exfat-fuse, seen through the

@@ -24,7 +24,7 @@
 using namespace tarnwick;
 using namespace tarnwick::test;
 using namespace tarnwick::appsetup;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 using namespace tarnwick::window;
 
 // Every state of the import screen in the main window, driven with the mouse and the keyboard:

@@ -3,7 +3,7 @@
 #include <QTest>
 
 using namespace tarnwick;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 
 // The import screen's words in two locales: dates as the locale writes them, sizes in decimal
 // units with the locale's decimal sign, and the alert's three forms.

@@ -24,7 +24,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 
 // The camera's thumbnails come with the footage: copied beside each chapter's copy (or used
 // where they are), counted in the progress, removed with the rest when an import fails, and

@@ -3,7 +3,7 @@
 #include <QTest>
 
 using namespace tarnwick;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 
 // Which card footage is taken from as cards come and go, and what the user is shown for each.
 class TestMountedCards : public QObject {

@@ -7,7 +7,7 @@
 #include <optional>
 
 using namespace tarnwick;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 
 namespace {
 

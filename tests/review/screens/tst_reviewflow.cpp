@@ -29,7 +29,7 @@
 using namespace tarnwick;
 using namespace tarnwick::test;
 using namespace tarnwick::appsetup;
-using namespace tarnwick::import;
+using namespace tarnwick::importing;
 using namespace tarnwick::playback;
 using namespace tarnwick::presentation;
 using namespace tarnwick::review;
