@@ -123,15 +123,28 @@ QCoro::Task<> SourceScanner::runScan(LatestCall::Ticket scan, QUrl root)
 {
     // Named before awaiting: GCC 12 destroys argument temporaries of a co_await twice.
     QCoro::Task<QList<GoProClipGroup>> grouping = m_grouping(root);
+    ++m_groupingsReading;
     const QList<GoProClipGroup> groups = co_await grouping;
+    if (!scan.ownerLives())
+        co_return;
+    if (--m_groupingsReading == 0)
+        Q_EMIT readingFinished();
     if (!scan)
-        co_return; // superseded, or the screen is gone
+        co_return; // superseded
     RecordingDays days = recordingDaysOf(groups, now());
     const QDateTime first = days.days.isEmpty() ? QDateTime() : days.days.first();
     setResults(std::move(days));
     setSelectedDate(first);
     setScanning(false);
     Q_EMIT scanFinished();
+}
+
+void SourceScanner::stopReading()
+{
+    m_scans.supersede();
+    if (m_cancelled)
+        m_cancelled->store(true);
+    setScanning(false);
 }
 
 void SourceScanner::setScanning(bool scanning)

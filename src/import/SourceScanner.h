@@ -95,6 +95,13 @@ public:
     // The folder a card's footage is scanned in: DCIM at its root; empty without a card.
     Q_INVOKABLE static QUrl cardScanRoot(const QUrl &cardURL);
 
+    // Whether a grouping still reads the source, the current scan's or one it superseded:
+    // until it ends, the source's files may be open.
+    bool isReading() const { return m_groupingsReading > 0; }
+    // Stops the scan where it is and asks every grouping still reading to stop; the list
+    // stays as it was. readingFinished follows once the last one has let go.
+    void stopReading();
+
 Q_SIGNALS:
     void availableDatesChanged();
     void sizesByDateChanged();
@@ -103,6 +110,8 @@ Q_SIGNALS:
     void rootChanged();
     // The results of the current scan are in place.
     void scanFinished();
+    // No grouping reads the source any more.
+    void readingFinished();
 
 private:
     QCoro::Task<> runScan(LatestCall::Ticket scan, QUrl root);
@@ -117,6 +126,7 @@ private:
     QDateTime m_selectedDate;
     QUrl m_root;
     bool m_isScanning = false;
+    int m_groupingsReading = 0;
     bool m_unsetClockSelected = false;
     Clock m_clock;
 };

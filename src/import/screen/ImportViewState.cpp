@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QSettings>
+#include <utility>
 
 namespace tarnwick::importing {
 
@@ -27,6 +28,10 @@ ImportViewState::ImportViewState(QObject *parent)
             &ImportViewState::selectionChanged);
     // The selection's row moves when the rows are made anew.
     connect(m_days, &RecordingDayListModel::modelReset, this, &ImportViewState::selectionChanged);
+    connect(m_scanner, &SourceScanner::readingFinished, this, [this] {
+        if (!m_ejectWhenRead.isEmpty())
+            m_ejector->eject(std::exchange(m_ejectWhenRead, QUrl()));
+    });
 }
 
 ImportViewState::~ImportViewState() = default;
@@ -320,6 +325,12 @@ void ImportViewState::eject()
     if (card.isEmpty())
         return;
     qCDebug(lcImport) << "ejecting" << card.toLocalFile();
+    // A file the scan still reads keeps the card busy, and the unmount would be refused.
+    if (m_scanner->isReading()) {
+        m_ejectWhenRead = card;
+        m_scanner->stopReading();
+        return;
+    }
     m_ejector->eject(card);
 }
 

@@ -190,6 +190,8 @@ private:
     SourceScanner *m_scanner;
     RecordingDayListModel *m_days;
     VolumeEjector *m_ejector;
+    // The card to eject once the scanner has closed its files; empty when none waits.
+    QUrl m_ejectWhenRead;
     QList<QMetaObject::Connection> m_cardWatch;
     // The identity last scanned; null until the first scan.
     QString m_scannedKey;

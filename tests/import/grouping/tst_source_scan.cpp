@@ -420,15 +420,57 @@ private Q_SLOTS:
         // Switched again before /second answered; /second answers last and is dropped.
         scanner.scan(QUrl::fromLocalFile("/third"));
         QSignalSpy finished(&scanner, &SourceScanner::scanFinished);
+        QSignalSpy released(&scanner, &SourceScanner::readingFinished);
         held.answer("/third", oneChapterOn(local(13, 9, 0), 3));
         QTRY_COMPARE(finished.size(), 1);
+        // Done scanning, but the grouping of /second may still hold its files open.
+        QVERIFY(!scanner.isScanning());
+        QVERIFY(scanner.isReading());
+        QCOMPARE(released.size(), 0);
         held.answer("/second", oneChapterOn(local(12, 9, 0), 2));
-        QTest::qWait(50);
+        QTRY_COMPARE(released.size(), 1);
+        QVERIFY(!scanner.isReading());
         QCOMPARE(finished.size(), 1);
         QCOMPARE(describe(scanner), QStringLiteral("2024-03-13=3"));
         QCOMPARE(scanner.selectedDate(), local(13, 0, 0));
         QCOMPARE(scanner.root(), QUrl::fromLocalFile("/third"));
         QVERIFY(!scanner.isScanning());
+    }
+
+    // Stopped for an eject: the list stays, no result lands after, and the end of the reading
+    // is told only once every grouping, the superseded one too, has answered.
+    void stoppedReadingKeepsTheListUntilEveryGroupingAnswers()
+    {
+        HeldGrouping held;
+        SourceScanner scanner(held.grouping());
+        scanner.scan(QUrl::fromLocalFile("/card"));
+        held.answer("/card", oneChapterOn(local(10, 9, 0), 1));
+        QTRY_VERIFY(!scanner.isReading());
+
+        scanner.scan(QUrl::fromLocalFile("/other"));
+        scanner.scan(QUrl::fromLocalFile("/card"));
+        held.answer("/card", oneChapterOn(local(11, 9, 0), 2));
+        QTRY_VERIFY(!scanner.isScanning());
+        QVERIFY(scanner.isReading());
+        QSignalSpy finished(&scanner, &SourceScanner::scanFinished);
+        QSignalSpy released(&scanner, &SourceScanner::readingFinished);
+        scanner.stopReading();
+        QVERIFY(!scanner.isScanning());
+        QCOMPARE(describe(scanner), QStringLiteral("2024-03-11=2"));
+        held.answer("/other", oneChapterOn(local(12, 9, 0), 3));
+        QTRY_COMPARE(released.size(), 1);
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(describe(scanner), QStringLiteral("2024-03-11=2"));
+
+        // Stopped in the middle of the current scan: its answer is dropped.
+        scanner.scan(QUrl::fromLocalFile("/card"));
+        scanner.stopReading();
+        QVERIFY(!scanner.isScanning());
+        QVERIFY(scanner.isReading());
+        held.answer("/card", oneChapterOn(local(13, 9, 0), 4));
+        QTRY_COMPARE(released.size(), 2);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(scanner.recordingDays().days.isEmpty());
     }
 
     void scannerGoneBeforeTheGroupingAnswers()
