@@ -158,6 +158,12 @@ private Q_SLOTS:
             QTest::qSleep(int(random.bounded(length + 1)));
             ::kill(pid_t(installer.processId()), SIGKILL);
             QVERIFY(installer.waitForFinished(-1));
+            // Killed while starting the new version's probe, the installer leaves a child that
+            // holds a copy of the lock until it has started the probe; a start then keeps
+            // clear of the folder, as it must while an update runs.
+            const std::optional<InstallFolder> install = installFolderAt(folder);
+            QVERIFY(install);
+            QTRY_VERIFY_WITH_TIMEOUT(UpdateLock(*install).isHeld(), 30000);
             const QString found = nextStart(folder);
             QVERIFY2(found == QLatin1String("old") || found == QLatin1String("new"),
                      qPrintable(found));
