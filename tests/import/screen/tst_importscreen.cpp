@@ -751,8 +751,11 @@ private Q_SLOTS:
         QVERIFY(m_w.clickButton("Folder"));
         QTRY_VERIFY(m_w.button("Select Folder…"));
         m_w.screen()->setCopyFiles(false);
+        // The scan's grouping runs on a worker, which a loaded machine may let finish before
+        // the scan awaits it: that the scan began is what is certain.
+        QSignalSpy scanning(m_w.screen()->scanner(), &SourceScanner::isScanningChanged);
         m_w.screen()->setSelectedFolderURL(QUrl::fromLocalFile(m_trip));
-        QVERIFY(m_w.screen()->scanner()->isScanning());
+        QVERIFY(!scanning.isEmpty());
         QVERIFY(m_w.clickButton("Done"));
         QTRY_VERIFY(!m_w.screen());
         QVERIFY(m_w.clickButton("Import"));
