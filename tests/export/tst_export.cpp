@@ -259,7 +259,9 @@ private:
                 [&](int, const QString &reason, bool) { run.failures << reason; });
         QSignalSpy finished(&exporter, &Exporter::finished);
         exporter.start(targets, folder, settings);
-        [&] { QVERIFY(finished.wait(240000)); }();
+        // A film that fails before anything is awaited (its footage missing) is over before
+        // start() returns.
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 240000); }();
         return run;
     }
 
