@@ -236,9 +236,9 @@ private Q_SLOTS:
 
         qint64 firstSegment = 0;
         {
-            auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
-            QVERIFY2(opened.ok(), qPrintable(opened.error()));
-            auto container = std::move(opened).value();
+            std::unique_ptr<ModelContainer> container;
+            QVERIFY_TAKE(container,
+                         ModelContainer::open(storePath(), ModelContainer::Loading::Everything));
             ModelContext &context = *container->mainContext();
             // Read back as the old build wrote them (the metadata rows are not objects).
             QCOMPARE(loadedRows(context, projectIds), before.mid(0, before.size() - 2));
@@ -265,9 +265,8 @@ private Q_SLOTS:
                  (QStringList{"2025-03-14/GL010042.LRV", "", "", ""}));
         QCOMPARE(probe.column("SELECT drawing FROM Marker ORDER BY id"), (QStringList{"", "", ""}));
 
-        auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto again = std::move(opened).value();
+        std::unique_ptr<ModelContainer> again;
+        QVERIFY_TAKE(again, ModelContainer::open(storePath(), ModelContainer::Loading::Everything));
         auto *s = static_cast<Segment *>(
             again->mainContext()->object(Entity::Kind::Segment, firstSegment));
         QVERIFY(s);
@@ -285,9 +284,9 @@ private Q_SLOTS:
         const QStringList before = storedRows(storePath());
         const QStringList projectIds = StoreProbe(storePath()).column("SELECT id FROM Project");
         {
-            auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
-            QVERIFY2(opened.ok(), qPrintable(opened.error()));
-            auto container = std::move(opened).value();
+            std::unique_ptr<ModelContainer> container;
+            QVERIFY_TAKE(container,
+                         ModelContainer::open(storePath(), ModelContainer::Loading::Everything));
             ModelContext &context = *container->mainContext();
             QCOMPARE(loadedRows(context, projectIds), before.mid(0, before.size() - 2));
             for (qint64 id = 1; id <= 4; ++id) {
@@ -324,9 +323,8 @@ private Q_SLOTS:
         QCOMPARE(probe.column("SELECT isFromCamera FROM Marker ORDER BY id"),
                  (QStringList{"0", "1", "0"}));
 
-        auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto again = std::move(opened).value();
+        std::unique_ptr<ModelContainer> again;
+        QVERIFY_TAKE(again, ModelContainer::open(storePath(), ModelContainer::Loading::Everything));
         auto *s = static_cast<Segment *>(again->mainContext()->object(Entity::Kind::Segment, 2));
         QVERIFY(s);
         QCOMPARE(s->cameraSerial(), QStringLiteral("C3461324698034"));
@@ -342,9 +340,8 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("newer/metadata.sqlite"));
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
         {
-            auto opened = ModelContainer::open(path);
-            QVERIFY2(opened.ok(), qPrintable(opened.error()));
-            auto container = std::move(opened).value();
+            std::unique_ptr<ModelContainer> container;
+            QVERIFY_TAKE(container, ModelContainer::open(path));
             ModelContext &context = *container->mainContext();
             auto *project = new Project(QDateTime::fromMSecsSinceEpoch(1741910400000),
                                         QStringLiteral("2025-03-14"));
@@ -395,9 +392,8 @@ private Q_SLOTS:
         const Result<> inserted = insert.run();
         QVERIFY2(inserted.ok(), qPrintable(inserted.error()));
 
-        auto opened = ModelContainer::open(path, ModelContainer::Loading::Everything);
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto again = std::move(opened).value();
+        std::unique_ptr<ModelContainer> again;
+        QVERIFY_TAKE(again, ModelContainer::open(path, ModelContainer::Loading::Everything));
         ModelContext &context = *again->mainContext();
         auto *fromCamera = static_cast<Marker *>(context.object(Entity::Kind::Marker, 1));
         auto *typedBack = static_cast<Marker *>(context.object(Entity::Kind::Marker, 2));
@@ -426,9 +422,9 @@ private Q_SLOTS:
                                                     .underwater = true}
                                      .toText();
         {
-            auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
-            QVERIFY2(opened.ok(), qPrintable(opened.error()));
-            auto container = std::move(opened).value();
+            std::unique_ptr<ModelContainer> container;
+            QVERIFY_TAKE(container,
+                         ModelContainer::open(storePath(), ModelContainer::Loading::Everything));
             ModelContext &context = *container->mainContext();
             QCOMPARE(loadedRows(context, projectIds), before.mid(0, before.size() - 2));
             for (qint64 id : {1, 2, 7}) {
@@ -459,9 +455,8 @@ private Q_SLOTS:
         QCOMPARE(probe.column("SELECT id || ' ' || correctsColour FROM Project ORDER BY id"),
                  (QStringList{"1 0", "2 1", "5 1"}));
 
-        auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto again = std::move(opened).value();
+        std::unique_ptr<ModelContainer> again;
+        QVERIFY_TAKE(again, ModelContainer::open(storePath(), ModelContainer::Loading::Everything));
         auto *c = static_cast<Clip *>(again->mainContext()->object(Entity::Kind::Clip, 2));
         QVERIFY(c);
         QCOMPARE(c->colourParameters(), analysed);
@@ -476,9 +471,9 @@ private Q_SLOTS:
     {
         writeLibrary();
         {
-            auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
-            QVERIFY2(opened.ok(), qPrintable(opened.error()));
-            auto container = std::move(opened).value();
+            std::unique_ptr<ModelContainer> container;
+            QVERIFY_TAKE(container,
+                         ModelContainer::open(storePath(), ModelContainer::Loading::Everything));
             auto *c = static_cast<Clip *>(container->mainContext()->object(Entity::Kind::Clip, 1));
             c->setMode(colour::Mode::Off);
             c->setColourStrength(55);
@@ -651,9 +646,9 @@ private Q_SLOTS:
                                DrawingColour::Red,
                                {QPointF(0.25, 0.5), QPointF(0.75, 0.875)}}}};
         {
-            auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
-            QVERIFY2(opened.ok(), qPrintable(opened.error()));
-            auto container = std::move(opened).value();
+            std::unique_ptr<ModelContainer> container;
+            QVERIFY_TAKE(container,
+                         ModelContainer::open(storePath(), ModelContainer::Loading::Everything));
             auto *marker =
                 static_cast<Marker *>(container->mainContext()->object(Entity::Kind::Marker, 1));
             QVERIFY(marker);
@@ -670,9 +665,8 @@ private Q_SLOTS:
         QCOMPARE(probe.column("SELECT drawing = '' FROM Marker ORDER BY id"),
                  (QStringList{"0", "1"}));
 
-        auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto again = std::move(opened).value();
+        std::unique_ptr<ModelContainer> again;
+        QVERIFY_TAKE(again, ModelContainer::open(storePath(), ModelContainer::Loading::Everything));
         auto *marker = static_cast<Marker *>(again->mainContext()->object(Entity::Kind::Marker, 1));
         QVERIFY(marker);
         const Result<Drawing> read = drawingFromText(marker->drawing());
@@ -689,9 +683,9 @@ private Q_SLOTS:
                                                      DrawingColour::Yellow,
                                                      {QPointF(0.1, 0.2), QPointF(0.3, 0.4)}}}});
         {
-            auto opened = ModelContainer::open(storePath(), ModelContainer::Loading::Everything);
-            QVERIFY2(opened.ok(), qPrintable(opened.error()));
-            auto container = std::move(opened).value();
+            std::unique_ptr<ModelContainer> container;
+            QVERIFY_TAKE(container,
+                         ModelContainer::open(storePath(), ModelContainer::Loading::Everything));
             auto *marker =
                 static_cast<Marker *>(container->mainContext()->object(Entity::Kind::Marker, 1));
             QVERIFY(marker);

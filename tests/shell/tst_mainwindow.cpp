@@ -1,4 +1,5 @@
 #include "QuickItems.h"
+#include "ResultChecks.h"
 #include "TestServices.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "window/ContentViewState.h"
@@ -38,9 +39,7 @@ private Q_SLOTS:
         qputenv("TZ", "Europe/Berlin");
         prepareApplication(*qGuiApp);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        auto opened = ModelContainer::open(m_dir.filePath("metadata.sqlite"));
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        m_container = std::move(opened).value();
+        QVERIFY_TAKE(m_container, ModelContainer::open(m_dir.filePath("metadata.sqlite")));
         ModelContext *ctx = m_container->mainContext();
         auto addSession = [&](QDate day, bool presentable) {
             auto *p = new Project(QDateTime(day, QTime(0, 0)), day.toString(Qt::ISODate));

@@ -1,3 +1,4 @@
+#include "ResultChecks.h"
 #include "TestServices.h"
 #include "window/ClipOrdering.h"
 #include "window/ContentViewState.h"
@@ -50,9 +51,8 @@ private Q_SLOTS:
     void moveRenumbersTheWholeSession()
     {
         QTemporaryDir dir;
-        auto opened = ModelContainer::open(dir.filePath("metadata.sqlite"));
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto container = std::move(opened).value();
+        std::unique_ptr<ModelContainer> container;
+        QVERIFY_TAKE(container, ModelContainer::open(dir.filePath("metadata.sqlite")));
         ModelContext *ctx = container->mainContext();
         auto *session = new Project(QDateTime::currentDateTimeUtc(), "2025-03-14");
         ctx->insert(session);

@@ -1,3 +1,4 @@
+#include "ResultChecks.h"
 #include "window/ClipScreenModel.h"
 #include "window/ClipScreenPlan.h"
 
@@ -46,9 +47,7 @@ class TestClipScreens : public QObject {
 private Q_SLOTS:
     void init()
     {
-        auto opened = ModelContainer::open(m_dir.filePath("metadata.sqlite"));
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        m_container = std::move(opened).value();
+        QVERIFY_TAKE(m_container, ModelContainer::open(m_dir.filePath("metadata.sqlite")));
         m_session = new Project(QDateTime::currentDateTimeUtc(), "2025-03-14");
         m_container->mainContext()->insert(m_session);
         m_clips.clear();

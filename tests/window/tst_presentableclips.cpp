@@ -1,3 +1,4 @@
+#include "ResultChecks.h"
 #include "TestServices.h"
 #include "model/PresentableClips.h"
 #include "window/ContentViewState.h"
@@ -50,9 +51,8 @@ private Q_SLOTS:
     void stateFollowsEditsOfTheSelectedSession()
     {
         QTemporaryDir dir;
-        auto opened = ModelContainer::open(dir.filePath("metadata.sqlite"));
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto container = std::move(opened).value();
+        std::unique_ptr<ModelContainer> container;
+        QVERIFY_TAKE(container, ModelContainer::open(dir.filePath("metadata.sqlite")));
         ModelContext *ctx = container->mainContext();
         auto *project = new Project(QDateTime::currentDateTimeUtc(), QStringLiteral("2025-03-14"));
         ctx->insert(project);
@@ -105,9 +105,8 @@ private Q_SLOTS:
         QFETCH(AppPhase, phase);
         QFETCH(AppPhase, after);
         QTemporaryDir dir;
-        auto opened = ModelContainer::open(dir.filePath("metadata.sqlite"));
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto container = std::move(opened).value();
+        std::unique_ptr<ModelContainer> container;
+        QVERIFY_TAKE(container, ModelContainer::open(dir.filePath("metadata.sqlite")));
         auto services =
             test::makeTestServices(container->mainContext(), QUrl::fromLocalFile(dir.path()));
         ContentViewState state(services.get());

@@ -1,3 +1,4 @@
+#include "ResultChecks.h"
 #include "TestServices.h"
 #include "model/Clip.h"
 #include "model/LibraryPaths.h"
@@ -152,9 +153,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(root + "/2025-03-15/GX010050.MP4"));
         QVERIFY(QFile::link(outside, root + "/escape"));
 
-        auto opened = ModelContainer::open(root + "/metadata.sqlite");
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto container = std::move(opened).value();
+        std::unique_ptr<ModelContainer> container;
+        QVERIFY_TAKE(container, ModelContainer::open(root + "/metadata.sqlite"));
         ModelContext *ctx = container->mainContext();
         const QString stored = QString(libraryPath).replace('@', outside);
         auto *doomed = new Project(QDateTime(QDate(2025, 3, 14), QTime(9, 0)), stored);
@@ -193,9 +193,7 @@ private Q_SLOTS:
 
         // The deletion reached the file: a new start finds only the other session.
         container.reset();
-        auto reopened = ModelContainer::open(root + "/metadata.sqlite");
-        QVERIFY2(reopened.ok(), qPrintable(reopened.error()));
-        container = std::move(reopened).value();
+        QVERIFY_TAKE(container, ModelContainer::open(root + "/metadata.sqlite"));
         const QList<Project *> after = container->mainContext()->projects();
         QCOMPARE(after.size(), 1);
         QCOMPARE(after.first()->libraryPath(), QStringLiteral("2025-03-15"));
@@ -258,9 +256,8 @@ private Q_SLOTS:
         qint64 a = 0;
         qint64 b = 0;
         {
-            auto opened = ModelContainer::open(store);
-            QVERIFY2(opened.ok(), qPrintable(opened.error()));
-            auto container = std::move(opened).value();
+            std::unique_ptr<ModelContainer> container;
+            QVERIFY_TAKE(container, ModelContainer::open(store));
             ModelContext *ctx = container->mainContext();
             auto addSession = [&](const QDate &day, const QStringList &chapters) {
                 auto *p = new Project(QDateTime(day, QTime(9, 0)), day.toString(Qt::ISODate));
@@ -302,9 +299,8 @@ private Q_SLOTS:
         if (libraryAfter.contains("2025-03-14/notes.txt"))
             QVERIFY(writeFile(root + "/2025-03-14/notes.txt"));
 
-        auto opened = ModelContainer::open(store);
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto container = std::move(opened).value();
+        std::unique_ptr<ModelContainer> container;
+        QVERIFY_TAKE(container, ModelContainer::open(store));
         ModelContext *ctx = container->mainContext();
         auto *doomed = static_cast<Project *>(ctx->object(Entity::Kind::Project, a));
         QVERIFY(doomed);
@@ -318,9 +314,7 @@ private Q_SLOTS:
         QCOMPARE(files, libraryAfter);
         // The other session's rows are as they were, and the footage they name is there.
         container.reset();
-        auto reopened = ModelContainer::open(store);
-        QVERIFY2(reopened.ok(), qPrintable(reopened.error()));
-        container = std::move(reopened).value();
+        QVERIFY_TAKE(container, ModelContainer::open(store));
         ctx = container->mainContext();
         QCOMPARE(ctx->projects().size(), 1);
         QCOMPARE(ctx->projects().first()->persistentId(), b);

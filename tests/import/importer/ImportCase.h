@@ -4,6 +4,7 @@
 // the importer run over them. Test classes derive from it next to QObject.
 
 #include "ImportTestGroups.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 
 #include "import/MediaImporter.h"
@@ -66,9 +67,7 @@ protected:
     void reopenStore()
     {
         m_container.reset();
-        auto opened = ModelContainer::open(ProjectStore::storePath(m_library));
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        m_container = std::move(opened).value();
+        QVERIFY_TAKE(m_container, ModelContainer::open(ProjectStore::storePath(m_library)));
     }
 };
 

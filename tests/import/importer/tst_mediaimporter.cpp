@@ -1,5 +1,6 @@
 #include "ImportTestGroups.h"
 #include "MediaFixtures.h"
+#include "ResultChecks.h"
 #include "ScratchFiles.h"
 
 #include "import/MediaImporter.h"
@@ -110,9 +111,7 @@ class TestMediaImporter : public QObject {
     void reopenStore()
     {
         m_container.reset();
-        auto opened = ModelContainer::open(ProjectStore::storePath(m_library));
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        m_container = std::move(opened).value();
+        QVERIFY_TAKE(m_container, ModelContainer::open(ProjectStore::storePath(m_library)));
     }
 
     static QDateTime march(int day) { return localTime(2025, 3, day, 0, 0, 0); }

@@ -64,9 +64,7 @@ class TestImportLooseEnds : public QObject {
     void openStore()
     {
         m_container.reset();
-        auto opened = ModelContainer::open(ProjectStore::storePath(m_library));
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        m_container = std::move(opened).value();
+        QVERIFY_TAKE(m_container, ModelContainer::open(ProjectStore::storePath(m_library)));
     }
 
     ImportResult import(MediaImporter &importer, const QDateTime &day, bool copy, bool save = false)

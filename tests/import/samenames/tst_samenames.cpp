@@ -149,9 +149,8 @@ private Q_SLOTS:
     void importsBothCamerasClips()
     {
         const QString library = m_dir.filePath(QStringLiteral("library"));
-        auto opened = ModelContainer::open(ProjectStore::storePath(library));
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto container = std::move(opened).value();
+        std::unique_ptr<ModelContainer> container;
+        QVERIFY_TAKE(container, ModelContainer::open(ProjectStore::storePath(library)));
         MediaImporter importer;
         const auto import = [&] {
             return QCoro::waitFor(importer.importAndSave(QUrl::fromLocalFile(m_day), kMorning,
@@ -174,9 +173,7 @@ private Q_SLOTS:
 
         // Reopened from the file: each clip names its own camera's files.
         container.reset();
-        auto reopened = ModelContainer::open(ProjectStore::storePath(library));
-        QVERIFY2(reopened.ok(), qPrintable(reopened.error()));
-        container = std::move(reopened).value();
+        QVERIFY_TAKE(container, ModelContainer::open(ProjectStore::storePath(library)));
         const QList<Project *> projects = container->mainContext()->fetchProjects(
             kMorning.date().startOfDay(), kMorning.date().addDays(1).startOfDay());
         QCOMPARE(projects.size(), 1);

@@ -277,9 +277,8 @@ private Q_SLOTS:
         m_w.close();
 
         // Nothing of it reached the file either.
-        auto opened = ModelContainer::open(library() + "/metadata.sqlite");
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto reopened = std::move(opened).value();
+        std::unique_ptr<ModelContainer> reopened;
+        QVERIFY_TAKE(reopened, ModelContainer::open(library() + "/metadata.sqlite"));
         QCOMPARE(reopened->mainContext()->projects().size(), 0);
     }
 };

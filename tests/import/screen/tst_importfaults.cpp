@@ -182,9 +182,8 @@ private Q_SLOTS:
                                 library + "/2025-04-20/" + QString(name)));
         m_w.close();
 
-        auto opened = ModelContainer::open(library + "/metadata.sqlite");
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto reopened = std::move(opened).value();
+        std::unique_ptr<ModelContainer> reopened;
+        QVERIFY_TAKE(reopened, ModelContainer::open(library + "/metadata.sqlite"));
         const QList<Project *> projects = reopened->mainContext()->projects();
         QCOMPARE(projects.size(), 1);
         QCOMPARE(projects.first()->libraryPath(), QString("2025-04-20"));

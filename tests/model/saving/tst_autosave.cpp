@@ -1,4 +1,5 @@
 #include "MonotonicClock.h"
+#include "ResultChecks.h"
 #include "StoreProbe.h"
 
 #include "model/Clip.h"
@@ -55,9 +56,8 @@ private Q_SLOTS:
     void writesAChangeWithoutBeingAsked()
     {
         const QString store = freshStore();
-        auto opened = ModelContainer::open(store);
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        auto c = std::move(opened).value();
+        std::unique_ptr<ModelContainer> c;
+        QVERIFY_TAKE(c, ModelContainer::open(store));
         auto *ctx = c->mainContext();
         auto *p = new Project(QDateTime::currentDateTimeUtc(), QStringLiteral("2025-03-14"));
         ctx->insert(p);

@@ -1,4 +1,5 @@
 #include "QuickItems.h"
+#include "ResultChecks.h"
 #include "TestServices.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "help/HelpWindows.h"
@@ -194,9 +195,8 @@ private Q_SLOTS:
         QAccessible::setActive(true);
         QStandardPaths::setTestModeEnabled(true);
         prepareApplication(*qGuiApp);
-        auto opened = ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite")));
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        m_container = std::move(opened).value();
+        QVERIFY_TAKE(m_container,
+                     ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite"))));
         ModelContext *context = m_container->mainContext();
         m_session =
             new Project(QDateTime(QDate(2025, 3, 14), QTime(9, 0)), QStringLiteral("2025-03-14"));

@@ -1,4 +1,5 @@
 #include "QuickItems.h"
+#include "ResultChecks.h"
 #include "TestServices.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "help/HelpWindows.h"
@@ -159,9 +160,8 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         prepareApplication(*qGuiApp);
-        auto opened = ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite")));
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        m_container = std::move(opened).value();
+        QVERIFY_TAKE(m_container,
+                     ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite"))));
         m_services =
             makeTestServices(m_container->mainContext(), QUrl::fromLocalFile(m_dir.path()));
         m_engine = makeEngine();

@@ -1,3 +1,4 @@
+#include "ResultChecks.h"
 #include "TestServices.h"
 #include "appsetup/QmlEngineSetup.h"
 #include "model/ModelContainer.h"
@@ -49,9 +50,8 @@ private Q_SLOTS:
         QCoreApplication::setApplicationName(QStringLiteral("tst_windowframe"));
         QSettings().clear();
         prepareApplication(*qGuiApp);
-        auto opened = ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite")));
-        QVERIFY2(opened.ok(), qPrintable(opened.error()));
-        m_container = std::move(opened).value();
+        QVERIFY_TAKE(m_container,
+                     ModelContainer::open(m_dir.filePath(QStringLiteral("metadata.sqlite"))));
         m_services =
             makeTestServices(m_container->mainContext(), QUrl::fromLocalFile(m_dir.path()));
     }
