@@ -255,10 +255,15 @@ private Q_SLOTS:
                                          .contains("the window waiting for the import is drawn"),
                                  60000);
         QVERIFY2(app.state() == QProcess::Running, m_log.constData());
-        // xdotool gives up when a window of another test vanishes under its search: ask again.
+        // xdotool gives up when a window of another test vanishes under its search: ask again,
+        // keeping the first answer (the macro evaluates its condition once more at the end).
         qint64 window = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((window = windowOf(app.processId())) != 0, 60000);
-        QVERIFY(saveScreenshot(window, QStringLiteral("import-wait-%1.png").arg(ending)));
+        QTRY_VERIFY_WITH_TIMEOUT(window != 0 || (window = windowOf(app.processId())) != 0, 60000);
+        bool saved = false;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            saved ||
+                (saved = saveScreenshot(window, QStringLiteral("import-wait-%1.png").arg(ending))),
+            60000);
 
         if (ending == "import done") {
             held.lock.release();
